@@ -1,0 +1,17 @@
+// The text of a profile file: finding and replacing a key's value while every other line,
+// comment and the order stay as they are. Sections and keys ignore letter case.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The value of key in section, blanks around it removed; nothing when absent.
+std::optional<std::string> ini_get(std::string_view text, std::string_view section, std::string_view key);
+
+// The text with key set to value: the key's line replaced in place, or a line added at the
+// end of the section, or the section added at the end of the text.
+std::string ini_set(std::string_view text, std::string_view section, std::string_view key, std::string_view value);
+
+} // namespace platform

@@ -1,0 +1,23 @@
+// The platform services one program hands to its core, one interface per service.
+#pragma once
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/environment.h"
+#include "platform/file_reader.h"
+#include "platform/input.h"
+#include "platform/message_pump.h"
+#include "platform/profile.h"
+
+namespace platform {
+
+struct Services {
+    Dialogs& dialogs;
+    MessagePump& pump;
+    Clock& clock;
+    Environment& environment;
+    Profile& profile;
+    Input& input;
+    FileReader& files;
+};
+
+} // namespace platform

@@ -1,0 +1,121 @@
+// The dispatch table: every function of the catalogue has its slot. A slot left empty is a
+// function that is not part of this build yet; calling it fails with 3046.
+#include "script/builtins.h"
+
+#include "library/user_dialogs.h"
+#include "script/control_functions.h"
+#include "script/number_functions.h"
+#include "script/string_functions.h"
+#include "script/symbol_table.h"
+
+#include <array>
+
+namespace script {
+namespace {
+
+struct Entry {
+    int id;
+    Builtin fn;
+};
+
+constexpr Entry entries[] = {
+    {7, fn_abs},
+    {9, fn_strlen},
+    {10, fn_strcat},
+    {11, fn_strsub},
+    {12, fn_average},
+    {29, fn_strcmp},
+    {30, fn_stricmp},
+    {31, fn_strlower},
+    {32, fn_strupper},
+    {35, library::fn_display},
+    {36, library::fn_textbox},
+    {37, library::fn_pause},
+    {38, library::fn_askyesno},
+    {39, library::fn_askline},
+    {40, library::fn_message},
+    {41, fn_parsedata},
+    {42, fn_random},
+    {43, nullptr},  // clipget
+    {44, nullptr},  // clipput
+    {45, nullptr},  // clipappend
+    {46, fn_debug},
+    {53, fn_exclusive},
+    {54, fn_version},
+    {55, fn_environ},
+    {56, fn_strtrim},
+    {57, fn_isnumber},
+    {62, fn_error},
+    {63, nullptr},  // winarrange
+    {64, nullptr},  // wincloseall
+    {65, nullptr},  // winhide
+    {66, nullptr},  // winiconize
+    {67, nullptr},  // winzoom
+    {68, nullptr},  // winshow
+    {69, nullptr},  // winplace
+    {70, nullptr},  // winactivate
+    {71, nullptr},  // wingetact
+    {72, nullptr},  // winwaitcls
+    {74, nullptr},  // filecopy
+    {75, nullptr},  // filemove
+    {76, nullptr},  // filedelete
+    {77, nullptr},  // filerename
+    {78, nullptr},  // logdisk
+    {79, nullptr},  // dirmake
+    {80, nullptr},  // dirremove
+    {81, nullptr},  // dirchange
+    {82, nullptr},  // dirget
+    {84, nullptr},  // dirhome
+    {86, nullptr},  // runicon
+    {87, nullptr},  // runzoom
+    {88, nullptr},  // runhide
+    {89, nullptr},  // run
+    {92, fn_char2num},
+    {93, fn_num2char},
+    {95, nullptr},  // winclose
+    {104, nullptr}, // fileexist
+    {105, fn_strindex},
+    {107, fn_min},
+    {108, fn_max},
+    {109, fn_strfill},
+    {111, library::fn_delay},
+    {112, fn_datetime},
+    {113, fn_ignoreinput},
+    {114, fn_strfix},
+    {122, nullptr}, // wintitle
+    {125, nullptr}, // filelocate
+    {126, fn_strscan},
+    {127, nullptr}, // currentfile
+    {128, nullptr}, // setdisplay
+    {129, nullptr}, // iniread
+    {130, nullptr}, // iniwrite
+    {131, fn_terminate},
+    {132, library::fn_itemselect},
+    {133, nullptr}, // itemizewin
+    {134, nullptr}, // itemizefile
+    {135, nullptr}, // itemizedir
+    {136, nullptr}, // otherdir
+    {137, fn_winversion},
+    {138, nullptr}, // filesize
+    {139, nullptr}, // disksize
+    {140, nullptr}, // otherupd
+};
+
+constexpr std::array<Builtin, SymbolCount> make_table()
+{
+    std::array<Builtin, SymbolCount> t{};
+    for (const Entry& e : entries) t[static_cast<std::size_t>(e.id)] = e.fn;
+    return t;
+}
+
+constexpr std::array<Builtin, SymbolCount> table = make_table();
+
+} // namespace
+
+Builtin builtin(int id)
+{
+    if (id < 0 || id >= SymbolCount) return nullptr;
+    return table[static_cast<std::size_t>(id)];
+}
+
+} // namespace script

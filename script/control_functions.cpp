@@ -1,0 +1,88 @@
+#include "script/control_functions.h"
+
+#include "script/interpreter.h"
+#include "script/symbol_table.h"
+#include "shell/messages.h"
+
+namespace script {
+namespace {
+
+bool fail(Interpreter& in, err::Code code)
+{
+    in.last_error = code;
+    return false;
+}
+
+} // namespace
+
+bool drop_variables(Interpreter& in)
+{
+    for (;;) {
+        if (!next_token(in)) return false;
+        if (in.tok.current.kind != TokenKind::Name) return fail(in, err::DropNotVariable);
+        // Reading the name created the variable if it did not exist, so this always finds it.
+        if (Variable* v = in.vars.find(in.tok.current.text)) in.vars.remove(v);
+        if (!next_token(in)) return false;
+        if (is_keyword(in.tok.current, sym::Comma)) continue;
+        if (is_keyword(in.tok.current, sym::RParen)) return true;
+        return fail(in, err::WrongArgCount);
+    }
+}
+
+bool test_defined(Interpreter& in, Value& out)
+{
+    if (!next_token(in)) return false;
+    if (in.tok.current.kind != TokenKind::Name) return fail(in, err::IsDefinedNotVariable);
+    const Variable* v = in.vars.find(in.tok.current.text);
+    out.set_integer(v && v->type != 0 ? 1 : 0);
+    if (!next_token(in)) return false;
+    if (!is_keyword(in.tok.current, sym::RParen)) return fail(in, err::WrongArgCount);
+    return true;
+}
+
+void fn_debug(Interpreter& in, Call& c)
+{
+    c.result.set_integer(in.flags.debug ? 1 : 0);
+    in.flags.debug = c.num(1) != 0;
+}
+
+void fn_exclusive(Interpreter& in, Call& c)
+{
+    c.result.set_integer(in.flags.exclusive ? 1 : 0);
+    in.flags.exclusive = c.num(1) != 0;
+}
+
+void fn_error(Interpreter& in, Call& c)
+{
+    c.result.set_integer(in.flags.error_mode);
+    const std::int32_t mode = c.num(1);
+    in.flags.error_mode = mode == 0 ? ErrorOff : mode == 1 ? ErrorCancel : ErrorNotify;
+}
+
+void fn_ignoreinput(Interpreter& in, Call& c)
+{
+    const bool was_on = in.svc.input.enable(c.num(1) == 0);
+    c.result.set_integer(was_on ? 0 : 1);
+}
+
+void fn_terminate(Interpreter& in, Call& c)
+{
+    if (c.num(1) == 0) return;
+    const std::string& title = c.str(2);
+    const std::string& text = c.str(3);
+    if (!title.empty() || !text.empty()) {
+        const bool was_on = input_on_for_box(in);
+        in.svc.dialogs.message_box(platform::Owner::MainWindow,
+                                   text.empty() ? msg::load(msg::FailedValidityCheck) : text,
+                                   title.empty() ? msg::load(msg::MenuTerminated) : title, platform::mb::Ok);
+        in.svc.input.enable(was_on);
+    }
+    in.last_error = err::Terminated;
+}
+
+void fn_winversion(Interpreter& in, Call& c)
+{
+    c.result.set_integer(c.num(1) != 0 ? in.windows_major : in.windows_minor);
+}
+
+} // namespace script

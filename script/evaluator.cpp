@@ -1,0 +1,249 @@
+#include "script/evaluator.h"
+
+#include "script/dispatcher.h"
+#include "script/interpreter.h"
+#include "script/symbol_table.h"
+
+#include <array>
+
+namespace script {
+namespace {
+
+bool fail(Interpreter& in, err::Code code)
+{
+    in.last_error = code;
+    return false;
+}
+
+bool current_is(const Interpreter& in, int id) { return is_keyword(in.tok.current, id); }
+
+bool level1(Interpreter& in, Value& out);
+bool primary(Interpreter& in, Value& out);
+
+bool integers(Interpreter& in, const Value& a, const Value& b, std::int32_t& x, std::int32_t& y)
+{
+    if (!to_integer(a, x) || !to_integer(b, y)) return fail(in, err::NotInteger);
+    return true;
+}
+
+std::int32_t shift_left(std::int32_t value, std::int32_t count)
+{
+    const unsigned n = static_cast<unsigned>(count) & 0xFFu;
+    if (n >= 32) return 0;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << n);
+}
+
+std::int32_t shift_right(std::int32_t value, std::int32_t count)
+{
+    const unsigned n = static_cast<unsigned>(count) & 0xFFu;
+    if (n >= 32) return value < 0 ? -1 : 0;
+    return value >> n;
+}
+
+// Combines two operands of a two-operand level into the left one.
+bool binary(Interpreter& in, int op, Value& left, const Value& right)
+{
+    std::int32_t x = 0, y = 0;
+    if (!integers(in, left, right, x, y)) return false;
+    const std::int64_t a = x, b = y;
+    std::int32_t r = 0;
+    switch (op) {
+    case sym::Plus: r = wrap(a + b); break;
+    case sym::Minus: r = wrap(a - b); break;
+    case sym::Times: r = wrap(a * b); break;
+    case sym::Divide:
+        if (y == 0) return fail(in, err::DivideByZero);
+        r = wrap(a / b);
+        break;
+    case sym::Mod:
+        if (y == 0) return fail(in, err::DivideByZero);
+        r = wrap(a - (a / b) * b);
+        break;
+    case sym::BitAnd: r = x & y; break;
+    case sym::BitOr: r = x | y; break;
+    case sym::BitXor: r = x ^ y; break;
+    case sym::LogicalAnd: r = (x != 0 && y != 0) ? 1 : 0; break;
+    case sym::LogicalOr: r = (x != 0 || y != 0) ? 1 : 0; break;
+    case sym::ShiftLeft: r = shift_left(x, y); break;
+    case sym::ShiftRight: r = shift_right(x, y); break;
+    default: return fail(in, err::BinaryOpNotFound);
+    }
+    left.set_integer(r);
+    return true;
+}
+
+int compare_strings(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool compare(Interpreter& in, int op, Value& left, Value& right)
+{
+    std::int32_t x = 0, y = 0;
+    int order = 0;
+    if (to_integer(left, x) && to_integer(right, y)) {
+        order = x < y ? -1 : (x > y ? 1 : 0);
+    } else {
+        if (!to_string(left) || !to_string(right)) return fail(in, err::CompareUnresolved);
+        order = compare_strings(left.text, right.text);
+    }
+    bool holds = false;
+    switch (op) {
+    case sym::Equal: holds = order == 0; break;
+    case sym::NotEqual:
+    case sym::NotEqual2: holds = order != 0; break;
+    case sym::Greater: holds = order > 0; break;
+    case sym::GreaterEqual: holds = order >= 0; break;
+    case sym::Less: holds = order < 0; break;
+    case sym::LessEqual: holds = order <= 0; break;
+    default: return fail(in, err::BinaryOpNotFound);
+    }
+    left.set_integer(holds ? 1 : 0);
+    return true;
+}
+
+// One left-associative level: operand { op operand }.
+template <typename Next, std::size_t N, typename Combine>
+bool left_assoc(Interpreter& in, Value& out, Next next, const int (&ops)[N], Combine combine)
+{
+    if (!next(in, out)) return false;
+    for (;;) {
+        const Token& t = in.tok.current;
+        if (t.kind != TokenKind::Keyword) return true;
+        int op = -1;
+        for (int candidate : ops)
+            if (t.id == candidate) op = candidate;
+        if (op < 0) return true;
+        if (!next_token(in)) return false;
+        Value right;
+        if (!next(in, right)) return false;
+        if (!combine(in, op, out, right)) return false;
+    }
+}
+
+constexpr int level1_ops[] = {sym::LogicalAnd, sym::LogicalOr};
+constexpr int level2_ops[] = {sym::BitXor, sym::BitAnd, sym::BitOr};
+constexpr int level3_ops[] = {sym::Equal, sym::NotEqual, sym::NotEqual2, sym::Greater,
+                              sym::GreaterEqual, sym::Less, sym::LessEqual};
+constexpr int level4_ops[] = {sym::ShiftLeft, sym::ShiftRight};
+constexpr int level5_ops[] = {sym::Plus, sym::Minus};
+constexpr int level6_ops[] = {sym::Times, sym::Divide, sym::Mod};
+
+// level 7: unary-op primary | function call | special function | primary
+bool level7(Interpreter& in, Value& out)
+{
+    const Token& t = in.tok.current;
+    if (t.kind == TokenKind::Keyword) {
+        const SymbolRow& row = symbol(t.id);
+        if (row.kind == SymbolKind::UnaryOperator) {
+            const int op = t.id;
+            if (!next_token(in) || !primary(in, out)) return false;
+            std::int32_t n = 0;
+            if (!to_integer(out, n)) return fail(in, err::NotInteger);
+            switch (op) {
+            case sym::Plus: break;
+            case sym::Minus: n = wrap(-static_cast<std::int64_t>(n)); break;
+            case sym::Not: n = n == 0 ? 1 : 0; break;
+            case sym::Complement: n = ~n; break;
+            default: return fail(in, err::UnaryOpNotFound);
+            }
+            out.set_integer(n);
+            return true;
+        }
+        if (row.kind == SymbolKind::Function) return call_function(in, out);
+        if (row.kind == SymbolKind::Special) {
+            const int id = t.id;
+            if (!next_token(in)) return false;
+            if (!current_is(in, sym::LParen)) return fail(in, err::NoOpenParen);
+            if (!call_special(in, id, out)) return false;
+            return next_token(in);
+        }
+    }
+    return primary(in, out);
+}
+
+bool level6(Interpreter& in, Value& out) { return left_assoc(in, out, level7, level6_ops, binary); }
+bool level5(Interpreter& in, Value& out) { return left_assoc(in, out, level6, level5_ops, binary); }
+bool level4(Interpreter& in, Value& out) { return left_assoc(in, out, level5, level4_ops, binary); }
+
+// level 3: shift { comparison shift }, and a single "=" here is an assignment out of place
+bool level3(Interpreter& in, Value& out)
+{
+    if (!left_assoc(in, out, level4, level3_ops, compare)) return false;
+    if (current_is(in, sym::Assign)) return fail(in, err::IllegalAssignment);
+    return true;
+}
+
+bool level2(Interpreter& in, Value& out) { return left_assoc(in, out, level3, level2_ops, binary); }
+bool level1(Interpreter& in, Value& out) { return left_assoc(in, out, level2, level1_ops, binary); }
+
+// level 8: "(" statement ")" | constant | variable | number | string
+bool primary(Interpreter& in, Value& out)
+{
+    const Token& t = in.tok.current;
+    switch (t.kind) {
+    case TokenKind::Keyword: {
+        if (t.id == sym::LParen) {
+            if (!next_token(in) || !evaluate_statement(in, out)) return false;
+            if (!current_is(in, sym::RParen)) return fail(in, err::UnbalancedParen);
+            return next_token(in);
+        }
+        const SymbolRow& row = symbol(t.id);
+        if (row.kind != SymbolKind::Constant) return fail(in, err::IllegalSyntax);
+        out.set_integer(static_cast<std::int32_t>(row.arity));
+        return next_token(in);
+    }
+    case TokenKind::Name: {
+        const Variable* v = in.vars.find(t.text);
+        if (!v) return fail(in, err::UndefinedVariable);
+        if (v->type == 0) return fail(in, err::UninitializedVariable);
+        read(*v, out);
+        return next_token(in);
+    }
+    case TokenKind::Number: {
+        std::int32_t n = 0;
+        digits_to_integer(t.text, n);
+        out.set_integer(n);
+        return next_token(in);
+    }
+    case TokenKind::String:
+        out.set_string(t.text);
+        return next_token(in);
+    case TokenKind::End:
+        break;
+    }
+    return fail(in, err::IllegalSyntax);
+}
+
+} // namespace
+
+bool evaluate_statement(Interpreter& in, Value& out)
+{
+    Tokenizer& tok = in.tok;
+    if (tok.current.kind == TokenKind::Name) {
+        std::string name = tok.current.text;
+        const std::size_t after_name = tok.pos;
+        if (!next_token(in)) return false;
+        if (current_is(in, sym::Assign)) {
+            if (!next_token(in) || !level1(in, out)) return false;
+            if (tok.current.kind != TokenKind::End) return fail(in, err::PastExpectedEnd);
+            Variable* v = in.vars.find_or_create(name);
+            if (!v) return fail(in, err::NoVariableMemory);
+            assign(*v, out);
+            return true;
+        }
+        // Not an assignment: the name becomes the current token again.
+        tok.pos = after_name;
+        tok.current.kind = TokenKind::Name;
+        tok.current.id = -1;
+        tok.current.text = std::move(name);
+    }
+    return level1(in, out);
+}
+
+} // namespace script

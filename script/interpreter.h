@@ -1,0 +1,93 @@
+// The interpreter state of NewLark: one object, owned by the program, holding the tokenizer,
+// the line buffers, the run flags, the variables and the last error code.
+#pragma once
+#include "platform/services.h"
+#include "script/intl_settings.h"
+#include "script/tokenizer.h"
+#include "script/value.h"
+#include "script/variable_store.h"
+#include "shell/error_codes.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace script {
+
+enum ErrorMode : int { ErrorOff = 0, ErrorCancel = 1, ErrorNotify = 2 };
+
+struct RunFlags {
+    bool debug = false;
+    bool exclusive = false;
+    int error_mode = ErrorCancel;
+    // Set by the main window when another program asks to cancel the run, or by a runner's
+    // timer; seen by the line runner before every line.
+    std::atomic<bool> cancel_request = false;
+
+    void reset()
+    {
+        debug = false;
+        exclusive = false;
+        error_mode = ErrorCancel;
+        cancel_request = false;
+    }
+};
+
+struct Interpreter {
+    explicit Interpreter(platform::Services services) : svc(services) {}
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
+
+    platform::Services svc;
+    VariableStore vars;
+    Tokenizer tok;
+    RunFlags flags;
+    err::Code last_error = err::None;
+    IntlSettings intl;
+    std::uint32_t random_state = 0;
+    int windows_major = 3;
+    int windows_minor = 10;
+
+    // The line runner: the command block, its read position, the line being run.
+    std::string_view block;
+    std::size_t read_pos = 0;
+    std::string line;
+    std::string substituted;
+    bool running = false;
+
+    // What the debug dialog shows: the previous line, its result and error code.
+    Value kept_result;
+    err::Code kept_error = err::None;
+    std::string last_statement;
+    platform::DialogRect debug_rect;
+
+    // The text buffer of the script error report (the failing line, cut to 60 characters).
+    std::string report_text;
+};
+
+// Resets the run flags and sets "LastError" to 0, as every menu command does before its run.
+void begin_menu_command(Interpreter& in);
+
+// Runs a command block line by line; false when a line stopped the run.
+bool run_lines(Interpreter& in, std::string_view block);
+
+// Runs one line from a position; false to stop the run.
+bool execute_line(Interpreter& in, std::string_view line, std::size_t pos);
+
+// Lets the platform dispatch waiting messages until none is left or a cancel is requested.
+void pump_messages(Interpreter& in);
+
+// Sets a variable by name (the predefined variables); type is vflag::Integer or vflag::String.
+void set_variable(Interpreter& in, std::string_view name, std::string_view text, std::int32_t integer,
+                  std::uint16_t type);
+
+// The text %name% gives; nothing when the variable is missing or has no value. Leaves the last
+// error code at 0.
+std::optional<std::string> variable_text(Interpreter& in, std::string_view name);
+
+// Switches input on, returning the previous state, for a box or dialog of NewLark's.
+bool input_on_for_box(Interpreter& in);
+
+} // namespace script

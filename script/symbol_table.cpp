@@ -1,0 +1,201 @@
+// The symbol table. Row order matters: the operator match takes the first row whose name
+// begins the input, so every two-character operator stands before its one-character prefix.
+#include "script/symbol_table.h"
+
+namespace script {
+namespace {
+
+constexpr SymbolRow row(int id, std::string_view name, int kind, int arity, int mask)
+{
+    return SymbolRow{static_cast<std::uint8_t>(id), static_cast<SymbolKind>(kind),
+                     static_cast<std::uint16_t>(arity), static_cast<std::uint16_t>(mask),
+                     static_cast<std::uint16_t>(name.size()), name};
+}
+
+constexpr SymbolRow reserved(int id) { return row(id, "", 0, 0, 0); }
+
+constexpr std::array<SymbolRow, SymbolCount> table = {{
+    row(0, "+", 1, 0, 0x00),
+    row(1, "-", 1, 0, 0x00),
+    row(2, "/", 0, 0, 0x00),
+    row(3, "mod", 0, 0, 0x00),
+    row(4, "(", 0, 0, 0x00),
+    row(5, ")", 0, 0, 0x00),
+    row(6, "*", 0, 0, 0x00),
+    row(7, "abs", 2, 1, 0x00),
+    row(8, ",", 0, 0, 0x00),
+    row(9, "strlen", 2, 1, 0x01),
+    row(10, "strcat", 2, 100, 0x01),
+    row(11, "strsub", 2, 3, 0x01),
+    row(12, "average", 2, 100, 0x00),
+    row(13, "!=", 5, 0, 0x00),
+    row(14, "!", 1, 0, 0x00),
+    row(15, "~", 1, 0, 0x00),
+    row(16, "&&", 0, 0, 0x00),
+    row(17, "&", 0, 0, 0x00),
+    row(18, "||", 0, 0, 0x00),
+    row(19, "|", 0, 0, 0x00),
+    row(20, "^", 0, 0, 0x00),
+    row(21, "==", 5, 0, 0x00),
+    row(22, "=", 0, 0, 0x00),
+    row(23, "<=", 5, 0, 0x00),
+    row(24, ">=", 5, 0, 0x00),
+    row(25, "<<", 0, 0, 0x00),
+    row(26, ">>", 0, 0, 0x00),
+    row(27, "<>", 5, 0, 0x00),
+    row(28, ">", 5, 0, 0x00),
+    row(29, "strcmp", 2, 2, 0x03),
+    row(30, "stricmp", 2, 2, 0x03),
+    row(31, "strlower", 2, 1, 0x01),
+    row(32, "strupper", 2, 1, 0x01),
+    row(33, "@true", 3, 1, 0x00),
+    row(34, "@false", 3, 0, 0x00),
+    row(35, "display", 2, 3, 0x06),
+    row(36, "textbox", 2, 2, 0x03),
+    row(37, "pause", 2, 2, 0x03),
+    row(38, "askyesno", 2, 2, 0x03),
+    row(39, "askline", 2, 3, 0x07),
+    row(40, "message", 2, 2, 0x03),
+    row(41, "parsedata", 2, 1, 0x01),
+    row(42, "random", 2, 1, 0x00),
+    row(43, "clipget", 2, 0, 0x00),
+    row(44, "clipput", 2, 1, 0x01),
+    row(45, "clipappend", 2, 1, 0x01),
+    row(46, "debug", 2, 1, 0x00),
+    row(47, "@on", 3, 1, 0x00),
+    row(48, "@off", 3, 0, 0x00),
+    row(49, "@parseonly", 3, 2, 0x00),
+    reserved(50),
+    row(51, "@cancel", 3, 1, 0x00),
+    row(52, "@notify", 3, 2, 0x00),
+    row(53, "exclusive", 2, 1, 0x00),
+    row(54, "version", 2, 0, 0x00),
+    row(55, "environ", 2, 1, 0x01),
+    row(56, "strtrim", 2, 1, 0x01),
+    row(57, "isnumber", 2, 1, 0x01),
+    reserved(58),
+    reserved(59),
+    reserved(60),
+    row(61, "execute", 4, 0, 0x00),
+    row(62, "error", 2, 1, 0x00),
+    row(63, "winarrange", 2, 1, 0x01),
+    row(64, "wincloseall", 2, 100, 0x01),
+    row(65, "winhide", 2, 1, 0x01),
+    row(66, "winiconize", 2, 1, 0x01),
+    row(67, "winzoom", 2, 1, 0x01),
+    row(68, "winshow", 2, 1, 0x01),
+    row(69, "winplace", 2, 5, 0x10),
+    row(70, "winactivate", 2, 1, 0x01),
+    row(71, "wingetact", 2, 0, 0x00),
+    row(72, "winwaitcls", 2, 1, 0x01),
+    reserved(73),
+    row(74, "filecopy", 2, 2, 0x03),
+    row(75, "filemove", 2, 2, 0x03),
+    row(76, "filedelete", 2, 1, 0x01),
+    row(77, "filerename", 2, 2, 0x03),
+    row(78, "logdisk", 2, 1, 0x01),
+    row(79, "dirmake", 2, 1, 0x01),
+    row(80, "dirremove", 2, 1, 0x01),
+    row(81, "dirchange", 2, 1, 0x01),
+    row(82, "dirget", 2, 0, 0x00),
+    row(83, "boop", 4, 0, 0x00),
+    row(84, "dirhome", 2, 0, 0x00),
+    row(85, "exit", 4, 0, 0x00),
+    row(86, "runicon", 2, 2, 0x03),
+    row(87, "runzoom", 2, 2, 0x03),
+    row(88, "runhide", 2, 2, 0x03),
+    row(89, "run", 2, 2, 0x03),
+    row(90, "beep", 4, 0, 0x00),
+    row(91, "yield", 4, 0, 0x00),
+    row(92, "char2num", 2, 1, 0x01),
+    row(93, "num2char", 2, 1, 0x00),
+    row(94, "<", 5, 0, 0x00),
+    row(95, "winclose", 2, 1, 0x01),
+    reserved(96),
+    reserved(97),
+    reserved(98),
+    reserved(99),
+    reserved(100),
+    reserved(101),
+    reserved(102),
+    reserved(103),
+    row(104, "fileexist", 2, 1, 0x01),
+    row(105, "strindex", 2, 4, 0x03),
+    row(106, "drop", 6, 0, 0x00),
+    row(107, "min", 2, 100, 0x00),
+    row(108, "max", 2, 100, 0x00),
+    row(109, "strfill", 2, 2, 0x01),
+    row(110, "isdefined", 6, 0, 0x00),
+    row(111, "delay", 2, 1, 0x00),
+    row(112, "datetime", 2, 0, 0x00),
+    row(113, "ignoreinput", 2, 1, 0x00),
+    row(114, "strfix", 2, 3, 0x03),
+    row(115, "@stack", 3, 1, 0x00),
+    row(116, "@arrange", 3, 2, 0x00),
+    row(117, "@tile", 3, 2, 0x00),
+    row(118, "@rows", 3, 3, 0x00),
+    row(119, "@columns", 3, 4, 0x00),
+    row(120, "@backscan", 3, 1, 0x00),
+    row(121, "@fwdscan", 3, 0, 0x00),
+    row(122, "wintitle", 2, 2, 0x03),
+    row(123, "@yes", 3, 1, 0x00),
+    row(124, "@no", 3, 0, 0x00),
+    row(125, "filelocate", 2, 1, 0x01),
+    row(126, "strscan", 2, 4, 0x03),
+    row(127, "currentfile", 2, 0, 0x00),
+    row(128, "setdisplay", 2, 3, 0x07),
+    row(129, "iniread", 2, 3, 0x07),
+    row(130, "iniwrite", 2, 3, 0x07),
+    row(131, "terminate", 2, 3, 0x06),
+    row(132, "itemselect", 2, 3, 0x07),
+    row(133, "itemizewin", 2, 1, 0x01),
+    row(134, "itemizefile", 2, 1, 0x01),
+    row(135, "itemizedir", 2, 1, 0x01),
+    row(136, "otherdir", 2, 0, 0x00),
+    row(137, "winversion", 2, 1, 0x00),
+    row(138, "filesize", 2, 1, 0x01),
+    row(139, "disksize", 2, 1, 0x01),
+    row(140, "otherupd", 2, 0, 0x00),
+}};
+
+constexpr bool ids_are_positions()
+{
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (table[i].id != i) return false;
+    return true;
+}
+static_assert(table.size() == 141, "the symbol table has 141 rows");
+static_assert(ids_are_positions(), "every row's id equals its position");
+
+constexpr char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+constexpr bool names_equal(std::string_view name, std::string_view text)
+{
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (lower(text[i]) != name[i]) return false;
+    return true;
+}
+
+} // namespace
+
+const SymbolRow& symbol(int id) { return table[static_cast<std::size_t>(id)]; }
+
+// A linear scan: 141 rows and 256-character lines are small enough that an index would cost
+// more than it saves.
+int match_identifier(std::string_view identifier)
+{
+    for (const SymbolRow& r : table)
+        if (r.name_length != 0 && r.name_length == identifier.size() && names_equal(r.name, identifier))
+            return r.id;
+    return -1;
+}
+
+int match_operator(std::string_view text)
+{
+    for (const SymbolRow& r : table)
+        if (r.name_length != 0 && r.name_length <= text.size() && names_equal(r.name, text.substr(0, r.name_length)))
+            return r.id;
+    return -1;
+}
+
+} // namespace script

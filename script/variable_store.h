@@ -1,0 +1,57 @@
+// The named script variables, in order of creation, alive for as long as the program runs.
+#pragma once
+#include "script/value.h"
+
+#include <cstdint>
+#include <list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace script {
+
+struct Variable {
+    std::string name;
+    std::int32_t integer = 0;
+    std::string text;
+    std::uint16_t type = 0; // 0 undefined, else the flags of the Value last stored
+};
+
+// Store order is creation order and shows in every listing; lookups go through a hash index
+// so that a line costs the same with ten variables or ten thousand.
+class VariableStore {
+public:
+    VariableStore() = default;
+    VariableStore(const VariableStore&) = delete;
+    VariableStore& operator=(const VariableStore&) = delete;
+
+    Variable* find(std::string_view name);
+    const Variable* find(std::string_view name) const;
+    // Appends an undefined variable; nothing when it cannot be stored.
+    Variable* create(std::string_view name);
+    Variable* find_or_create(std::string_view name);
+    void remove(Variable* variable);
+
+    bool empty() const { return m_list.empty(); }
+    std::size_t size() const { return m_list.size(); }
+    auto begin() const { return m_list.cbegin(); }
+    auto end() const { return m_list.cend(); }
+
+private:
+    std::list<Variable> m_list;
+    // Keys view the names held by the list nodes, which never move.
+    std::unordered_map<std::string_view, std::list<Variable>::iterator> m_index;
+};
+
+// Copies a Value into a variable: integer, flags as the type, and the string when it has one.
+void assign(Variable& variable, const Value& value);
+
+// Copies a defined variable into a Value.
+void read(const Variable& variable, Value& value);
+
+// The text %name% gives: the string for a string variable, else the decimal integer; cut to
+// 256 characters. Nothing for a missing or undefined variable.
+std::optional<std::string> text_of(const Variable* variable);
+
+} // namespace script

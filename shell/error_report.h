@@ -1,0 +1,19 @@
+// The two boxes through which errors reach the user: the shell's error box and the script
+// error report that a failing command line gets.
+#pragma once
+#include "platform/dialogs.h"
+#include "shell/error_codes.h"
+
+namespace script { struct Interpreter; }
+
+namespace shell {
+
+// Message n in a box captioned "NewLark" with OK; returns the button chosen.
+int error_box(platform::Dialogs& dialogs, platform::Owner owner, int message_number);
+
+// Text number 1 takes the text already in the report buffer (normally the failing line);
+// a number of 100 or more takes that message. Returns true to go on with the next line.
+constexpr int ReportBufferText = 1;
+bool script_error_report(script::Interpreter& in, int text_number, int code, err::Class cls);
+
+} // namespace shell

@@ -10,9 +10,10 @@ namespace platform {
 
 struct Answer {
     enum class Kind { Ok, Cancel, Yes, No, Next, Run, Text, Pick, None };
-    Kind kind = Kind::Ok;
+    Answer(Kind k = Kind::Ok, std::string typed = {}, int line = 0) : kind(k), text(std::move(typed)), pick(line) {}
+    Kind kind;
     std::string text; // Text: the typed text
-    int pick = 0;     // Pick: the line chosen, counting from 1
+    int pick;         // Pick: the line chosen, counting from 1
 };
 
 // Parses "ok,cancel,text=abc,pick=2"; nothing when an entry is not an answer.

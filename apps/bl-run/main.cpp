@@ -204,6 +204,8 @@ int main(int argc, char** argv)
     platform::Services services{dialogs, pump, clock, environment, profile, input, files};
 
     dialogs.on_shown([](const platform::ShownDialog& shown) {
+        // The hidden box of "delay" is not shown, so it prints nothing.
+        if (shown.kind == platform::ShownDialog::Kind::Display && !shown.display.visible) return;
         std::cout << blrun::transcript_line(shown) << std::endl;
     });
     if (options.wait)

@@ -21,7 +21,7 @@ bool drop_variables(Interpreter& in)
         if (!next_token(in)) return false;
         if (in.tok.current.kind != TokenKind::Name) return fail(in, err::DropNotVariable);
         // Reading the name created the variable if it did not exist, so this always finds it.
-        if (Variable* v = in.vars.find(in.tok.current.text)) in.vars.remove(v);
+        if (Variable* v = in.tok.current.variable) in.vars.remove(v);
         if (!next_token(in)) return false;
         if (is_keyword(in.tok.current, sym::Comma)) continue;
         if (is_keyword(in.tok.current, sym::RParen)) return true;
@@ -33,7 +33,7 @@ bool test_defined(Interpreter& in, Value& out)
 {
     if (!next_token(in)) return false;
     if (in.tok.current.kind != TokenKind::Name) return fail(in, err::IsDefinedNotVariable);
-    const Variable* v = in.vars.find(in.tok.current.text);
+    const Variable* v = in.tok.current.variable;
     out.set_integer(v && v->type != 0 ? 1 : 0);
     if (!next_token(in)) return false;
     if (!is_keyword(in.tok.current, sym::RParen)) return fail(in, err::WrongArgCount);

@@ -18,6 +18,7 @@ bool fail(Interpreter& in, err::Code code)
 bool current_is(const Interpreter& in, int id) { return is_keyword(in.tok.current, id); }
 
 bool level1(Interpreter& in, Value& out);
+bool level7(Interpreter& in, Value& out);
 bool primary(Interpreter& in, Value& out);
 
 bool integers(Interpreter& in, const Value& a, const Value& b, std::int32_t& x, std::int32_t& y)
@@ -107,32 +108,21 @@ bool compare(Interpreter& in, int op, Value& left, Value& right)
     return true;
 }
 
-// One left-associative level: operand { op operand }.
-template <typename Next, std::size_t N, typename Combine>
-bool left_assoc(Interpreter& in, Value& out, Next next, const int (&ops)[N], Combine combine)
+// The two-operand level of each operator id; 0 for everything else.
+constexpr std::array<std::uint8_t, SymbolCount> operator_levels()
 {
-    if (!next(in, out)) return false;
-    for (;;) {
-        const Token& t = in.tok.current;
-        if (t.kind != TokenKind::Keyword) return true;
-        int op = -1;
-        for (int candidate : ops)
-            if (t.id == candidate) op = candidate;
-        if (op < 0) return true;
-        if (!next_token(in)) return false;
-        Value right;
-        if (!next(in, right)) return false;
-        if (!combine(in, op, out, right)) return false;
-    }
+    std::array<std::uint8_t, SymbolCount> level{};
+    for (int id : {sym::LogicalAnd, sym::LogicalOr}) level[id] = 1;
+    for (int id : {sym::BitXor, sym::BitAnd, sym::BitOr}) level[id] = 2;
+    for (int id : {sym::Equal, sym::NotEqual, sym::NotEqual2, sym::Greater, sym::GreaterEqual, sym::Less, sym::LessEqual})
+        level[id] = 3;
+    for (int id : {sym::ShiftLeft, sym::ShiftRight}) level[id] = 4;
+    for (int id : {sym::Plus, sym::Minus}) level[id] = 5;
+    for (int id : {sym::Times, sym::Divide, sym::Mod}) level[id] = 6;
+    return level;
 }
 
-constexpr int level1_ops[] = {sym::LogicalAnd, sym::LogicalOr};
-constexpr int level2_ops[] = {sym::BitXor, sym::BitAnd, sym::BitOr};
-constexpr int level3_ops[] = {sym::Equal, sym::NotEqual, sym::NotEqual2, sym::Greater,
-                              sym::GreaterEqual, sym::Less, sym::LessEqual};
-constexpr int level4_ops[] = {sym::ShiftLeft, sym::ShiftRight};
-constexpr int level5_ops[] = {sym::Plus, sym::Minus};
-constexpr int level6_ops[] = {sym::Times, sym::Divide, sym::Mod};
+constexpr auto level_of = operator_levels();
 
 // level 7: unary-op primary | function call | special function | primary
 bool level7(Interpreter& in, Value& out)
@@ -167,20 +157,26 @@ bool level7(Interpreter& in, Value& out)
     return primary(in, out);
 }
 
-bool level6(Interpreter& in, Value& out) { return left_assoc(in, out, level7, level6_ops, binary); }
-bool level5(Interpreter& in, Value& out) { return left_assoc(in, out, level6, level5_ops, binary); }
-bool level4(Interpreter& in, Value& out) { return left_assoc(in, out, level5, level4_ops, binary); }
-
-// level 3: shift { comparison shift }, and a single "=" here is an assignment out of place
-bool level3(Interpreter& in, Value& out)
+// levels 1 to 6, each left-associative: operand { op operand }, parsed by precedence
+// climbing. climb() extends out with the operators of min_level and above; a comparison-level
+// expression may not be followed by a single "=".
+bool climb(Interpreter& in, Value& out, int min_level)
 {
-    if (!left_assoc(in, out, level4, level3_ops, compare)) return false;
-    if (current_is(in, sym::Assign)) return fail(in, err::IllegalAssignment);
+    for (;;) {
+        const Token& t = in.tok.current;
+        const int level = t.kind == TokenKind::Keyword ? level_of[static_cast<std::size_t>(t.id)] : 0;
+        if (level == 0 || level < min_level) break;
+        const int op = t.id;
+        if (!next_token(in)) return false;
+        Value right;
+        if (!level7(in, right) || !climb(in, right, level + 1)) return false;
+        if (!(level == 3 ? compare(in, op, out, right) : binary(in, op, out, right))) return false;
+    }
+    if (min_level <= 3 && current_is(in, sym::Assign)) return fail(in, err::IllegalAssignment);
     return true;
 }
 
-bool level2(Interpreter& in, Value& out) { return left_assoc(in, out, level3, level2_ops, binary); }
-bool level1(Interpreter& in, Value& out) { return left_assoc(in, out, level2, level1_ops, binary); }
+bool level1(Interpreter& in, Value& out) { return level7(in, out) && climb(in, out, 1); }
 
 // level 8: "(" statement ")" | constant | variable | number | string
 bool primary(Interpreter& in, Value& out)
@@ -199,7 +195,8 @@ bool primary(Interpreter& in, Value& out)
         return next_token(in);
     }
     case TokenKind::Name: {
-        const Variable* v = in.vars.find(t.text);
+        // The tokenizer found or created the variable as it read the name.
+        const Variable* v = t.variable;
         if (!v) return fail(in, err::UndefinedVariable);
         if (v->type == 0) return fail(in, err::UninitializedVariable);
         read(*v, out);
@@ -226,13 +223,16 @@ bool evaluate_statement(Interpreter& in, Value& out)
 {
     Tokenizer& tok = in.tok;
     if (tok.current.kind == TokenKind::Name) {
-        std::string name = tok.current.text;
+        const std::string_view name = tok.current.text; // views the line
+        Variable* const variable = tok.current.variable;
+        const std::uint64_t removals = in.vars.removals();
         const std::size_t after_name = tok.pos;
         if (!next_token(in)) return false;
         if (current_is(in, sym::Assign)) {
             if (!next_token(in) || !level1(in, out)) return false;
             if (tok.current.kind != TokenKind::End) return fail(in, err::PastExpectedEnd);
-            Variable* v = in.vars.find_or_create(name);
+            // The right-hand side may have dropped the variable: then it is created again.
+            Variable* v = in.vars.removals() == removals ? variable : in.vars.find_or_create(name);
             if (!v) return fail(in, err::NoVariableMemory);
             assign(*v, out);
             return true;
@@ -241,7 +241,8 @@ bool evaluate_statement(Interpreter& in, Value& out)
         tok.pos = after_name;
         tok.current.kind = TokenKind::Name;
         tok.current.id = -1;
-        tok.current.text = std::move(name);
+        tok.current.text = name;
+        tok.current.variable = variable;
     }
     return level1(in, out);
 }

@@ -22,18 +22,23 @@ constexpr std::size_t MaxLine = LineCapacity - 1;
 bool read_line(Interpreter& in, std::string& line)
 {
     const std::string_view block = in.block;
-    if (in.read_pos >= block.size()) return false;
+    std::size_t pos = in.read_pos;
+    if (pos >= block.size()) return false;
     line.clear();
-    bool leading = true;
-    while (in.read_pos < block.size()) {
-        const char c = block[in.read_pos++];
-        if (c == LF) continue;
-        if (leading && is_blank(c)) continue;
-        leading = false;
+    while (pos < block.size() && (is_blank(block[pos]) || block[pos] == LF)) ++pos;
+    while (pos < block.size() && line.size() < MaxLine) {
+        // Copy the run up to the next byte that needs a decision.
+        std::size_t end = pos;
+        const std::size_t limit = std::min(block.size(), pos + (MaxLine - line.size()));
+        while (end < limit && block[end] != CR && block[end] != LF && block[end] != CtrlZ) ++end;
+        line.append(block.substr(pos, end - pos));
+        pos = end;
+        if (pos >= block.size() || line.size() == MaxLine) break;
+        const char c = block[pos++];
         if (c == CR || c == CtrlZ) break;
-        line.push_back(c);
-        if (line.size() == MaxLine) break;
+        // a line feed: skipped wherever it stands
     }
+    in.read_pos = pos;
     // The line buffer is a C string: a NUL ends the line.
     line.resize(std::min(line.size(), line.find('\0')));
     return true;
@@ -150,13 +155,15 @@ bool run_lines(Interpreter& in, std::string_view block)
             break;
         }
         if (in.line.empty() || in.line[0] == ';') continue;
-        if (!substitute(in, in.line, in.substituted)) {
-            report_line(in, in.line);
-            shell::script_error_report(in, shell::ReportBufferText, in.last_error, err::Class::Severe);
-            finished = false;
-            break;
+        if (in.line.find('%') != std::string::npos) {
+            if (!substitute(in, in.line, in.substituted)) {
+                report_line(in, in.line);
+                shell::script_error_report(in, shell::ReportBufferText, in.last_error, err::Class::Severe);
+                finished = false;
+                break;
+            }
+            in.line.swap(in.substituted);
         }
-        in.line.swap(in.substituted);
         std::size_t pos = 0;
         if (in.line[0] == ':') {
             while (pos < in.line.size() && !is_blank(in.line[pos])) ++pos;

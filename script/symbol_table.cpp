@@ -167,6 +167,8 @@ constexpr bool ids_are_positions()
 static_assert(table.size() == 141, "the symbol table has 141 rows");
 static_assert(ids_are_positions(), "every row's id equals its position");
 
+constexpr bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '@'; }
+
 constexpr char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 constexpr bool names_equal(std::string_view name, std::string_view text)
@@ -176,25 +178,109 @@ constexpr bool names_equal(std::string_view name, std::string_view text)
     return true;
 }
 
+// Identifiers: the named rows grouped by length and first character, each group in table
+// order. Keywords are at most 11 characters, so longer identifiers are never looked up.
+constexpr std::size_t MaxKeywordLength = 11;
+constexpr std::size_t MaxPerGroup = 8;
+
+constexpr std::size_t first_index(char c) { return c == '@' ? 26 : static_cast<std::size_t>(lower(c) - 'a'); }
+
+struct Group {
+    std::uint8_t count = 0;
+    std::uint8_t ids[MaxPerGroup] = {};
+};
+
+using Groups = std::array<std::array<Group, 27>, MaxKeywordLength + 1>;
+
+constexpr Groups identifier_groups()
+{
+    Groups g{};
+    for (const SymbolRow& r : table) {
+        if (r.name_length == 0 || !is_name_start(r.name[0])) continue;
+        Group& slot = g[r.name_length][first_index(r.name[0])];
+        if (slot.count < MaxPerGroup) slot.ids[slot.count++] = r.id;
+    }
+    return g;
+}
+
+constexpr Groups by_length_and_first = identifier_groups();
+
+constexpr bool groups_fit()
+{
+    std::array<std::array<int, 27>, MaxKeywordLength + 1> n{};
+    for (const SymbolRow& r : table) {
+        if (r.name_length == 0 || !is_name_start(r.name[0])) continue;
+        if (r.name_length > MaxKeywordLength) return false;
+        if (++n[r.name_length][first_index(r.name[0])] > static_cast<int>(MaxPerGroup)) return false;
+    }
+    return true;
+}
+static_assert(groups_fit(), "every keyword fits its group");
+
+// Operators: for each first character, the rows whose name begins with it, in table order,
+// so that the first full match is the one a scan of the whole table would find.
+constexpr std::size_t MaxCandidates = 4;
+
+struct Candidates {
+    std::uint8_t count = 0;
+    std::uint8_t ids[MaxCandidates] = {};
+};
+
+constexpr auto operator_candidates()
+{
+    std::array<Candidates, 256> c{};
+    for (const SymbolRow& r : table) {
+        if (r.name_length == 0 || is_name_start(r.name[0])) continue;
+        Candidates& slot = c[static_cast<unsigned char>(r.name[0])];
+        if (slot.count < MaxCandidates) slot.ids[slot.count++] = r.id;
+    }
+    return c;
+}
+
+constexpr auto operators_by_first = operator_candidates();
+
+constexpr bool candidates_fit()
+{
+    std::array<int, 256> n{};
+    for (const SymbolRow& r : table)
+        if (r.name_length != 0 && !is_name_start(r.name[0])) ++n[static_cast<unsigned char>(r.name[0])];
+    for (int k : n)
+        if (k > static_cast<int>(MaxCandidates)) return false;
+    return true;
+}
+static_assert(candidates_fit(), "every operator's first character has room for all its rows");
+
+constexpr bool operators_are_short()
+{
+    for (const SymbolRow& r : table)
+        if (r.name_length > 2 && !is_name_start(r.name[0])) return false;
+    return true;
+}
+static_assert(operators_are_short(), "operator names have one or two characters");
+
 } // namespace
 
 const SymbolRow& symbol(int id) { return table[static_cast<std::size_t>(id)]; }
 
-// A linear scan: 141 rows and 256-character lines are small enough that an index would cost
-// more than it saves.
 int match_identifier(std::string_view identifier)
 {
-    for (const SymbolRow& r : table)
-        if (r.name_length != 0 && r.name_length == identifier.size() && names_equal(r.name, identifier))
-            return r.id;
+    if (identifier.empty() || identifier.size() > MaxKeywordLength || !is_name_start(identifier[0])) return -1;
+    const Group& g = by_length_and_first[identifier.size()][first_index(identifier[0])];
+    for (std::size_t k = 0; k < g.count; ++k)
+        if (names_equal(table[g.ids[k]].name, identifier)) return g.ids[k];
     return -1;
 }
 
 int match_operator(std::string_view text)
 {
-    for (const SymbolRow& r : table)
-        if (r.name_length != 0 && r.name_length <= text.size() && names_equal(r.name, text.substr(0, r.name_length)))
-            return r.id;
+    if (text.empty()) return -1;
+    // Every operator name has one or two characters; the candidates share the first.
+    const Candidates& c = operators_by_first[static_cast<unsigned char>(lower(text[0]))];
+    for (std::size_t k = 0; k < c.count; ++k) {
+        const SymbolRow& r = table[c.ids[k]];
+        if (r.name_length == 1) return r.id;
+        if (text.size() >= 2 && lower(text[1]) == r.name[1]) return r.id;
+    }
     return -1;
 }
 

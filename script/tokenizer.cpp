@@ -25,7 +25,7 @@ bool read_identifier(Interpreter& in)
     }
     std::string_view name = tok.line.substr(start, end - start);
     tok.pos = end;
-    tok.current.text.assign(name);
+    tok.current.text = name;
     int id = match_identifier(name);
     if (id >= 0) {
         tok.current.kind = TokenKind::Keyword;
@@ -34,7 +34,8 @@ bool read_identifier(Interpreter& in)
     }
     tok.current.kind = TokenKind::Name;
     tok.current.id = -1;
-    if (!in.vars.find_or_create(name)) return fail(in, err::NoVariableMemory);
+    tok.current.variable = in.vars.find_or_create(name);
+    if (!tok.current.variable) return fail(in, err::NoVariableMemory);
     return true;
 }
 
@@ -42,7 +43,18 @@ bool read_identifier(Interpreter& in)
 void read_string(Tokenizer& tok)
 {
     const char quote = tok.line[tok.pos++];
-    std::string& text = tok.current.text;
+    const std::size_t start = tok.pos;
+    std::size_t end = tok.line.find(quote, start);
+    tok.current.kind = TokenKind::String;
+    tok.current.id = -1;
+    if (end == std::string_view::npos || end + 1 >= tok.line.size() || tok.line[end + 1] != quote) {
+        // No doubled quote before the end: the literal is a plain run of the line.
+        if (end == std::string_view::npos) end = tok.line.size();
+        tok.current.text = tok.line.substr(start, end - start);
+        tok.pos = std::min(end + 1, tok.line.size());
+        return;
+    }
+    std::string& text = tok.current.storage;
     text.clear();
     while (tok.pos < tok.line.size()) {
         char c = tok.line[tok.pos++];
@@ -56,8 +68,7 @@ void read_string(Tokenizer& tok)
         }
         text.push_back(c);
     }
-    tok.current.kind = TokenKind::String;
-    tok.current.id = -1;
+    tok.current.text = text;
 }
 
 } // namespace
@@ -71,29 +82,33 @@ void start_line(Tokenizer& tok, std::string_view line, std::size_t pos)
 bool next_token(Interpreter& in)
 {
     Tokenizer& tok = in.tok;
-    while (tok.pos < tok.line.size() && is_blank(tok.line[tok.pos])) ++tok.pos;
-    if (tok.pos >= tok.line.size() || tok.line[tok.pos] == ';' || tok.line[tok.pos] == '\0') {
+    const char* const begin = tok.line.data();
+    const char* const end = begin + tok.line.size();
+    const char* p = begin + tok.pos;
+    while (p < end && is_blank(*p)) ++p;
+    tok.pos = static_cast<std::size_t>(p - begin);
+    if (p == end || *p == ';' || *p == '\0') {
         tok.current.kind = TokenKind::End;
         tok.current.id = -1;
         return true;
     }
-    const char c = tok.line[tok.pos];
+    const char c = *p;
     if (is_digit(c)) {
-        std::size_t end = tok.pos;
-        while (end < tok.line.size() && is_digit(tok.line[end])) ++end;
+        const char* q = p + 1;
+        while (q < end && is_digit(*q)) ++q;
         tok.current.kind = TokenKind::Number;
         tok.current.id = -1;
-        tok.current.text.assign(tok.line.substr(tok.pos, end - tok.pos));
-        tok.pos = end;
+        tok.current.text = std::string_view(p, static_cast<std::size_t>(q - p));
+        tok.pos = static_cast<std::size_t>(q - begin);
         return true;
     }
     if (is_letter(c) || c == '@') return read_identifier(in);
-    int id = match_operator(tok.line.substr(tok.pos));
+    const int id = match_operator(std::string_view(p, static_cast<std::size_t>(end - p)));
     if (id >= 0) {
         const std::size_t length = symbol(id).name_length;
         tok.current.kind = TokenKind::Keyword;
         tok.current.id = id;
-        tok.current.text.assign(tok.line.substr(tok.pos, length));
+        tok.current.text = std::string_view(p, length);
         tok.pos += length;
         return true;
     }

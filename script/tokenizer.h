@@ -7,13 +7,23 @@
 namespace script {
 
 struct Interpreter;
+struct Variable;
 
 enum class TokenKind : std::uint8_t { End = 0, Keyword = 1, Name = 2, Number = 3, String = 4 };
 
 struct Token {
     TokenKind kind = TokenKind::End;
-    int id = -1;      // keyword: the symbol row's id
-    std::string text; // as typed; the end-of-line token leaves it as it was
+    int id = -1; // keyword: the symbol row's id
+    // As typed, viewing the line; a string literal with doubled quotes views its own storage.
+    // The end-of-line token leaves it as it was.
+    std::string_view text;
+    std::string storage;
+    // A variable name: its variable, which the tokenizer found or created.
+    struct Variable* variable = nullptr;
+
+    Token() = default;
+    Token(const Token&) = delete;
+    Token& operator=(const Token&) = delete;
 };
 
 struct Tokenizer {

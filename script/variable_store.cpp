@@ -43,6 +43,7 @@ void VariableStore::remove(Variable* variable)
     auto node = it->second;
     m_index.erase(it);
     m_list.erase(node);
+    ++m_removals;
 }
 
 void assign(Variable& variable, const Value& value)

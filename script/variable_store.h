@@ -33,6 +33,9 @@ public:
     Variable* find_or_create(std::string_view name);
     void remove(Variable* variable);
 
+    // Counts removals, so a holder of a Variable* knows whether it may still point at a node.
+    std::uint64_t removals() const { return m_removals; }
+
     bool empty() const { return m_list.empty(); }
     std::size_t size() const { return m_list.size(); }
     auto begin() const { return m_list.cbegin(); }
@@ -42,6 +45,7 @@ private:
     std::list<Variable> m_list;
     // Keys view the names held by the list nodes, which never move.
     std::unordered_map<std::string_view, std::list<Variable>::iterator> m_index;
+    std::uint64_t m_removals = 0;
 };
 
 // Copies a Value into a variable: integer, flags as the type, and the string when it has one.

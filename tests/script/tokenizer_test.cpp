@@ -31,7 +31,7 @@ Tokens tokenize(Interpreter& in, const std::string& line)
             break;
         }
         if (in.tok.current.kind == TokenKind::End) break;
-        out.tokens.push_back({in.tok.current.kind, in.tok.current.text});
+        out.tokens.push_back({in.tok.current.kind, std::string(in.tok.current.text)});
     }
     return out;
 }

@@ -93,7 +93,7 @@ std::string ini_set(std::string_view text, std::string_view section, std::string
     const std::string entry = std::string(key) + "=" + std::string(value);
 
     std::string out;
-    bool inside = false, done = false;
+    bool inside = false;
     std::size_t last_in_section = std::string::npos; // index of the last non-blank line of the section
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (auto s = section_of(lines[i].text)) {
@@ -103,7 +103,7 @@ std::string ini_set(std::string_view text, std::string_view section, std::string
         }
         if (!inside) continue;
         if (!trim(lines[i].text).empty()) last_in_section = i;
-        if (auto k = key_of(lines[i].text); k && same_folded(*k, key) && !done) {
+        if (auto k = key_of(lines[i].text); k && same_folded(*k, key)) {
             // Replace this line in place.
             for (std::size_t j = 0; j < lines.size(); ++j) {
                 out += j == i ? std::string_view(entry) : lines[j].text;

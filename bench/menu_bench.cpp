@@ -22,6 +22,7 @@ constexpr std::size_t FileLength = 65533;
 // each item's second line is padded so that the file is exactly FileLength bytes.
 std::string make_menu()
 {
+    // The first `extra` items get one more padding character.
     auto build = [](std::size_t pad, std::size_t extra) {
         std::string text;
         char buf[64];
@@ -33,7 +34,7 @@ std::string make_menu()
             std::snprintf(buf, sizeof buf, " Item &%03d\r\n  x = %d\r\n", i, i);
             text += buf;
             text += "  y = strcat(\"item\", x) ; ";
-            text.append(pad + (i == Items - 1 ? extra : 0), '-');
+            text.append(pad + (static_cast<std::size_t>(i) < extra ? 1 : 0), '-');
             text += "\r\n";
         }
         return text;

@@ -69,7 +69,8 @@ Lines printed, fields separated by " | ", the answer after " -> ":
 The answer is one of OK, CANCEL, YES, NO, NEXT, RUN. Control characters are printed as \r, \n,
 \t or \xNN.
 
-SCRIPT runs first, then the --menu steps (load, --startup, each --item).
+SCRIPT runs first, then the --menu steps (load, --startup, each --item); --startup, --item and
+--print-menu need --menu.
 
 Exit status: 0 when the run took place, whatever the script did; 2 for unusable options or an
 unreadable script file.

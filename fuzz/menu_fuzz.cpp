@@ -47,7 +47,8 @@ bool menu_load_one(const std::uint8_t* data, std::size_t size)
     const bool parse_error = !shown.empty();
 
     std::vector<int> ids;
-    for (const shell::DropDown& d : model.bar().dropdowns)
+    const shell::MenuBar bar = model.bar();
+    for (const shell::DropDown& d : bar.dropdowns)
         for (const shell::MenuEntry& e : d.entries)
             if (e.kind == shell::EntryKind::Item) ids.push_back(e.id);
     const int next_id = runner.menu_file().next_id;

@@ -76,7 +76,8 @@ void MenuSession::run()
 void MenuSession::print_menu(std::ostream& out)
 {
     shell::refresh_all_item_states(m_in, m_bar);
-    for (const shell::DropDown& dropdown : m_bar.bar().dropdowns) {
+    const shell::MenuBar bar = m_bar.bar();
+    for (const shell::DropDown& dropdown : bar.dropdowns) {
         out << "TITLE " << escape(dropdown.title) << (dropdown.row_break ? " BREAK" : "") << "\n";
         for (const shell::MenuEntry& entry : dropdown.entries) {
             if (entry.kind == shell::EntryKind::Separator) {

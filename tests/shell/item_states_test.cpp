@@ -37,7 +37,8 @@ TEST_P(ItemStateTest, FollowsTheVariable)
             script::set_variable(in, "FileExit", c.value, 0, script::vflag::String);
     }
     shell::refresh_item_states(in, bar, 0, bar.sub_menu(bar.window_menu(), 0));
-    const auto& entries = bar.bar().dropdowns.at(0).entries;
+    const shell::MenuBar shown_bar = bar.bar();
+    const auto& entries = shown_bar.dropdowns.at(0).entries;
     EXPECT_EQ(entries[0].grayed, c.grayed);
     EXPECT_EQ(entries[0].checked, c.checked);
     EXPECT_FALSE(entries[1].grayed || entries[1].checked) << "FileOther is not defined";

@@ -1,6 +1,7 @@
 // In-memory implementations of the platform services, for tests and the headless runner.
 #pragma once
 #include "platform/memory_dialogs.h"
+#include "platform/memory_menu_source.h"
 #include "platform/services.h"
 
 #include <deque>
@@ -90,8 +91,9 @@ struct MemoryServices {
     MemoryProfile profile;
     MemoryInput input;
     MemoryFileReader files;
+    MemoryMenuSource menu_source;
 
-    Services services() { return Services{dialogs, pump, clock, environment, profile, input, files}; }
+    Services services() { return Services{dialogs, pump, clock, environment, profile, input, files, menu_source}; }
 };
 
 } // namespace platform

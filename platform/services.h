@@ -5,6 +5,7 @@
 #include "platform/environment.h"
 #include "platform/file_reader.h"
 #include "platform/input.h"
+#include "platform/menu_source.h"
 #include "platform/message_pump.h"
 #include "platform/profile.h"
 
@@ -18,6 +19,7 @@ struct Services {
     Profile& profile;
     Input& input;
     FileReader& files;
+    MenuSource& menu_source;
 };
 
 } // namespace platform

@@ -1,7 +1,9 @@
 // bl-run: the headless runner. Runs a file of command lines as one menu command, prints every
 // box and dialog it shows, answers them from the command line and dumps variables.
+#include "apps/bl-run/menu_options.h"
 #include "apps/bl-run/transcript.h"
 #include "host/host_services.h"
+#include "host/menu_file_source.h"
 #include "host/profile_file.h"
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
@@ -34,7 +36,21 @@ answered from --answer.
                      selected). When the answers are used up, every box gets its default button
                      (OK, Yes, Next) and every dialog OK with what it shows (askline's default
                      text, no list selection). May be given more than once.
-  --dump N[,N...]    after everything else print one line NAME=TEXT per variable (the text of
+  --menu FILE        use FILE as the menu file and load it as NewLark does at start-up (a
+                     name without "/" is searched in the current directory, the profile
+                     file's directory and bl-run's directory); its messages print as BOX lines
+  --startup          then run the start-up command 1234/4321, as at start-up; without it the
+                     first-start flag is clear from the beginning and the start-up block
+                     does not run
+  --item ID          then choose the item with that identifier, as the main window hands a
+                     menu command to the runner (an identifier the menu does not hold is
+                     ignored; an invalid menu gives 529). May be given more than once: the
+                     items run in order
+  --print-menu       last of all, refresh every drop-down's item states and print the bar:
+                       TITLE <title text>[ BREAK]       BREAK: the title starts a new bar row
+                       ITEM <id> <item text>[ COLUMN][ GRAYED][ CHECKED]
+                       SEPARATOR                        COLUMN: the item starts a new column
+  --dump N[,N...]    after the runs print one line NAME=TEXT per variable (the text of
                      the variable as %NAME% would give it), or NAME=<undefined>
   --dump-all         the same for every variable, in store order
   --win-ini FILE     the profile file to use (default: $BAYLARK_WININI, else
@@ -53,6 +69,9 @@ Lines printed, fields separated by " | ", the answer after " -> ":
 The answer is one of OK, CANCEL, YES, NO, NEXT, RUN. Control characters are printed as \r, \n,
 \t or \xNN.
 
+SCRIPT runs first, then the --menu steps (load, --startup, each --item); --startup, --item and
+--print-menu need --menu.
+
 Exit status: 0 when the run took place, whatever the script did; 2 for unusable options or an
 unreadable script file.
 )";
@@ -66,6 +85,7 @@ struct Options {
     std::string win_ini;
     double timeout = -1;
     bool wait = false;
+    blrun::MenuOptions menu;
 };
 
 [[noreturn]] void usage_error(const std::string& text)
@@ -118,6 +138,8 @@ Options parse_options(int argc, char** argv)
             if (text.empty() || *end != '\0' || o.timeout < 0) usage_error("unusable timeout: " + text);
         } else if (arg == "--wait") {
             o.wait = true;
+        } else if (std::string error; blrun::parse_menu_option(arg, value, o.menu, error)) {
+            if (!error.empty()) usage_error(error);
         } else if (arg.size() > 1 && arg[0] == '-') {
             usage_error("unknown option " + arg);
         } else if (o.has_script) {
@@ -127,6 +149,7 @@ Options parse_options(int argc, char** argv)
             o.script = arg;
         }
     }
+    if (const std::string problem = blrun::check_menu_options(o.menu); !problem.empty()) usage_error(problem);
     return o;
 }
 
@@ -201,7 +224,8 @@ int main(int argc, char** argv)
     host::HostEnvironment environment;
     host::ProfileFile profile(options.win_ini.empty() ? host::default_profile_path() : options.win_ini);
     host::HostFileReader files(host::program_directory());
-    platform::Services services{dialogs, pump, clock, environment, profile, input, files};
+    host::HostMenuSource menu_source(host::menu_search_directories(profile.path()));
+    platform::Services services{dialogs, pump, clock, environment, profile, input, files, menu_source};
 
     dialogs.on_shown([](const platform::ShownDialog& shown) {
         // The hidden box of "delay" is not shown, so it prints nothing.
@@ -216,15 +240,20 @@ int main(int argc, char** argv)
     script::Interpreter in(services);
     in.intl = script::read_intl(profile);
 
-    if (options.has_script) {
+    blrun::MenuSession menu(in, options.menu);
+    {
         CancelTimer timer(in.flags.cancel_request, options.timeout);
-        script::begin_menu_command(in);
-        script::run_lines(in, block);
+        if (options.has_script) {
+            script::begin_menu_command(in);
+            script::run_lines(in, block);
+        }
+        if (options.menu.has_menu) menu.run();
     }
 
     for (const std::string& name : options.dump) dump_variable(in, name);
     if (options.dump_all)
         for (const script::Variable& v : in.vars) dump_variable(in, v.name);
+    if (options.menu.print_menu) menu.print_menu(std::cout);
     std::cout.flush();
     return 0;
 }

@@ -1,0 +1,93 @@
+#include "apps/bl-run/menu_options.h"
+
+#include "apps/bl-run/transcript.h"
+#include "shell/item_states.h"
+
+#include <charconv>
+#include <filesystem>
+#include <ostream>
+
+namespace blrun {
+
+bool parse_menu_option(const std::string& arg, const std::function<std::string()>& value, MenuOptions& options,
+                       std::string& error)
+{
+    if (arg == "--menu") {
+        options.has_menu = true;
+        options.file = value();
+        if (options.file.empty()) error = "--menu needs a file name";
+    } else if (arg == "--startup") {
+        options.startup = true;
+    } else if (arg == "--item") {
+        const std::string text = value();
+        int id = -1;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+        if (ec != std::errc() || end != text.data() + text.size() || id < 0 || id > 65535)
+            error = "unusable item identifier: " + text;
+        else
+            options.items.push_back(id);
+    } else if (arg == "--print-menu") {
+        options.print_menu = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string check_menu_options(const MenuOptions& options)
+{
+    if (options.has_menu) return {};
+    if (options.startup) return "--startup needs --menu";
+    if (!options.items.empty()) return "--item needs --menu";
+    if (options.print_menu) return "--print-menu needs --menu";
+    return {};
+}
+
+void WorkingDirectoryHooks::save_return_directory()
+{
+    std::error_code ec;
+    m_return_directory = std::filesystem::current_path(ec).string();
+}
+
+bool WorkingDirectoryHooks::change_to_return_directory()
+{
+    if (m_return_directory.empty()) return false;
+    std::error_code ec;
+    std::filesystem::current_path(m_return_directory, ec);
+    return !ec;
+}
+
+MenuSession::MenuSession(script::Interpreter& in, const MenuOptions& options)
+    : m_in(in), m_options(options), m_runner(in, m_bar, m_hooks)
+{
+    m_runner.menu_file().file_name = options.file;
+}
+
+void MenuSession::run()
+{
+    m_runner.load_menu();
+    if (m_options.startup)
+        m_runner.run_menu_command(shell::StartupCommand, shell::StartupParameter);
+    else
+        m_runner.clear_first_start();
+    for (int id : m_options.items) m_runner.run_menu_command(id, 0);
+}
+
+void MenuSession::print_menu(std::ostream& out)
+{
+    shell::refresh_all_item_states(m_in, m_bar);
+    const shell::MenuBar bar = m_bar.bar();
+    for (const shell::DropDown& dropdown : bar.dropdowns) {
+        out << "TITLE " << escape(dropdown.title) << (dropdown.row_break ? " BREAK" : "") << "\n";
+        for (const shell::MenuEntry& entry : dropdown.entries) {
+            if (entry.kind == shell::EntryKind::Separator) {
+                out << "SEPARATOR\n";
+                continue;
+            }
+            out << "ITEM " << entry.id << " " << escape(entry.text) << (entry.column_break ? " COLUMN" : "")
+                << (entry.grayed ? " GRAYED" : "") << (entry.checked ? " CHECKED" : "") << "\n";
+        }
+    }
+}
+
+} // namespace blrun

@@ -1,0 +1,61 @@
+// bl-run's menu options: load a menu file as NewLark does, run the start-up block and chosen
+// items through the menu command runner, print the menu bar.
+#pragma once
+#include "shell/menu_bar.h"
+#include "shell/menu_runner.h"
+#include "shell/run_hooks.h"
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace script { struct Interpreter; }
+
+namespace blrun {
+
+struct MenuOptions {
+    bool has_menu = false;
+    std::string file;
+    bool startup = false;
+    std::vector<int> items;
+    bool print_menu = false;
+};
+
+// Takes arg when it is a menu option (value() gives its value); false when it is not one.
+// error is set for an unusable value.
+bool parse_menu_option(const std::string& arg, const std::function<std::string()>& value, MenuOptions& options,
+                       std::string& error);
+
+// Empty when the options fit together, else the problem.
+std::string check_menu_options(const MenuOptions& options);
+
+// Around a run, the process's working directory is the return directory; there is no browser
+// to refresh.
+class WorkingDirectoryHooks : public shell::RunHooks {
+public:
+    void save_return_directory() override;
+    bool change_to_return_directory() override;
+    void refresh_browser() override {}
+
+private:
+    std::string m_return_directory;
+};
+
+class MenuSession {
+public:
+    MenuSession(script::Interpreter& in, const MenuOptions& options);
+    // Loads the menu, runs the start-up command when asked, then each chosen item.
+    void run();
+    // Refreshes every drop-down's item states and prints the bar, one line per title and entry.
+    void print_menu(std::ostream& out);
+
+private:
+    script::Interpreter& m_in;
+    const MenuOptions& m_options;
+    shell::MenuModel m_bar;
+    WorkingDirectoryHooks m_hooks;
+    shell::MenuRunner m_runner;
+};
+
+} // namespace blrun

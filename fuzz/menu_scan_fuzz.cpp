@@ -1,0 +1,10 @@
+// libFuzzer target: scanning a menu file for an item's command lines.
+#include "fuzz/menu_fuzz.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (!fuzzing::menu_scan_one(data, size)) std::abort();
+    return 0;
+}

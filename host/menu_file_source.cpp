@@ -1,0 +1,153 @@
+#include "host/menu_file_source.h"
+
+#include "host/host_services.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostMenuFile : public platform::MenuFile {
+public:
+    explicit HostMenuFile(int fd) : m_fd(fd) {}
+    ~HostMenuFile() override { ::close(m_fd); }
+    HostMenuFile(const HostMenuFile&) = delete;
+    HostMenuFile& operator=(const HostMenuFile&) = delete;
+
+    platform::FileStamp stamp() override
+    {
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0) return {};
+        return platform::FileStamp{static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                                   static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+    }
+    std::uint64_t length() override
+    {
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0 || st.st_size < 0) return 0;
+        return static_cast<std::uint64_t>(st.st_size);
+    }
+    std::optional<std::size_t> read(char* into, std::size_t max) override
+    {
+        for (;;) {
+            const ssize_t n = ::read(m_fd, into, max);
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno != EINTR) return std::nullopt;
+        }
+    }
+
+private:
+    int m_fd;
+};
+
+// Opens a regular file for reading. O_NONBLOCK keeps a named pipe or device from blocking the
+// open; such files are refused.
+std::unique_ptr<platform::MenuFile> open_regular(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return std::make_unique<HostMenuFile>(fd);
+}
+
+bool same_folded(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+}
+
+// The entry of dir named name: the exact spelling if it exists, else the first variant in
+// another letter case, in byte order.
+std::optional<std::string> match_in(const fs::path& dir, const std::string& name)
+{
+    std::error_code ec;
+    if (fs::exists(dir / name, ec)) return (dir / name).string();
+    std::optional<std::string> best;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (same_folded(entry, name) && (!best || entry < *best)) best = entry;
+    }
+    if (!best) return std::nullopt;
+    return (dir / *best).string();
+}
+
+std::string absolute(const std::string& path)
+{
+    std::error_code ec;
+    const fs::path abs = fs::absolute(path, ec);
+    return ec ? path : abs.lexically_normal().string();
+}
+
+} // namespace
+
+std::unique_ptr<platform::MenuFile> HostMenuSource::open(std::string_view name, std::string& full_path)
+{
+    std::string path(name);
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    if (path.empty()) return nullptr;
+    std::vector<fs::path> dirs;
+    std::string leaf = path;
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos) {
+        dirs.emplace_back(slash == 0 ? std::string("/") : path.substr(0, slash));
+        leaf = path.substr(slash + 1);
+    } else {
+        for (const std::string& dir : m_search) dirs.emplace_back(dir);
+    }
+    if (leaf.empty()) return nullptr;
+    for (const fs::path& dir : dirs) {
+        const auto found = match_in(dir, leaf);
+        if (!found) continue;
+        if (auto file = open_regular(*found)) {
+            full_path = absolute(*found);
+            return file;
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<platform::MenuFile> HostMenuSource::reopen(std::string_view full_path)
+{
+    if (full_path.empty()) return nullptr;
+    return open_regular(std::string(full_path));
+}
+
+platform::BlockFault HostMenuSource::get_block(std::string& block, std::size_t size)
+{
+    try {
+        block.assign(size, '\0');
+    } catch (const std::bad_alloc&) {
+        return platform::BlockFault::Allocate;
+    }
+    return platform::BlockFault::None;
+}
+
+std::vector<std::string> menu_search_directories(const std::string& profile_path)
+{
+    std::vector<std::string> dirs = {"."};
+    const std::size_t slash = profile_path.rfind('/');
+    if (slash != std::string::npos) dirs.push_back(profile_path.substr(0, slash == 0 ? 1 : slash));
+    const std::string program = program_directory();
+    if (!program.empty()) dirs.push_back(program);
+    return dirs;
+}
+
+} // namespace host

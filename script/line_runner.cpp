@@ -9,12 +9,23 @@
 #include "shell/error_report.h"
 #include "shell/messages.h"
 
+#include <array>
+
 namespace script {
 namespace {
 
 constexpr char CR = '\r', LF = '\n', CtrlZ = 26;
 constexpr unsigned char JumpMarker = 0x9F;
 constexpr std::size_t MaxLine = LineCapacity - 1;
+
+// The bytes at which the line reader stops copying.
+constexpr std::array<bool, 256> make_stops()
+{
+    std::array<bool, 256> t{};
+    t[static_cast<unsigned char>(CR)] = t[static_cast<unsigned char>(LF)] = t[static_cast<unsigned char>(CtrlZ)] = true;
+    return t;
+}
+constexpr auto line_stop = make_stops();
 
 // Takes the next line from the command block: LF is skipped everywhere, leading blanks are
 // skipped, CR or Ctrl-Z ends the line; a line stops at 256 characters and the rest of a longer
@@ -30,7 +41,7 @@ bool read_line(Interpreter& in, std::string& line)
         // Copy the run up to the next byte that needs a decision.
         std::size_t end = pos;
         const std::size_t limit = std::min(block.size(), pos + (MaxLine - line.size()));
-        while (end < limit && block[end] != CR && block[end] != LF && block[end] != CtrlZ) ++end;
+        while (end < limit && !line_stop[static_cast<unsigned char>(block[end])]) ++end;
         line.append(block.substr(pos, end - pos));
         pos = end;
         if (pos >= block.size() || line.size() == MaxLine) break;

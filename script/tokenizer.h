@@ -1,5 +1,6 @@
 // Reads one command line token by token.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,10 +44,30 @@ bool next_token(Interpreter& in);
 // Whether the current token is the keyword with this id.
 inline bool is_keyword(const Token& t, int id) { return t.kind == TokenKind::Keyword && t.id == id; }
 
-inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
-inline bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
-inline bool is_name_char(char c) { return is_letter(c) || is_digit(c) || c == '@'; }
-inline bool is_quote(char c) { return c == '"' || c == '\'' || c == '`'; }
+// Character classes of plain ASCII: no character of code 128 or above is a letter or a digit.
+namespace cclass {
+constexpr std::uint8_t Blank = 1, Letter = 2, Digit = 4, At = 8, Quote = 16;
+
+constexpr std::array<std::uint8_t, 256> make_table()
+{
+    std::array<std::uint8_t, 256> t{};
+    t[' '] = t['\t'] = Blank;
+    for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] = t[static_cast<std::size_t>(c - 'A' + 'a')] = Letter;
+    for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = Digit;
+    t['@'] = At;
+    t['"'] = t['\''] = t['`'] = Quote;
+    return t;
+}
+
+inline constexpr std::array<std::uint8_t, 256> table = make_table();
+
+constexpr bool has(char c, std::uint8_t classes) { return (table[static_cast<unsigned char>(c)] & classes) != 0; }
+} // namespace cclass
+
+constexpr bool is_blank(char c) { return cclass::has(c, cclass::Blank); }
+constexpr bool is_letter(char c) { return cclass::has(c, cclass::Letter); }
+constexpr bool is_digit(char c) { return cclass::has(c, cclass::Digit); }
+constexpr bool is_name_char(char c) { return cclass::has(c, cclass::Letter | cclass::Digit | cclass::At); }
+constexpr bool is_quote(char c) { return cclass::has(c, cclass::Quote); }
 
 } // namespace script

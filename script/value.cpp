@@ -7,9 +7,10 @@ namespace script {
 bool digits_to_integer(std::string_view digits, std::int32_t& out)
 {
     std::uint32_t n = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return false;
-        n = n * 10u + static_cast<std::uint32_t>(c - '0');
+    for (const char *p = digits.data(), *end = p + digits.size(); p != end; ++p) {
+        const auto d = static_cast<std::uint32_t>(static_cast<unsigned char>(*p) - '0');
+        if (d > 9) return false;
+        n = n * 10u + d;
     }
     out = static_cast<std::int32_t>(n);
     return true;

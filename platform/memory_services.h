@@ -1,6 +1,7 @@
 // In-memory implementations of the platform services, for tests and the headless runner.
 #pragma once
 #include "platform/memory_dialogs.h"
+#include "platform/memory_file_system.h"
 #include "platform/services.h"
 
 #include <deque>
@@ -90,8 +91,9 @@ struct MemoryServices {
     MemoryProfile profile;
     MemoryInput input;
     MemoryFileReader files;
+    MemoryFileSystem file_system;
 
-    Services services() { return Services{dialogs, pump, clock, environment, profile, input, files}; }
+    Services services() { return Services{dialogs, pump, clock, environment, profile, input, files, file_system}; }
 };
 
 } // namespace platform

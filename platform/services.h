@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/environment.h"
 #include "platform/file_reader.h"
+#include "platform/file_system.h"
 #include "platform/input.h"
 #include "platform/message_pump.h"
 #include "platform/profile.h"
@@ -18,6 +19,7 @@ struct Services {
     Profile& profile;
     Input& input;
     FileReader& files;
+    FileSystem& file_system;
 };
 
 } // namespace platform

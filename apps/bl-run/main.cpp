@@ -1,5 +1,6 @@
 // bl-run: the headless runner. Runs a file of command lines as one menu command, prints every
 // box and dialog it shows, answers them from the command line and dumps variables.
+#include "apps/bl-run/file_setup.h"
 #include "apps/bl-run/transcript.h"
 #include "host/host_services.h"
 #include "host/profile_file.h"
@@ -41,6 +42,13 @@ answered from --answer.
                      $XDG_CONFIG_HOME/baylark/win.ini); its [intl] settings are read at start
   --timeout SECONDS  set the cancel request after SECONDS (a script may loop through jump lines)
   --wait             let "display" and "delay" really wait (default: they return at once)
+  --drive L=DIR      drive L is the host directory DIR; repeatable. The drive table of the run
+                     is exactly the drives given (default: the profile's section [Drives], else
+                     C = home and Z = /). The first drive is current, each at its root.
+  --print-listing    after everything else, refresh the directory listing of the current drive
+                     and directory with the display settings the run left and print one line
+                     per entry in display order: ENTRY <entry text> (SHORT or LONG text as the
+                     file list draws it, trailing blanks kept; empty for PCX)
   --help             show this text
 
 Lines printed, fields separated by " | ", the answer after " -> ":
@@ -66,6 +74,8 @@ struct Options {
     std::string win_ini;
     double timeout = -1;
     bool wait = false;
+    host::DriveMap drives;
+    bool print_listing = false;
 };
 
 [[noreturn]] void usage_error(const std::string& text)
@@ -118,6 +128,11 @@ Options parse_options(int argc, char** argv)
             if (text.empty() || *end != '\0' || o.timeout < 0) usage_error("unusable timeout: " + text);
         } else if (arg == "--wait") {
             o.wait = true;
+        } else if (arg == "--drive") {
+            std::string error;
+            if (!blrun::add_drive_option(value(), o.drives, error)) usage_error(error);
+        } else if (arg == "--print-listing") {
+            o.print_listing = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             usage_error("unknown option " + arg);
         } else if (o.has_script) {
@@ -200,8 +215,11 @@ int main(int argc, char** argv)
     host::HostClock clock;
     host::HostEnvironment environment;
     host::ProfileFile profile(options.win_ini.empty() ? host::default_profile_path() : options.win_ini);
-    host::HostFileReader files(host::program_directory());
-    platform::Services services{dialogs, pump, clock, environment, profile, input, files};
+    std::string drive_error;
+    auto file_system = blrun::make_file_system(profile, options.drives, drive_error);
+    if (!file_system) usage_error(drive_error);
+    host::HostFileReader files(*file_system);
+    platform::Services services{dialogs, pump, clock, environment, profile, input, files, *file_system};
 
     dialogs.on_shown([](const platform::ShownDialog& shown) {
         std::cout << blrun::transcript_line(shown) << std::endl;
@@ -213,6 +231,8 @@ int main(int argc, char** argv)
 
     script::Interpreter in(services);
     in.intl = script::read_intl(profile);
+    browser::Listing listing;
+    in.listing = &listing;
 
     if (options.has_script) {
         CancelTimer timer(in.flags.cancel_request, options.timeout);
@@ -223,6 +243,7 @@ int main(int argc, char** argv)
     for (const std::string& name : options.dump) dump_variable(in, name);
     if (options.dump_all)
         for (const script::Variable& v : in.vars) dump_variable(in, v.name);
+    if (options.print_listing) blrun::print_listing(listing, *file_system, dialogs, in.intl, std::cout);
     std::cout.flush();
     return 0;
 }

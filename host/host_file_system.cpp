@@ -324,7 +324,9 @@ bool HostFileSystem::remove_directory(const DosPath& path)
 
 bool HostFileSystem::writable(const struct stat& st) const
 {
-    if (m_uid == 0) return true;
+    // The superuser may write anything; a file with no write permission at all still counts
+    // as write-protected for it, as rm and DOS both treat it.
+    if (m_uid == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
     if (st.st_uid == m_uid) return (st.st_mode & S_IWUSR) != 0;
     if (std::find(m_groups.begin(), m_groups.end(), st.st_gid) != m_groups.end()) return (st.st_mode & S_IWGRP) != 0;
     return (st.st_mode & S_IWOTH) != 0;

@@ -13,13 +13,15 @@ namespace attr = platform::attr;
 
 namespace {
 
-// Reserves room for entries in one store; false when memory cannot be had.
+// Reserves room for entries in one store; false when memory cannot be had. The listing counts
+// its capacity in steps of 100 entries, while the store itself grows geometrically, so that a
+// large directory is not copied over and over.
 template <typename T>
 bool reserve(std::vector<T>& store, std::size_t entries, const std::function<bool(std::size_t)>& memory_for)
 {
     if (memory_for && !memory_for(entries)) return false;
     try {
-        store.reserve(entries);
+        if (entries > store.capacity()) store.reserve(std::max(entries, store.capacity() * 2));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -49,13 +51,14 @@ struct Reader {
         return true;
     }
 
-    bool add(const platform::FoundFile& found)
+    bool add(platform::FoundFile& found)
     {
         if (listing.count() >= listing.capacity && !grow()) return false;
         if (!found.name.empty() && found.name[0] == '.') return true;
         listing.index.push_back(static_cast<std::uint32_t>(listing.records.size()));
-        listing.records.push_back(FileRecord{found.attributes, found.stamp.time, found.stamp.date, found.size, found.name, 0});
         listing.longest_name = std::max(listing.longest_name, found.name.size());
+        listing.records.push_back(
+            FileRecord{found.attributes, found.stamp.time, found.stamp.date, found.size, std::move(found.name), 0});
         return true;
     }
 };
@@ -70,6 +73,52 @@ std::string_view kind_key(std::string_view name)
     const std::size_t dot = name.size() > 1 ? name.find('.', 1) : std::string_view::npos;
     if (dot == std::string_view::npos) return {};
     return name.substr(dot + 1, 3);
+}
+
+// One entry's sort key: kind and primary key packed into one number (smaller comes first),
+// then the name. Sorting these in a flat array orders the index exactly as must_precede does.
+struct SortItem {
+    std::uint64_t key;
+    std::string_view name;
+    std::uint32_t number;
+};
+
+std::uint64_t primary_key(const FileRecord& r, SortOrder sort)
+{
+    switch (sort) {
+    case SortOrder::Size: return ~r.size >> 1; // largest first; sizes stay far below 2^63
+    case SortOrder::Kind: {
+        // Up to 3 bytes, zero-padded: names hold no NUL, so this keeps the byte order.
+        std::uint64_t k = 0;
+        const std::string_view ext = kind_key(r.name);
+        for (std::size_t i = 0; i < 3; ++i)
+            k = (k << 8) | (i < ext.size() ? static_cast<unsigned char>(ext[i]) : 0u);
+        return k;
+    }
+    case SortOrder::Date: return 0xFFFFFFFFu - ((std::uint64_t{r.date} << 16) | r.time); // newest first
+    case SortOrder::Name:
+    default: {
+        const auto first = static_cast<signed char>(r.name.empty() ? 0 : r.name[0]);
+        return static_cast<std::uint64_t>(first + 128);
+    }
+    }
+}
+
+void sort_index(Listing& listing)
+{
+    const SortOrder sort = listing.requested_sort;
+    constexpr std::uint64_t FileBit = std::uint64_t{1} << 63; // directories first
+    std::vector<SortItem> items;
+    items.reserve(listing.index.size());
+    for (std::uint32_t number : listing.index) {
+        const FileRecord& r = listing.records[number];
+        items.push_back(SortItem{(r.is_directory() ? 0 : FileBit) | primary_key(r, sort), r.name, number});
+    }
+    std::sort(items.begin(), items.end(), [](const SortItem& a, const SortItem& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return a.name < b.name;
+    });
+    for (std::size_t i = 0; i < items.size(); ++i) listing.index[i] = items[i].number;
 }
 
 } // namespace
@@ -95,14 +144,28 @@ void DirRead(Listing& listing, platform::FileSystem& fs, platform::Dialogs& dial
     listing.capacity = GrowthStep;
 
     const platform::DosPath here{fs.current_drive(), {}};
-    for (const platform::FoundFile& found : fs.find(here, "*.*", attr::Directory, platform::FindKind::DirectoriesOnly)) {
-        if (!(found.attributes & attr::Directory)) continue;
+    const std::vector<std::string> patterns = library::split_list(listing.filespec, " ,;");
+    // With the one pattern "*.*" the directory search already finds every file the file pass
+    // would, in the same order: one read of the directory gives both passes.
+    const bool one_search = patterns.size() == 1 && patterns[0] == "*.*";
+    std::vector<platform::FoundFile> files;
+    for (platform::FoundFile& found : fs.find(here, "*.*", attr::Directory,
+                                              one_search ? platform::FindKind::All : platform::FindKind::DirectoriesOnly)) {
+        if (!(found.attributes & attr::Directory)) {
+            if (one_search) files.push_back(std::move(found));
+            continue;
+        }
         if (!reader.add(found)) break;
     }
-    for (const std::string& pattern : library::split_list(listing.filespec, " ,;")) {
-        if (!local_pattern(pattern)) continue;
-        for (const platform::FoundFile& found : fs.find(here, pattern, attr::ReadOnly, platform::FindKind::All))
+    if (one_search) {
+        for (platform::FoundFile& found : files)
             if (!reader.add(found)) break;
+    } else {
+        for (const std::string& pattern : patterns) {
+            if (!local_pattern(pattern)) continue;
+            for (platform::FoundFile& found : fs.find(here, pattern, attr::ReadOnly, platform::FindKind::All))
+                if (!reader.add(found)) break;
+        }
     }
     listing.column_width = listing.display_type == DisplayType::Short ? listing.longest_name : LongColumnWidth;
     listing.applied_sort = NotSorted;
@@ -144,11 +207,7 @@ void DirSort(Listing& listing, platform::Dialogs& dialogs, platform::Owner owner
     const auto requested = static_cast<int>(listing.requested_sort);
     if (listing.count() > 1 && requested != listing.applied_sort) {
         listing.applied_sort = requested;
-        const SortOrder sort = listing.requested_sort;
-        const std::vector<FileRecord>& records = listing.records;
-        std::sort(listing.index.begin(), listing.index.end(), [&](std::uint32_t x, std::uint32_t y) {
-            return must_precede(records[x], records[y], sort);
-        });
+        sort_index(listing);
     }
     listing.cursor = 0;
     if (listing.count() > 0) {

@@ -11,6 +11,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 
 namespace host {
@@ -371,6 +372,14 @@ std::vector<FoundFile> HostFileSystem::find(const DosPath& directory, std::strin
             if (platform::wildcard_match(pattern, dot) && ::fstatat(dirfd, std::string(dot).c_str(), &st, 0) == 0)
                 add(dot, st);
     }
+    // The names that pass the cheap tests come first; their status is read afterwards, by
+    // several threads for a large directory, since that is where the time goes.
+    struct Candidate {
+        std::string name;
+        bool ok = false;
+        struct stat st {};
+    };
+    std::vector<Candidate> candidates;
     while (const dirent* e = ::readdir(handle)) {
         const std::string_view name(e->d_name);
         if (platform::is_dot_entry(name)) continue;
@@ -378,11 +387,34 @@ std::vector<FoundFile> HostFileSystem::find(const DosPath& directory, std::strin
         if (e->d_type == DT_DIR && !want_dirs) continue;
         if (e->d_type == DT_REG && !want_files) continue;
         if (!nameable(name) || !platform::wildcard_match(pattern, name)) continue;
-        struct stat st {};
-        if (::fstatat(dirfd, e->d_name, &st, 0) != 0) continue; // a dangling link names nothing
-        const bool is_dir = S_ISDIR(st.st_mode);
+        candidates.push_back(Candidate{std::string(name)});
+    }
+    // Each thread opens the directory itself: threads sharing one descriptor contend for it.
+    auto stat_range = [&](std::size_t first, std::size_t last) {
+        const int own = ::open(place->host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = own >= 0 ? own : dirfd;
+        for (std::size_t i = first; i < last; ++i)
+            candidates[i].ok = ::fstatat(fd, candidates[i].name.c_str(), &candidates[i].st, 0) == 0;
+        if (own >= 0) ::close(own);
+    };
+    constexpr std::size_t PerThread = 2048;
+    const std::size_t threads = std::min<std::size_t>(
+        {candidates.size() / PerThread + 1, std::max(1u, std::thread::hardware_concurrency()), 16});
+    if (threads <= 1) {
+        stat_range(0, candidates.size());
+    } else {
+        std::vector<std::thread> pool;
+        const std::size_t chunk = (candidates.size() + threads - 1) / threads;
+        for (std::size_t t = 0; t < threads; ++t)
+            pool.emplace_back(stat_range, t * chunk, std::min(candidates.size(), (t + 1) * chunk));
+        for (std::thread& t : pool) t.join();
+    }
+    out.reserve(out.size() + candidates.size());
+    for (const Candidate& c : candidates) {
+        if (!c.ok) continue; // a dangling link names nothing
+        const bool is_dir = S_ISDIR(c.st.st_mode);
         if (is_dir ? !want_dirs : !want_files) continue;
-        add(name, st);
+        add(c.name, c.st);
     }
     ::closedir(handle);
     return out;

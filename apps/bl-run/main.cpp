@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -214,7 +215,9 @@ int main(int argc, char** argv)
     platform::MemoryInput input;
     host::HostClock clock;
     host::HostEnvironment environment;
-    host::ProfileFile profile(options.win_ini.empty() ? host::default_profile_path() : options.win_ini);
+    // Made absolute: the file service moves the working directory to the current drive.
+    host::ProfileFile profile(
+        std::filesystem::absolute(options.win_ini.empty() ? host::default_profile_path() : options.win_ini).string());
     std::string drive_error;
     auto file_system = blrun::make_file_system(profile, options.drives, drive_error);
     if (!file_system) usage_error(drive_error);

@@ -60,6 +60,22 @@ bool is_regular_readable(const std::string& path) { return ::access(path.c_str()
 
 std::optional<std::string> HostFileReader::read_file(std::string_view name)
 {
+    if (m_file_system) {
+        auto qualified = m_file_system->locate(name);
+        if (!qualified) return std::nullopt;
+        auto path = platform::parse_dos_path(*qualified, m_file_system->current_drive());
+        if (!path) return std::nullopt;
+        auto stream = m_file_system->open_read(*path);
+        if (!stream) return std::nullopt;
+        std::string bytes;
+        char buffer[64 * 1024];
+        for (;;) {
+            const long long n = stream->read(buffer, sizeof buffer);
+            if (n == 0) return bytes;
+            if (n < 0) return std::nullopt;
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
     std::string path(name);
     for (char& c : path)
         if (c == '\\') c = '/';

@@ -1,6 +1,7 @@
 // In-memory implementations of the platform services, for tests and the headless runner.
 #pragma once
 #include "platform/memory_dialogs.h"
+#include "platform/memory_file_system.h"
 #include "platform/memory_menu_source.h"
 #include "platform/services.h"
 
@@ -92,8 +93,12 @@ struct MemoryServices {
     MemoryInput input;
     MemoryFileReader files;
     MemoryMenuSource menu_source;
+    MemoryFileSystem file_system;
 
-    Services services() { return Services{dialogs, pump, clock, environment, profile, input, files, menu_source}; }
+    Services services()
+    {
+        return Services{dialogs, pump, clock, environment, profile, input, files, menu_source, file_system};
+    }
 };
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/environment.h"
 #include "platform/file_reader.h"
+#include "platform/file_system.h"
 #include "platform/input.h"
 #include "platform/menu_source.h"
 #include "platform/message_pump.h"
@@ -20,6 +21,7 @@ struct Services {
     Input& input;
     FileReader& files;
     MenuSource& menu_source;
+    FileSystem& file_system;
 };
 
 } // namespace platform

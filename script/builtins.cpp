@@ -2,6 +2,9 @@
 // function that is not part of this build yet; calling it fails with 3046.
 #include "script/builtins.h"
 
+#include "browser/display_functions.h"
+#include "library/directory_functions.h"
+#include "library/file_functions.h"
 #include "library/user_dialogs.h"
 #include "script/control_functions.h"
 #include "script/number_functions.h"
@@ -56,16 +59,16 @@ constexpr Entry entries[] = {
     {70, nullptr},  // winactivate
     {71, nullptr},  // wingetact
     {72, nullptr},  // winwaitcls
-    {74, nullptr},  // filecopy
-    {75, nullptr},  // filemove
-    {76, nullptr},  // filedelete
-    {77, nullptr},  // filerename
-    {78, nullptr},  // logdisk
-    {79, nullptr},  // dirmake
-    {80, nullptr},  // dirremove
-    {81, nullptr},  // dirchange
-    {82, nullptr},  // dirget
-    {84, nullptr},  // dirhome
+    {74, library::fn_filecopy},
+    {75, library::fn_filemove},
+    {76, library::fn_filedelete},
+    {77, library::fn_filerename},
+    {78, library::fn_logdisk},
+    {79, library::fn_dirmake},
+    {80, library::fn_dirremove},
+    {81, library::fn_dirchange},
+    {82, library::fn_dirget},
+    {84, library::fn_dirhome},
     {86, nullptr},  // runicon
     {87, nullptr},  // runzoom
     {88, nullptr},  // runhide
@@ -73,7 +76,7 @@ constexpr Entry entries[] = {
     {92, fn_char2num},
     {93, fn_num2char},
     {95, nullptr},  // winclose
-    {104, nullptr}, // fileexist
+    {104, library::fn_fileexist},
     {105, fn_strindex},
     {107, fn_min},
     {108, fn_max},
@@ -83,22 +86,22 @@ constexpr Entry entries[] = {
     {113, fn_ignoreinput},
     {114, fn_strfix},
     {122, nullptr}, // wintitle
-    {125, nullptr}, // filelocate
+    {125, library::fn_filelocate},
     {126, fn_strscan},
-    {127, nullptr}, // currentfile
-    {128, nullptr}, // setdisplay
+    {127, browser::fn_currentfile},
+    {128, browser::fn_setdisplay},
     {129, nullptr}, // iniread
     {130, nullptr}, // iniwrite
     {131, fn_terminate},
     {132, library::fn_itemselect},
     {133, nullptr}, // itemizewin
-    {134, nullptr}, // itemizefile
-    {135, nullptr}, // itemizedir
-    {136, nullptr}, // otherdir
+    {134, library::fn_itemizefile},
+    {135, library::fn_itemizedir},
+    {136, library::fn_otherdir},
     {137, fn_winversion},
-    {138, nullptr}, // filesize
-    {139, nullptr}, // disksize
-    {140, nullptr}, // otherupd
+    {138, library::fn_filesize},
+    {139, library::fn_disksize},
+    {140, library::fn_otherupd},
 };
 
 constexpr std::array<Builtin, SymbolCount> make_table()

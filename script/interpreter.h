@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+namespace browser { struct Listing; }
+
 namespace script {
 
 enum ErrorMode : int { ErrorOff = 0, ErrorCancel = 1, ErrorNotify = 2 };
@@ -65,6 +67,9 @@ struct Interpreter {
 
     // The text buffer of the script error report (the failing line, cut to 60 characters).
     std::string report_text;
+
+    // The directory browser's listing, owned by the program; none in a program without a browser.
+    browser::Listing* listing = nullptr;
 };
 
 // Resets the run flags and sets "LastError" to 0, as every menu command does before its run.

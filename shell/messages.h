@@ -54,6 +54,28 @@ constexpr int InitializationFailure = 556;
 constexpr int MenuTerminated = 575;
 constexpr int FailedValidityCheck = 576;
 
+// Directory listing
+constexpr int ListStoreAlloc = 533;
+constexpr int ListStoreLock = 534;
+constexpr int ListStoreGrow = 535;
+constexpr int ListStoreRelockAfterOom = 536;
+constexpr int ListStoreRelockAfterGrow = 537;
+constexpr int ListStoreLockForSort = 545;
+constexpr int ListStoreUnlockAfterSort = 548;
+constexpr int ListStoreFree = 549;
+constexpr int ListStoreUnlockForGrow = 551;
+constexpr int ListStoreUnlockAfterRead = 552;
+constexpr int ListIndexFree = 558;
+constexpr int ListIndexAlloc = 559;
+constexpr int ListIndexLock = 560;
+constexpr int ListIndexUnlockForGrow = 561;
+constexpr int ListIndexGrow = 562;
+constexpr int ListIndexRelockAfterOom = 563;
+constexpr int ListIndexRelockAfterGrow = 564;
+constexpr int ListIndexUnlockAfterRead = 565;
+constexpr int ListIndexUnlockAfterSort = 569;
+constexpr int ListIndexLockForSort = 570;
+
 // The text of message n, or "Undefined error code -> " followed by n when the table lacks it.
 std::string load(int number);
 

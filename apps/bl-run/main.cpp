@@ -1,6 +1,7 @@
 // bl-run: the headless runner. Runs a file of command lines as one menu command, prints every
 // box and dialog it shows, answers them from the command line and dumps variables.
 #include "apps/bl-run/menu_options.h"
+#include "apps/bl-run/file_setup.h"
 #include "apps/bl-run/transcript.h"
 #include "host/host_services.h"
 #include "host/menu_file_source.h"
@@ -12,6 +13,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -57,6 +59,13 @@ answered from --answer.
                      $XDG_CONFIG_HOME/baylark/win.ini); its [intl] settings are read at start
   --timeout SECONDS  set the cancel request after SECONDS (a script may loop through jump lines)
   --wait             let "display" and "delay" really wait (default: they return at once)
+  --drive L=DIR      drive L is the host directory DIR; repeatable. The drive table of the run
+                     is exactly the drives given (default: the profile's section [Drives], else
+                     C = home and Z = /). The first drive is current, each at its root.
+  --print-listing    after everything else, refresh the directory listing of the current drive
+                     and directory with the display settings the run left and print one line
+                     per entry in display order: ENTRY <entry text> (SHORT or LONG text as the
+                     file list draws it, trailing blanks kept; empty for PCX)
   --help             show this text
 
 Lines printed, fields separated by " | ", the answer after " -> ":
@@ -86,6 +95,8 @@ struct Options {
     double timeout = -1;
     bool wait = false;
     blrun::MenuOptions menu;
+    host::DriveMap drives;
+    bool print_listing = false;
 };
 
 [[noreturn]] void usage_error(const std::string& text)
@@ -140,6 +151,11 @@ Options parse_options(int argc, char** argv)
             o.wait = true;
         } else if (std::string error; blrun::parse_menu_option(arg, value, o.menu, error)) {
             if (!error.empty()) usage_error(error);
+        } else if (arg == "--drive") {
+            std::string error;
+            if (!blrun::add_drive_option(value(), o.drives, error)) usage_error(error);
+        } else if (arg == "--print-listing") {
+            o.print_listing = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             usage_error("unknown option " + arg);
         } else if (o.has_script) {
@@ -214,7 +230,7 @@ void dump_variable(script::Interpreter& in, const std::string& name)
 
 int main(int argc, char** argv)
 {
-    const Options options = parse_options(argc, argv);
+    Options options = parse_options(argc, argv);
     const std::string block = options.has_script ? read_script(options.script) : std::string();
 
     platform::MemoryDialogs dialogs(options.answers);
@@ -222,10 +238,19 @@ int main(int argc, char** argv)
     platform::MemoryInput input;
     host::HostClock clock;
     host::HostEnvironment environment;
-    host::ProfileFile profile(options.win_ini.empty() ? host::default_profile_path() : options.win_ini);
-    host::HostFileReader files(host::program_directory());
+    // Names of files given on the command line mean the directory bl-run was started in; the file
+    // service then moves the working directory to the current drive's.
+    if (options.menu.has_menu && std::filesystem::exists(options.menu.file))
+        options.menu.file = std::filesystem::absolute(options.menu.file).string();
+    // Made absolute: the file service moves the working directory to the current drive.
+    host::ProfileFile profile(
+        std::filesystem::absolute(options.win_ini.empty() ? host::default_profile_path() : options.win_ini).string());
+    std::string drive_error;
+    auto file_system = blrun::make_file_system(profile, options.drives, drive_error);
+    if (!file_system) usage_error(drive_error);
+    host::HostFileReader files(*file_system);
     host::HostMenuSource menu_source(host::menu_search_directories(profile.path()));
-    platform::Services services{dialogs, pump, clock, environment, profile, input, files, menu_source};
+    platform::Services services{dialogs, pump, clock, environment, profile, input, files, menu_source, *file_system};
 
     dialogs.on_shown([](const platform::ShownDialog& shown) {
         // The hidden box of "delay" is not shown, so it prints nothing.
@@ -239,8 +264,10 @@ int main(int argc, char** argv)
 
     script::Interpreter in(services);
     in.intl = script::read_intl(profile);
+    browser::Listing listing;
+    in.listing = &listing;
 
-    blrun::MenuSession menu(in, options.menu);
+    blrun::MenuSession menu(in, options.menu, listing);
     {
         CancelTimer timer(in.flags.cancel_request, options.timeout);
         if (options.has_script) {
@@ -253,6 +280,7 @@ int main(int argc, char** argv)
     for (const std::string& name : options.dump) dump_variable(in, name);
     if (options.dump_all)
         for (const script::Variable& v : in.vars) dump_variable(in, v.name);
+    if (options.print_listing) blrun::print_listing(listing, *file_system, dialogs, in.intl, std::cout);
     if (options.menu.print_menu) menu.print_menu(std::cout);
     std::cout.flush();
     return 0;

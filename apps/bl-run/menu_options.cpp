@@ -1,6 +1,7 @@
 #include "apps/bl-run/menu_options.h"
 
 #include "apps/bl-run/transcript.h"
+#include "script/interpreter.h"
 #include "shell/item_states.h"
 
 #include <charconv>
@@ -43,22 +44,8 @@ std::string check_menu_options(const MenuOptions& options)
     return {};
 }
 
-void WorkingDirectoryHooks::save_return_directory()
-{
-    std::error_code ec;
-    m_return_directory = std::filesystem::current_path(ec).string();
-}
-
-bool WorkingDirectoryHooks::change_to_return_directory()
-{
-    if (m_return_directory.empty()) return false;
-    std::error_code ec;
-    std::filesystem::current_path(m_return_directory, ec);
-    return !ec;
-}
-
-MenuSession::MenuSession(script::Interpreter& in, const MenuOptions& options)
-    : m_in(in), m_options(options), m_runner(in, m_bar, m_hooks)
+MenuSession::MenuSession(script::Interpreter& in, const MenuOptions& options, browser::Listing& listing)
+    : m_in(in), m_options(options), m_hooks(listing, in.svc.file_system), m_runner(in, m_bar, m_hooks)
 {
     m_runner.menu_file().file_name = options.file;
 }

@@ -1,6 +1,7 @@
 // bl-run's menu options: load a menu file as NewLark does, run the start-up block and chosen
 // items through the menu command runner, print the menu bar.
 #pragma once
+#include "browser/browser_run_hooks.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_runner.h"
 #include "shell/run_hooks.h"
@@ -32,19 +33,10 @@ std::string check_menu_options(const MenuOptions& options);
 
 // Around a run, the process's working directory is the return directory; there is no browser
 // to refresh.
-class WorkingDirectoryHooks : public shell::RunHooks {
-public:
-    void save_return_directory() override;
-    bool change_to_return_directory() override;
-    void refresh_browser() override {}
-
-private:
-    std::string m_return_directory;
-};
 
 class MenuSession {
 public:
-    MenuSession(script::Interpreter& in, const MenuOptions& options);
+    MenuSession(script::Interpreter& in, const MenuOptions& options, browser::Listing& listing);
     // Loads the menu, runs the start-up command when asked, then each chosen item.
     void run();
     // Refreshes every drop-down's item states and prints the bar, one line per title and entry.
@@ -54,7 +46,7 @@ private:
     script::Interpreter& m_in;
     const MenuOptions& m_options;
     shell::MenuModel m_bar;
-    WorkingDirectoryHooks m_hooks;
+    browser::BrowserRunHooks m_hooks;
     shell::MenuRunner m_runner;
 };
 

@@ -383,7 +383,7 @@ TEST(MenuRunner, CommandWhileARunnerBoxIsOpenIsRefused)
     CommandInBox dialogs;
     platform::Services services = mem.services();
     platform::Services with_box{dialogs, services.pump, services.clock, services.environment, services.profile,
-                                services.input, services.files, services.menu_source};
+                                services.input, services.files, services.menu_source, services.file_system};
     script::Interpreter in{with_box};
     shell::MenuModel bar;
     shell::MemoryRunHooks hooks;

@@ -1,0 +1,33 @@
+// The text of a listed entry as the file list draws it, SHORT or LONG, and the part of it that
+// is drawn emphasised.
+#pragma once
+#include "browser/listing.h"
+#include "script/intl_settings.h"
+
+#include <optional>
+#include <string>
+
+namespace browser {
+
+// A blank and the name, padded with blanks to 14 characters; a longer name stays whole.
+std::string short_entry_text(const FileRecord& record);
+
+// The 42-character line: name and extension, size or "<DIR>", date and time in the
+// international settings. A name that does not fit 8.3 is written whole and widens the line
+// after it; so does a size of ten digits or more.
+std::string long_entry_text(const FileRecord& record, const script::IntlSettings& intl);
+
+// The text for the listing's display type; "" for PCX.
+std::string entry_text(const Listing& listing, const FileRecord& record, const script::IntlSettings& intl);
+
+// Character positions, first to last inclusive.
+struct TextRange {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    bool operator==(const TextRange&) const = default;
+};
+
+// LONG: the columns of the chosen sort key; SHORT: a directory's name. Nothing otherwise.
+std::optional<TextRange> emphasis(const Listing& listing, const FileRecord& record);
+
+} // namespace browser

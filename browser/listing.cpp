@@ -1,0 +1,253 @@
+#include "browser/listing.h"
+
+#include "library/file_spec.h"
+#include "shell/error_report.h"
+#include "shell/messages.h"
+
+#include <algorithm>
+#include <new>
+
+namespace browser {
+
+namespace attr = platform::attr;
+
+namespace {
+
+// Reserves room for entries in one store; false when memory cannot be had. The listing counts
+// its capacity in steps of 100 entries, while the store itself grows geometrically, so that a
+// large directory is not copied over and over.
+template <typename T>
+bool reserve(std::vector<T>& store, std::size_t entries, const std::function<bool(std::size_t)>& memory_for)
+{
+    if (memory_for && !memory_for(entries)) return false;
+    try {
+        if (entries > store.capacity()) store.reserve(std::max(entries, store.capacity() * 2));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+struct Reader {
+    Listing& listing;
+    platform::Dialogs& dialogs;
+    platform::Owner owner;
+
+    void report(int number) { shell::error_box(dialogs, owner, number); }
+
+    // Both stores grow together by one step; the capacity counts only once both have grown.
+    bool grow()
+    {
+        const std::size_t entries = listing.capacity + GrowthStep;
+        if (!reserve(listing.records, entries, listing.memory_for)) {
+            report(msg::ListStoreGrow);
+            return false;
+        }
+        if (!reserve(listing.index, entries, listing.memory_for)) {
+            report(msg::ListIndexGrow);
+            return false;
+        }
+        listing.capacity = entries;
+        return true;
+    }
+
+    bool add(platform::FoundFile& found)
+    {
+        if (listing.count() >= listing.capacity && !grow()) return false;
+        if (!found.name.empty() && found.name[0] == '.') return true;
+        listing.index.push_back(static_cast<std::uint32_t>(listing.records.size()));
+        listing.longest_name = std::max(listing.longest_name, found.name.size());
+        listing.records.push_back(
+            FileRecord{found.attributes, found.stamp.time, found.stamp.date, found.size, std::move(found.name), 0});
+        return true;
+    }
+};
+
+// A filespec pattern names files of the current directory only: one with a drive or a
+// directory would list names that do not lie here, so it matches nothing.
+bool local_pattern(std::string_view pattern) { return pattern.find_first_of(":\\/") == std::string_view::npos; }
+
+// The key of the KIND order: up to 3 characters after the first dot from the second character on.
+std::string_view kind_key(std::string_view name)
+{
+    const std::size_t dot = name.size() > 1 ? name.find('.', 1) : std::string_view::npos;
+    if (dot == std::string_view::npos) return {};
+    return name.substr(dot + 1, 3);
+}
+
+// One entry's sort key: kind and primary key packed into one number (smaller comes first),
+// then the name. Sorting these in a flat array orders the index exactly as must_precede does.
+struct SortItem {
+    std::uint64_t key;
+    std::string_view name;
+    std::uint32_t number;
+};
+
+std::uint64_t primary_key(const FileRecord& r, SortOrder sort)
+{
+    switch (sort) {
+    case SortOrder::Size: return ~r.size >> 1; // largest first; sizes stay far below 2^63
+    case SortOrder::Kind: {
+        // Up to 3 bytes, zero-padded: names hold no NUL, so this keeps the byte order.
+        std::uint64_t k = 0;
+        const std::string_view ext = kind_key(r.name);
+        for (std::size_t i = 0; i < 3; ++i)
+            k = (k << 8) | (i < ext.size() ? static_cast<unsigned char>(ext[i]) : 0u);
+        return k;
+    }
+    case SortOrder::Date: return 0xFFFFFFFFu - ((std::uint64_t{r.date} << 16) | r.time); // newest first
+    case SortOrder::Name:
+    default: {
+        const auto first = static_cast<signed char>(r.name.empty() ? 0 : r.name[0]);
+        return static_cast<std::uint64_t>(first + 128);
+    }
+    }
+}
+
+void sort_index(Listing& listing)
+{
+    const SortOrder sort = listing.requested_sort;
+    constexpr std::uint64_t FileBit = std::uint64_t{1} << 63; // directories first
+    std::vector<SortItem> items;
+    items.reserve(listing.index.size());
+    for (std::uint32_t number : listing.index) {
+        const FileRecord& r = listing.records[number];
+        items.push_back(SortItem{(r.is_directory() ? 0 : FileBit) | primary_key(r, sort), r.name, number});
+    }
+    std::sort(items.begin(), items.end(), [](const SortItem& a, const SortItem& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return a.name < b.name;
+    });
+    for (std::size_t i = 0; i < items.size(); ++i) listing.index[i] = items[i].number;
+}
+
+} // namespace
+
+void DirRead(Listing& listing, platform::FileSystem& fs, platform::Dialogs& dialogs, platform::Owner owner)
+{
+    Reader reader{listing, dialogs, owner};
+    listing.records = {};
+    listing.index = {};
+    listing.allocated = false;
+    listing.capacity = 0;
+    listing.longest_name = 0;
+    if (!reserve(listing.records, GrowthStep, listing.memory_for)) {
+        reader.report(msg::ListStoreAlloc);
+        return;
+    }
+    if (!reserve(listing.index, GrowthStep, listing.memory_for)) {
+        listing.records = {};
+        reader.report(msg::ListIndexAlloc);
+        return;
+    }
+    listing.allocated = true;
+    listing.capacity = GrowthStep;
+
+    const platform::DosPath here{fs.current_drive(), {}};
+    const std::vector<std::string> patterns = library::split_list(listing.filespec, " ,;");
+    // With the one pattern "*.*" the directory search already finds every file the file pass
+    // would, in the same order: one read of the directory gives both passes.
+    const bool one_search = patterns.size() == 1 && patterns[0] == "*.*";
+    std::vector<platform::FoundFile> files;
+    for (platform::FoundFile& found : fs.find(here, "*.*", attr::Directory,
+                                              one_search ? platform::FindKind::All : platform::FindKind::DirectoriesOnly)) {
+        if (!(found.attributes & attr::Directory)) {
+            if (one_search) files.push_back(std::move(found));
+            continue;
+        }
+        if (!reader.add(found)) break;
+    }
+    if (one_search) {
+        for (platform::FoundFile& found : files)
+            if (!reader.add(found)) break;
+    } else {
+        for (const std::string& pattern : patterns) {
+            if (!local_pattern(pattern)) continue;
+            for (platform::FoundFile& found : fs.find(here, pattern, attr::ReadOnly, platform::FindKind::All))
+                if (!reader.add(found)) break;
+        }
+    }
+    listing.column_width = listing.display_type == DisplayType::Short ? listing.longest_name : LongColumnWidth;
+    listing.applied_sort = NotSorted;
+}
+
+bool must_precede(const FileRecord& b, const FileRecord& a, SortOrder sort)
+{
+    if (a.is_directory() != b.is_directory()) return b.is_directory();
+    switch (sort) {
+    case SortOrder::Size:
+        if (a.size != b.size) return b.size > a.size;
+        break;
+    case SortOrder::Kind: {
+        const int c = kind_key(b.name).compare(kind_key(a.name));
+        if (c != 0) return c < 0;
+        break;
+    }
+    case SortOrder::Date:
+        if (a.date != b.date) return b.date > a.date;
+        if (a.time != b.time) return b.time > a.time;
+        break;
+    case SortOrder::Name:
+    default: {
+        const auto fa = static_cast<signed char>(a.name.empty() ? 0 : a.name[0]);
+        const auto fb = static_cast<signed char>(b.name.empty() ? 0 : b.name[0]);
+        if (fa != fb) return fb < fa;
+        break;
+    }
+    }
+    return b.name < a.name;
+}
+
+void DirSort(Listing& listing, platform::Dialogs& dialogs, platform::Owner owner)
+{
+    if (!listing.allocated) {
+        shell::error_box(dialogs, owner, msg::ListStoreLockForSort);
+        return;
+    }
+    const auto requested = static_cast<int>(listing.requested_sort);
+    if (listing.count() > 1 && requested != listing.applied_sort) {
+        listing.applied_sort = requested;
+        sort_index(listing);
+    }
+    listing.cursor = 0;
+    if (listing.count() > 0) {
+        FileRecord& first = listing.records[listing.index[0]];
+        listing.current_file_name = first.name;
+        listing.current_file_attributes = first.attributes;
+        first.marked = 1;
+    } else {
+        listing.current_file_name.clear();
+        listing.current_file_attributes = 0;
+    }
+}
+
+void refresh_listing(Listing& listing, platform::FileSystem& fs, platform::Dialogs& dialogs, platform::Owner owner)
+{
+    listing.current_path = current_drive_and_directory(fs);
+    DirRead(listing, fs, dialogs, owner);
+    DirSort(listing, dialogs, owner);
+}
+
+std::string current_drive_and_directory(platform::FileSystem& fs)
+{
+    const char drive = fs.current_drive();
+    return platform::drive_and_directory(drive, fs.current_directory(drive).value_or("\\"));
+}
+
+void remember_return_directory(Listing& listing, platform::FileSystem& fs)
+{
+    listing.return_directory = current_drive_and_directory(fs);
+}
+
+err::Code change_to_return_directory(Listing& listing, platform::FileSystem& fs)
+{
+    const std::string& dir = listing.return_directory;
+    if (dir.size() < 2 || dir[1] != ':') return err::None;
+    err::Code code = library::select_drive(fs, dir[0]);
+    if (code == err::None && !fs.change_directory({platform::upper_case(dir[0]), dir.substr(2)}))
+        code = err::DirChangeFailed;
+    listing.current_path = dir;
+    return code;
+}
+
+} // namespace browser

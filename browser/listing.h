@@ -1,0 +1,91 @@
+// The browser's in-memory directory: the records read from the current directory, the display
+// order, the cursor and marks, the display settings, the current path and the return directory.
+#pragma once
+#include "platform/dialogs.h"
+#include "platform/file_system.h"
+#include "shell/error_codes.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace browser {
+
+enum class SortOrder : int { Name = 0, Size = 1, Kind = 2, Date = 3 };
+enum class DisplayType : int { Short = 0, Long = 1, Pcx = 2 };
+
+// One listed entry, filled from the find result. The name is the host's full name; the size
+// is 64-bit so that files beyond 4 GiB show and sort by their real size.
+struct FileRecord {
+    std::uint8_t attributes = 0;
+    std::uint16_t time = 0;
+    std::uint16_t date = 0;
+    std::uint64_t size = 0;
+    std::string name;
+    std::uint16_t marked = 0;
+
+    bool is_directory() const { return (attributes & platform::attr::Directory) != 0; }
+};
+
+constexpr int NotSorted = -1;
+constexpr std::size_t GrowthStep = 100;
+constexpr std::size_t LongColumnWidth = 43;
+constexpr std::size_t FilespecLimit = 64;
+
+// The listing is plain state owned by the program (one per instance); the interpreter reaches it
+// through Interpreter::listing, the file list draws from it.
+struct Listing {
+    // The file display segment: records in the order DirRead found them; they never move.
+    std::vector<FileRecord> records;
+    // The file index segment: one record number per entry, in display order.
+    std::vector<std::uint32_t> index;
+    bool allocated = false;     // both stores exist
+    std::size_t capacity = 0;   // entries both stores can hold
+    std::size_t longest_name = 0;
+    SortOrder requested_sort = SortOrder::Name;
+    int applied_sort = NotSorted;
+    DisplayType display_type = DisplayType::Short;
+    std::size_t column_width = 0;
+    std::string filespec = "*.*";
+    std::string current_path;
+    std::size_t cursor = 0;
+    std::string current_file_name;
+    std::uint8_t current_file_attributes = 0;
+    std::string return_directory;
+
+    // Whether memory can be had for stores of this many entries (the platform's answer; a
+    // test may make memory run out). Empty: whatever the allocator gives.
+    std::function<bool(std::size_t entries)> memory_for;
+
+    std::size_t count() const { return index.size(); }
+};
+
+// Discards the old listing and reads the current directory: all directories, then the files of
+// each pattern of the filespec list. Failures are shown in the error box owned by owner.
+void DirRead(Listing& listing, platform::FileSystem& fs, platform::Dialogs& dialogs, platform::Owner owner);
+
+// Brings the index into the requested order if the applied order differs, then puts the cursor
+// on the first entry and marks it.
+void DirSort(Listing& listing, platform::Dialogs& dialogs, platform::Owner owner);
+
+// Whether entry b must come before entry a in the order of the sort.
+bool must_precede(const FileRecord& b, const FileRecord& a, SortOrder sort);
+
+// The refresh message's listing work: the current path, DirRead, DirSort. The file list then
+// recomputes its layout and scrolls to the top.
+void refresh_listing(Listing& listing, platform::FileSystem& fs, platform::Dialogs& dialogs, platform::Owner owner);
+
+// The current drive and directory as DOS reports it: "C:\" or "C:\DIR".
+std::string current_drive_and_directory(platform::FileSystem& fs);
+
+// Before a menu command runs, and at "setdisplay": the current drive and directory becomes the
+// directory the browser returns to.
+void remember_return_directory(Listing& listing, platform::FileSystem& fs);
+
+// After a menu command: selects the return directory's drive, then makes its directory current,
+// and copies it into the current path. Returns the error code for the last error code (a drive
+// selection code, or 1031 for the directory); 0 when it worked or nothing was remembered.
+err::Code change_to_return_directory(Listing& listing, platform::FileSystem& fs);
+
+} // namespace browser

@@ -1,0 +1,86 @@
+// The DOS-style file service over real directories: drive letters mapped to host directories,
+// DOS paths matched case-insensitively while keeping the host's letter case.
+#pragma once
+#include "host/host_drives.h"
+#include "platform/file_system.h"
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <vector>
+
+namespace host {
+
+class HostFileSystem : public platform::FileSystem {
+public:
+    // The current drive is the first of the table and every drive's current directory its
+    // root; the process's working directory follows the current drive's directory.
+    HostFileSystem(std::vector<HostDrive> drives, std::map<std::string, std::string> devices,
+                   std::string program_dir, std::vector<std::string> search_path);
+
+    platform::DriveTable drive_table() const override;
+    char current_drive() const override { return m_current; }
+    bool select_drive(char letter) override;
+    std::optional<std::string> current_directory(char drive) const override;
+    bool change_directory(const platform::DosPath& path) override;
+    bool make_directory(const platform::DosPath& path) override;
+    bool remove_directory(const platform::DosPath& path) override;
+    std::vector<platform::FoundFile> find(const platform::DosPath& directory, std::string_view pattern,
+                                          std::uint8_t attributes, platform::FindKind kind) override;
+    std::optional<std::uint8_t> attributes(const platform::DosPath& path) override;
+    bool set_attributes(const platform::DosPath& path, std::uint8_t attributes) override;
+    bool remove_file(const platform::DosPath& path) override;
+    platform::RenameResult rename_file(const platform::DosPath& from, const platform::DosPath& to,
+                                       platform::Replace replace) override;
+    bool same_file(const platform::DosPath& a, const platform::DosPath& b) override;
+    std::optional<platform::FreeSpace> free_space(char drive) override;
+    std::unique_ptr<platform::ReadStream> open_read(const platform::DosPath& path) override;
+    std::unique_ptr<platform::WriteStream> create_file(const platform::DosPath& path) override;
+    std::unique_ptr<platform::WriteStream> open_device(std::string_view device) override;
+    bool copy_data(platform::ReadStream& from, platform::WriteStream& to) override;
+    std::optional<std::string> locate(std::string_view name) override;
+    std::optional<std::string> program_directory() override;
+
+    // The host path a DOS path names (the last component as written when it does not exist).
+    std::optional<std::string> host_path(const platform::DosPath& path) const;
+    // The DOS name of a host path, through the drive with the longest root above it.
+    std::optional<std::string> dos_name(const std::string& host) const;
+
+    struct Place {
+        std::size_t drive = 0;
+        std::vector<std::string> components; // from the drive's root, in host letter case
+        std::string host;                    // the host path
+        bool exists = false;                 // whether the last component was found
+    };
+    std::optional<Place> resolve(const platform::DosPath& path) const;
+
+private:
+    struct Drive {
+        HostDrive info;
+        std::vector<std::string> current;
+    };
+    const Drive* drive(char letter) const;
+    Drive* drive(char letter);
+    std::string host_of(const Drive& d, const std::vector<std::string>& components) const;
+    void follow_working_directory();
+    std::uint8_t attributes_of(std::string_view name, const struct stat& st) const;
+    bool writable(const struct stat& st) const;
+    std::optional<std::string> find_in_host_dir(const std::string& dir, std::string_view name) const;
+
+    std::array<std::optional<Drive>, 26> m_drives;
+    char m_current = 0;
+    std::map<std::string, std::string> m_devices;
+    std::string m_program_dir;
+    std::vector<std::string> m_search_path;
+    uid_t m_uid;
+    std::vector<gid_t> m_groups;
+    mode_t m_umask;
+};
+
+// The entries of a PATH-style list, empty ones left out.
+std::vector<std::string> split_search_path(std::string_view path);
+
+} // namespace host

@@ -1,0 +1,139 @@
+#include "library/file_spec.h"
+
+#include "script/interpreter.h"
+
+namespace library {
+
+using platform::upper_case;
+
+err::Code select_drive(platform::FileSystem& fs, char letter)
+{
+    letter = upper_case(letter);
+    if (letter < 'A' || letter > 'Z') return err::LogDiskIllegal;
+    const platform::DriveTable table = fs.drive_table();
+    bool any = false;
+    for (std::uint8_t flags : table) any = any || (flags & platform::drive_flag::Present);
+    if (!any) return err::LogDiskNoDisks;
+    if (!(table[static_cast<std::size_t>(letter - 'A')] & platform::drive_flag::Present)) return err::LogDiskNotOnline;
+    if (!fs.select_drive(letter)) return err::LogDiskNotOnline;
+    return err::None;
+}
+
+bool select_drive(Interpreter& in, char letter)
+{
+    const err::Code code = select_drive(in.svc.file_system, letter);
+    if (code != err::None) in.last_error = code;
+    return code == err::None;
+}
+
+char current_drive_letter(Interpreter& in) { return in.svc.file_system.current_drive(); }
+
+std::string FileSpec::name() const
+{
+    std::string out = root;
+    if (!extension.empty()) {
+        out += '.';
+        out += extension;
+    }
+    return out;
+}
+
+namespace {
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// The current directory of a drive, read with the drive selected as DOS needs, ending in "\".
+std::optional<std::string> current_directory_of(Interpreter& in, char drive)
+{
+    platform::FileSystem& fs = in.svc.file_system;
+    const char remembered = fs.current_drive();
+    if (!select_drive(in, drive)) return std::nullopt;
+    std::optional<std::string> dir = fs.current_directory(drive);
+    if (!select_drive(in, remembered)) return std::nullopt;
+    if (!dir) return std::nullopt;
+    if (dir->empty() || dir->back() != '\\') *dir += '\\';
+    return dir;
+}
+
+} // namespace
+
+std::optional<FileSpec> parse_file_spec(Interpreter& in, std::string_view spec, SpecRole role, char default_drive)
+{
+    if (spec.empty()) return std::nullopt;
+    FileSpec out;
+    out.drive = default_drive ? upper_case(default_drive) : current_drive_letter(in);
+    if (spec.size() >= 2 && spec[1] == ':') {
+        out.drive = upper_case(spec[0]);
+        spec.remove_prefix(2);
+    }
+    const std::size_t last_sep = spec.find_last_of("\\/");
+    std::string_view written_dir = last_sep == std::string_view::npos ? std::string_view() : spec.substr(0, last_sep + 1);
+    const std::string_view name = last_sep == std::string_view::npos ? spec : spec.substr(last_sep + 1);
+    if (!written_dir.empty() && is_separator(written_dir[0])) {
+        out.directory = std::string(written_dir);
+    } else {
+        auto current = current_directory_of(in, out.drive);
+        if (!current) return std::nullopt;
+        out.directory = *current + std::string(written_dir);
+    }
+    for (char& c : out.directory)
+        if (c == '/') c = '\\';
+
+    const platform::NameParts parts = platform::split_at_last_dot(name);
+    out.root = std::string(parts.root);
+    out.extension = std::string(parts.extension);
+    if (out.root.empty()) return std::nullopt;
+    if (role == SpecRole::Source) {
+        out.root_wild = platform::has_wildcards(out.root);
+        out.extension_wild = platform::has_wildcards(out.extension);
+        return out;
+    }
+    out.root_wild = out.root == "*";
+    out.extension_wild = out.extension == "*";
+    if (!out.root_wild && platform::has_wildcards(out.root)) return std::nullopt;
+    if (!out.extension_wild && platform::has_wildcards(out.extension)) return std::nullopt;
+    return out;
+}
+
+std::string map_found_name(const FileSpec& destination, std::string_view found)
+{
+    const platform::NameParts parts = platform::split_at_last_dot(found);
+    std::string out = destination.directory;
+    out += destination.root_wild ? parts.root : std::string_view(destination.root);
+    if (destination.extension_wild) {
+        if (!parts.extension.empty()) {
+            out += '.';
+            out += parts.extension;
+        }
+    } else if (!destination.extension.empty()) {
+        out += '.';
+        out += destination.extension;
+    }
+    return out;
+}
+
+std::string device_name(std::string_view text)
+{
+    std::string upper = platform::upper_text(text);
+    if (!upper.empty() && upper.back() == ':') upper.pop_back();
+    for (std::string_view device : {"COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"})
+        if (upper == device) return upper;
+    return {};
+}
+
+std::vector<std::string> split_list(std::string_view list, std::string_view separators)
+{
+    std::vector<std::string> out;
+    std::size_t pos = 0;
+    while (pos < list.size()) {
+        const std::size_t start = list.find_first_not_of(separators, pos);
+        if (start == std::string_view::npos) break;
+        std::size_t end = list.find_first_of(separators, start);
+        if (end == std::string_view::npos) end = list.size();
+        out.emplace_back(list.substr(start, end - start));
+        pos = end;
+    }
+    return out;
+}
+
+} // namespace library

@@ -1,0 +1,75 @@
+// Drive selection and DOS file specs: parsing a spec as a source or a destination, and mapping
+// a found name onto a destination. Shared by the file, directory and listing functions.
+#pragma once
+#include "platform/file_system.h"
+#include "script/dispatcher.h"
+#include "shell/error_codes.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace library {
+
+using script::Interpreter;
+
+// Selects a drive: 3026 for a letter outside A-Z, 3027 when there are no drives at all, 1028
+// for a drive that is not in the table. The drive's own current directory becomes current.
+err::Code select_drive(platform::FileSystem& fs, char letter);
+// The same, setting the last error code; true on success.
+bool select_drive(Interpreter& in, char letter);
+char current_drive_letter(Interpreter& in);
+
+// Selects the remembered drive again when it goes out of scope, whatever way a call ends.
+class DriveGuard {
+public:
+    explicit DriveGuard(platform::FileSystem& fs) : m_fs(fs), m_drive(fs.current_drive()) {}
+    ~DriveGuard() { m_fs.select_drive(m_drive); }
+    DriveGuard(const DriveGuard&) = delete;
+    DriveGuard& operator=(const DriveGuard&) = delete;
+
+private:
+    platform::FileSystem& m_fs;
+    char m_drive;
+};
+
+enum class SpecRole { Source, Destination };
+
+// A parsed file spec. Host names keep their letter case, so the parts keep the case they were
+// written in; every comparison ignores it. The name is split at its last dot, as the wildcard
+// rules do, and nothing is cut: a long name names exactly that file.
+struct FileSpec {
+    char drive = 'C';
+    std::string directory; // from the root, beginning and ending with "\"
+    std::string root;
+    std::string extension; // without the dot
+    bool root_wild = false;
+    bool extension_wild = false;
+
+    platform::DosPath directory_path() const { return {drive, directory}; }
+    // root[.extension], the search pattern of a source
+    std::string name() const;
+    // directory + name
+    platform::DosPath path() const { return {drive, directory + name()}; }
+};
+
+// Parses a spec; nothing when it does not parse (the last error code may then hold the error of
+// a drive selection). default_drive 0 means the current drive. A directory part that does not
+// start at the root is taken from the drive's current directory ("SUB\*.TXT", "C:X.TXT").
+std::optional<FileSpec> parse_file_spec(Interpreter& in, std::string_view spec, SpecRole role, char default_drive = 0);
+
+// The target name for a found name: the destination's directory with its root and extension,
+// "*" parts taken from the found name. A found name without an extension gets no dot.
+std::string map_found_name(const FileSpec& destination, std::string_view found);
+
+// COM1-COM4 and LPT1-LPT3, with or without a colon, any letter case: the device's name, else "".
+std::string device_name(std::string_view text);
+
+// The entries of a list separated by any of the separators; runs of them give no empty entries.
+std::vector<std::string> split_list(std::string_view list, std::string_view separators);
+
+// An entry of a spec list may have at most this many characters.
+constexpr std::size_t SpecEntryLimit = 257;
+
+} // namespace library

@@ -1,0 +1,167 @@
+// The host file service: the drive table, path resolution, the temporary file of a copy, and
+// reading a script's file by its DOS name.
+#include "host/host_drives.h"
+#include "host/host_services.h"
+#include "tests/support/host_files_fixture.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::HostFilesFixture;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(DriveTable, DefaultsToHomeAndRootWithoutADrivesSection)
+{
+    platform::MemoryProfile profile;
+    host::DriveMap map = host::configured_drives(profile, "/home/someone");
+    EXPECT_EQ(map, (host::DriveMap{{'C', "/home/someone"}, {'Z', "/"}}));
+    profile.write_string("Drives", "E", "/srv");
+    profile.write_string("drives", "g", "/tmp");
+    map = host::configured_drives(profile, "/home/someone");
+    EXPECT_EQ(map, (host::DriveMap{{'E', "/srv"}, {'G', "/tmp"}}));
+}
+
+TEST(DriveTable, OnlyExistingDirectoriesBecomeDrives)
+{
+    HostFilesFixture f;
+    const auto drives = host::detect_drives({{'C', f.host("c").string()},
+                                             {'D', f.host("missing").string()},
+                                             {'E', "relative/dir"},
+                                             {'Z', "/"}});
+    ASSERT_EQ(drives.size(), 2u);
+    EXPECT_EQ(drives[0].letter, 'C');
+    EXPECT_EQ(drives[1].letter, 'Z');
+    EXPECT_EQ(drives[1].root, "/");
+    for (const auto& d : drives) EXPECT_EQ(d.flags & 3, 3);
+    EXPECT_TRUE(host::is_remote_fs_type("nfs4"));
+    EXPECT_TRUE(host::is_remote_fs_type("fuse.sshfs"));
+    EXPECT_FALSE(host::is_remote_fs_type("ext4"));
+    EXPECT_FALSE(host::is_remote_fs_type("tmpfs"));
+}
+
+TEST(DriveTable, StartsOnTheFirstDriveAtItsRoot)
+{
+    HostFilesFixture f({{'D', "d"}, {'C', "c"}});
+    EXPECT_EQ(f.file_system->current_drive(), 'C');
+    EXPECT_EQ(f.file_system->current_directory('C'), "\\");
+    EXPECT_EQ(f.file_system->drive_table()[2], 3);
+    EXPECT_EQ(f.file_system->drive_table()[4], 0);
+    EXPECT_EQ(testing_support::fs::current_path(), f.host("c"));
+}
+
+TEST(Resolve, MatchesCaseInsensitivelyAndKeepsTheHostsCase)
+{
+    HostFilesFixture f;
+    f.write("c/Mixed/Deeper/File.Txt", "x");
+    f.write("c/twin/a", "");
+    f.write("c/Twin/b", "");
+    EXPECT_EQ(f.file_system->host_path({'C', "\\MIXED\\deeper\\FILE.TXT"}), f.host("c/Mixed/Deeper/File.Txt").string());
+    EXPECT_EQ(f.file_system->host_path({'C', "/mixed/deeper/new.txt"}), f.host("c/Mixed/Deeper/new.txt").string());
+    EXPECT_EQ(f.file_system->host_path({'C', "\\TWIN"}), f.host("c/Twin").string()); // first in byte order
+    EXPECT_EQ(f.file_system->host_path({'C', "\\twin"}), f.host("c/twin").string());  // the exact case wins
+    EXPECT_EQ(f.file_system->host_path({'C', "\\no\\such\\file"}), std::nullopt);
+    EXPECT_EQ(f.file_system->host_path({'C', "\\..\\d"}), std::nullopt);               // never above the root
+}
+
+TEST(CreateFile, ReplacesTheTargetOnlyWhenComplete)
+{
+    HostFilesFixture f;
+    f.write("c/T.TXT", "good old contents");
+    testing_support::fs::permissions(f.host("c/T.TXT"), testing_support::fs::perms(0640));
+    {
+        auto stream = f.file_system->create_file({'C', "\\T.TXT"});
+        ASSERT_TRUE(stream);
+        ASSERT_TRUE(stream->write("half", 4));
+        // Dropped without commit, as a failed copy does.
+    }
+    EXPECT_EQ(f.read("c/T.TXT"), "good old contents");
+    EXPECT_EQ(f.names("c"), (Names{"T.TXT"}));
+    {
+        auto stream = f.file_system->create_file({'C', "\\t.txt"});
+        ASSERT_TRUE(stream);
+        ASSERT_TRUE(stream->write("new", 3));
+        EXPECT_EQ(f.read("c/T.TXT"), "good old contents");
+        ASSERT_TRUE(stream->commit());
+    }
+    EXPECT_EQ(f.read("c/T.TXT"), "new");
+    EXPECT_EQ(f.names("c"), (Names{"T.TXT"}));
+    EXPECT_EQ(testing_support::fs::status(f.host("c/T.TXT")).permissions(), testing_support::fs::perms(0640));
+}
+
+TEST(CreateFile, RefusesDirectoriesReadOnlyFilesAndMissingDirectories)
+{
+    HostFilesFixture f;
+    f.write("c/DIR/x", "");
+    f.write("c/RO", "");
+    f.make_read_only("c/RO");
+    EXPECT_FALSE(f.file_system->create_file({'C', "\\DIR"}));
+    EXPECT_FALSE(f.file_system->create_file({'C', "\\RO"}));
+    EXPECT_FALSE(f.file_system->create_file({'C', "\\NODIR\\X"}));
+    EXPECT_FALSE(f.file_system->create_file({'C', "\\"}));
+}
+
+TEST(Find, AttributesFollowTheHostRules)
+{
+    HostFilesFixture f;
+    f.write("c/SUB/x", "");
+    f.write("c/RO.TXT", "abc");
+    f.write("c/.hidden", "");
+    f.make_read_only("c/RO.TXT");
+    f.set_time("c/RO.TXT", 1975, 1, 1, 0, 0);
+    auto found = f.file_system->find({'C', "\\"}, "*.*", platform::attr::Directory | platform::attr::Hidden,
+                                     platform::FindKind::All);
+    std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].name, ".hidden");
+    EXPECT_EQ(found[0].attributes, platform::attr::Hidden);
+    EXPECT_EQ(found[1].name, "RO.TXT");
+    EXPECT_EQ(found[1].attributes, platform::attr::ReadOnly);
+    EXPECT_EQ(found[1].size, 3u);
+    EXPECT_EQ(found[1].stamp.date, (1 << 5) | 1); // before 1980 shows 1980-01-01
+    EXPECT_EQ(found[2].name, "SUB");
+    EXPECT_EQ(found[2].attributes, platform::attr::Directory);
+    EXPECT_EQ(found[2].size, 0u);
+    const auto plain = f.file_system->find({'C', "\\"}, "*.*", 0, platform::FindKind::All);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0].name, "RO.TXT");
+}
+
+TEST(FileReader, ReadsDosNamesThroughTheFileService)
+{
+    HostFilesFixture f({{'C', "c"}, {'D', "d"}}, {"path"});
+    f.write("c/Docs/Note.txt", "on C");
+    f.write("d/OTHER.TXT", "on D");
+    f.write("path/manual.txt", "on the path");
+    host::HostFileReader reader(*f.file_system);
+    EXPECT_EQ(reader.read_file("C:\\DOCS\\NOTE.TXT"), "on C");
+    EXPECT_EQ(reader.read_file("d:other.txt"), "on D");
+    ASSERT_EQ(f.call(R"(dirchange("docs"))"), 0);
+    EXPECT_EQ(reader.read_file("note.TXT"), "on C");
+    EXPECT_EQ(reader.read_file("\\Docs\\Note.txt"), "on C");
+    // The path directory lies on no drive, so nothing there can be named.
+    EXPECT_EQ(reader.read_file("manual.txt"), std::nullopt);
+    EXPECT_EQ(reader.read_file("C:\\missing"), std::nullopt);
+}
+
+TEST(FileReader, TextboxShowsTheFileNamedByItsDosName)
+{
+    HostFilesFixture f;
+    f.write("c/Docs/Note.txt", "line one\r\nline two\r\n");
+    host::HostFileReader reader(*f.file_system);
+    script::Interpreter in(platform::Services{f.mem.dialogs, f.mem.pump, f.mem.clock, f.mem.environment, f.mem.profile,
+                                              f.mem.input, reader, f.mem.menu_source, *f.file_system});
+    std::string line = R"(textbox("Title", "C:\DOCS\NOTE.TXT"))";
+    script::start_line(in.tok, line, 0);
+    script::Value out;
+    ASSERT_TRUE(script::next_token(in));
+    script::evaluate_statement(in, out);
+    ASSERT_EQ(f.mem.dialogs.shown().size(), 1u);
+    const auto& lines = f.mem.dialogs.shown()[0].items;
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "line one");
+    EXPECT_EQ(lines[1], "line two");
+}
+
+} // namespace

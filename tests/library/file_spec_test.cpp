@@ -1,0 +1,166 @@
+// DOS names and file specs over the in-memory file service: wildcard matching, spec parsing,
+// name mapping, drive selection and the copy's space check.
+#include "library/file_spec.h"
+#include "platform/dos_names.h"
+#include "platform/memory_services.h"
+#include "script/evaluator.h"
+#include "script/interpreter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MatchCase {
+    const char* pattern;
+    const char* name;
+    bool match;
+};
+
+TEST(WildcardMatch, FollowsDosRulesOnRootAndExtension)
+{
+    const MatchCase cases[] = {
+        {"*.*", "README", true},       {"*.*", "a.b.c", true},       {"*", "README", true},
+        {"*", "A.TXT", false},         {"*.TXT", "a.txt", true},     {"*.TXT", "A.TXT.BAK", false},
+        {"A?C", "AXC", true},          {"A?C", "AC", false},         {"A??", "A", true},
+        {"A*Z", "ABC", true},          {"?.TXT", "AB.TXT", false},   {"*.T?", "X.T", true},
+        {"*.tar.gz", "x.tar.gz", true}, {"*.tar.gz", "x.gz", true},   {"A.", "A", true},
+        {"*.*", "..", true},           {"*.BAK", ".BAK", true},
+    };
+    for (const MatchCase& c : cases)
+        EXPECT_EQ(platform::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
+}
+
+TEST(PathComponents, AppliesDotsAndRefusesToClimbAboveTheRoot)
+{
+    const std::vector<std::string> cur = {"A", "B"};
+    EXPECT_EQ(platform::path_components(cur, "C\\D"), (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(platform::path_components(cur, "\\X/./Y\\"), (std::vector<std::string>{"X", "Y"}));
+    EXPECT_EQ(platform::path_components(cur, ".."), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(platform::path_components(cur, "\\.."), std::nullopt);
+    EXPECT_EQ(platform::path_components(cur, "..\\..\\.."), std::nullopt);
+}
+
+TEST(DosStamp, PacksAndClampsDates)
+{
+    const platform::DosStamp s = platform::pack_dos_stamp(2005, 1, 2, 13, 7, 59);
+    EXPECT_EQ(s.date, ((2005 - 1980) << 9) | (1 << 5) | 2);
+    EXPECT_EQ(s.time, (13 << 11) | (7 << 5) | 29);
+    EXPECT_EQ(platform::pack_dos_stamp(1970, 6, 1, 12, 0, 0).date, (1 << 5) | 1);
+    EXPECT_EQ(platform::pack_dos_stamp(1970, 6, 1, 12, 0, 0).time, 0);
+}
+
+struct SpecFixture : ::testing::Test {
+    platform::MemoryServices mem;
+    script::Interpreter in{mem.services()};
+    void SetUp() override
+    {
+        mem.file_system.add_drive('C');
+        mem.file_system.add_drive('D');
+        mem.file_system.add_directory("C:\\WORK");
+        mem.file_system.add_directory("D:\\OUT");
+        mem.file_system.change_directory({'C', "\\WORK"});
+        mem.file_system.change_directory({'D', "\\OUT"});
+    }
+    std::string line;
+    err::Code call(std::string_view text, script::Value& out)
+    {
+        line = text;
+        script::start_line(in.tok, line, 0);
+        in.last_error = err::None;
+        out.reset();
+        if (script::next_token(in)) script::evaluate_statement(in, out);
+        return in.last_error;
+    }
+};
+
+struct ParseCase {
+    const char* spec;
+    library::SpecRole role;
+    bool ok;
+    char drive;
+    const char* directory;
+    const char* root;
+    const char* extension;
+    bool root_wild, extension_wild;
+};
+
+TEST_F(SpecFixture, ParsesSourcesAndDestinations)
+{
+    using library::SpecRole;
+    const ParseCase cases[] = {
+        {"C:\\DOS\\*.TXT", SpecRole::Source, true, 'C', "\\DOS\\", "*", "TXT", true, false},
+        {"a?c.t*", SpecRole::Source, true, 'C', "\\WORK\\", "a?c", "t*", true, true},
+        {"D:x.y", SpecRole::Source, true, 'D', "\\OUT\\", "x", "y", false, false},
+        {"sub/deep\\n.e", SpecRole::Source, true, 'C', "\\WORK\\sub/deep\\", "n", "e", false, false},
+        {"archive.tar.gz", SpecRole::Source, true, 'C', "\\WORK\\", "archive.tar", "gz", false, false},
+        {"LongFileName.Markdown", SpecRole::Source, true, 'C', "\\WORK\\", "LongFileName", "Markdown", false, false},
+        {"D:\\*.*", SpecRole::Destination, true, 'D', "\\", "*", "*", true, true},
+        {"D:\\X*.BAK", SpecRole::Destination, false, 0, "", "", "", false, false},
+        {"D:\\X.B?K", SpecRole::Destination, false, 0, "", "", "", false, false},
+        {"", SpecRole::Source, false, 0, "", "", "", false, false},
+        {"C:\\DIR\\", SpecRole::Source, false, 0, "", "", "", false, false},
+        {"Q:x", SpecRole::Source, false, 0, "", "", "", false, false},
+    };
+    for (const ParseCase& c : cases) {
+        auto spec = library::parse_file_spec(in, c.spec, c.role);
+        ASSERT_EQ(spec.has_value(), c.ok) << c.spec;
+        if (!spec) continue;
+        std::string dir = spec->directory;
+        std::string want = c.directory;
+        std::replace(want.begin(), want.end(), '/', '\\');
+        EXPECT_EQ(spec->drive, c.drive) << c.spec;
+        EXPECT_EQ(dir, want) << c.spec;
+        EXPECT_EQ(spec->root, c.root) << c.spec;
+        EXPECT_EQ(spec->extension, c.extension) << c.spec;
+        EXPECT_EQ(spec->root_wild, c.root_wild) << c.spec;
+        EXPECT_EQ(spec->extension_wild, c.extension_wild) << c.spec;
+    }
+    // Parsing leaves the current drive as it was.
+    EXPECT_EQ(mem.file_system.current_drive(), 'C');
+}
+
+TEST_F(SpecFixture, MapsFoundNamesOntoTheDestination)
+{
+    using library::SpecRole;
+    auto target = [&](const char* dest, const char* found) {
+        auto spec = library::parse_file_spec(in, dest, SpecRole::Destination);
+        return spec ? library::map_found_name(*spec, found) : std::string("<illegal>");
+    };
+    EXPECT_EQ(target("D:\\*.BAK", "A.TXT"), "\\A.BAK");
+    EXPECT_EQ(target("D:\\B.*", "a.txt"), "\\B.txt");
+    EXPECT_EQ(target("D:\\*.*", "README"), "\\README");
+    EXPECT_EQ(target("D:\\*.*", "a.b.c"), "\\a.b.c");
+    EXPECT_EQ(target("D:\\NEW", "a.txt"), "\\NEW");
+    EXPECT_EQ(target("D:\\*", "a.txt"), "\\a");
+}
+
+TEST_F(SpecFixture, DriveSelectionCodes)
+{
+    EXPECT_EQ(library::select_drive(mem.file_system, '3'), err::LogDiskIllegal);
+    EXPECT_EQ(library::select_drive(mem.file_system, 'q'), err::LogDiskNotOnline);
+    EXPECT_EQ(library::select_drive(mem.file_system, 'd'), err::None);
+    EXPECT_EQ(mem.file_system.current_drive(), 'D');
+    platform::MemoryFileSystem empty;
+    EXPECT_EQ(library::select_drive(empty, 'C'), err::LogDiskNoDisks);
+}
+
+TEST_F(SpecFixture, CopyChecksTheSpaceOfTheDestinationDrive)
+{
+    mem.file_system.add_file("C:\\WORK\\A.TXT", std::string(1000, 'a'));
+    mem.file_system.add_file("C:\\WORK\\B.TXT", std::string(10, 'b'));
+    // Two clusters of 512 bytes: A needs 1000 / 512 + 1 = 2, nothing is left for B.
+    mem.file_system.set_free_space('D', platform::FreeSpace{2, 1, 512});
+    script::Value v;
+    EXPECT_EQ(call(R"(filecopy("*.TXT", "D:"))", v), err::CopyMoveNoRoom);
+    EXPECT_TRUE(mem.file_system.file_bytes("D:\\OUT\\A.TXT"));
+    EXPECT_FALSE(mem.file_system.file_bytes("D:\\OUT\\B.TXT"));
+}
+
+TEST(SplitList, RunsOfSeparatorsGiveNoEmptyEntries)
+{
+    EXPECT_EQ(library::split_list("  a\t\tb c  ", " \t"), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(library::split_list("*.BAT;*.EXE,,x", " ,;"), (std::vector<std::string>{"*.BAT", "*.EXE", "x"}));
+    EXPECT_TRUE(library::split_list(" \t ", " \t").empty());
+}
+
+} // namespace

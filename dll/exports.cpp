@@ -1,0 +1,420 @@
+// The ten exports of BL-DLL and the message and registry calls of its C++ part, over this
+// process's attachment to the shared items.
+#include "dll/bl_dll.h"
+#include "dll/dll_strings.h"
+#include "dll/endpoint.h"
+#include "dll/launcher.h"
+#include "dll/shared_state.h"
+
+#include <sys/mman.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace bldll {
+namespace {
+
+constexpr const char* MainWindowClass = "Peanuts24";
+constexpr const char* MainProgramFile = "NEWLARK.EXE";
+constexpr std::size_t ParameterLimit = 255;
+constexpr int AnswerReadMs = 200;
+constexpr std::size_t LaunchesKept = 64;
+
+// What this process holds of BL-DLL: its mapping of the shared items, its endpoint and the
+// handlers of its registered windows. One per process, made on first use.
+class Attachment {
+public:
+    StateMap state;
+    std::mutex lock; // guards the members below
+    int listen_fd = -1;
+    std::string endpoint;
+    std::map<std::uint32_t, Handler> handlers;
+    int send_timeout_ms = 2000;
+    Notice notice;
+    std::vector<Launch> launched;
+    int pid = ::getpid();
+
+    // After a fork the child keeps the mapping but not the parent's endpoint or windows.
+    void forget_parent()
+    {
+        if (pid == ::getpid()) return;
+        if (listen_fd >= 0) ::close(listen_fd);
+        listen_fd = -1;
+        endpoint.clear();
+        handlers.clear();
+        launched.clear();
+        pid = ::getpid();
+    }
+
+    bool open_endpoint()
+    {
+        if (listen_fd >= 0) return true;
+        const std::string dir = runtime_directory();
+        if (!prepare_runtime_directory(dir)) return false;
+        endpoint = dir + "/" + std::to_string(pid) + ".sock";
+        listen_fd = listen_at(endpoint);
+        return listen_fd >= 0;
+    }
+
+    std::optional<Handler> handler_of(std::uint32_t window)
+    {
+        std::lock_guard g(lock);
+        auto it = handlers.find(window);
+        if (it == handlers.end()) return std::nullopt;
+        return it->second;
+    }
+};
+
+Attachment& attachment()
+{
+    static Attachment a;
+    std::lock_guard g(a.lock);
+    a.forget_parent();
+    return a;
+}
+
+std::optional<Peer> lookup(std::uint32_t window)
+{
+    std::optional<Peer> peer;
+    attachment().state.locked([&](SharedState& s) { peer = registry_lookup(s, window); });
+    return peer;
+}
+
+void drop(std::uint32_t window)
+{
+    attachment().state.locked([&](SharedState& s) { registry_remove(s, window); });
+}
+
+// Reads one packet from an accepted connection and hands it to the window's handler.
+void handle_connection(int fd)
+{
+    Packet p{};
+    if (!read_full(fd, &p, sizeof p, AnswerReadMs) || p.magic != PacketMagic) {
+        ::close(fd);
+        return;
+    }
+    const std::optional<Handler> handler = attachment().handler_of(p.window);
+    const Message m{p.window, p.message, p.wparam, p.lparam};
+    if (p.kind == PacketPost) {
+        ::close(fd);
+        if (handler) (*handler)(m);
+        return;
+    }
+    Answer a{PacketMagic, handler ? AnswerOk : AnswerNoWindow, 0};
+    if (handler) a.result = (*handler)(m);
+    write_full(fd, &a, sizeof a);
+    ::close(fd);
+}
+
+void show_notice(std::string_view text, std::string_view caption)
+{
+    Notice notice;
+    {
+        Attachment& a = attachment();
+        std::lock_guard g(a.lock);
+        notice = a.notice;
+    }
+    if (notice) notice(text, caption);
+    else std::fprintf(stderr, "%.*s: %.*s\n", int(caption.size()), caption.data(), int(text.size()), text.data());
+}
+
+} // namespace
+
+std::uint32_t register_window(std::string_view class_name, Handler handler)
+{
+    Attachment& a = attachment();
+    std::string endpoint;
+    {
+        std::lock_guard g(a.lock);
+        if (!a.open_endpoint()) return 0;
+        endpoint = a.endpoint;
+    }
+    std::uint32_t window = 0;
+    a.state.locked([&](SharedState& s) { window = registry_add(s, class_name, a.pid, endpoint); });
+    if (window != 0) {
+        std::lock_guard g(a.lock);
+        a.handlers[window] = std::move(handler);
+    }
+    return window;
+}
+
+void unregister_window(std::uint32_t window)
+{
+    Attachment& a = attachment();
+    {
+        std::lock_guard g(a.lock);
+        if (a.handlers.erase(window) == 0) return; // only our own windows
+    }
+    drop(window);
+}
+
+int listen_descriptor()
+{
+    Attachment& a = attachment();
+    std::lock_guard g(a.lock);
+    return a.listen_fd;
+}
+
+int dispatch_incoming(int timeout_ms)
+{
+    const int fd = listen_descriptor();
+    if (fd < 0) return 0;
+    pollfd pfd{fd, POLLIN, 0};
+    if (::poll(&pfd, 1, timeout_ms) <= 0) return 0;
+    int handled = 0;
+    for (int conn; (conn = accept_same_user(fd)) >= 0; ++handled) handle_connection(conn);
+    return handled;
+}
+
+SendResult send_message(std::uint32_t window, std::uint32_t message, std::uint32_t wparam, std::int32_t lparam)
+{
+    const std::optional<Peer> peer = lookup(window);
+    if (!peer) return {SendStatus::NoWindow, 0};
+    Attachment& a = attachment();
+    if (peer->pid == a.pid) { // our own window: its handler runs at once
+        const std::optional<Handler> handler = a.handler_of(window);
+        if (!handler) return {SendStatus::NoWindow, 0};
+        return {SendStatus::Answered, (*handler)(Message{window, message, wparam, lparam})};
+    }
+    int timeout_ms = 0;
+    {
+        std::lock_guard g(a.lock);
+        timeout_ms = a.send_timeout_ms;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    int fd = -1;
+    const Packet p{PacketMagic, PacketSend, window, message, wparam, lparam};
+    switch (deliver(peer->endpoint, p, timeout_ms, fd)) {
+    case Delivery::Gone:
+        drop(window);
+        return {SendStatus::NoWindow, 0};
+    case Delivery::Refused: return {SendStatus::Refused, 0};
+    case Delivery::TimedOut: return {SendStatus::TimedOut, 0};
+    case Delivery::Delivered: break;
+    }
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) break;
+        pollfd pfd[2] = {{fd, POLLIN, 0}, {listen_descriptor(), POLLIN, 0}};
+        const int n = ::poll(pfd, pfd[1].fd >= 0 ? 2 : 1, static_cast<int>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (pfd[0].revents != 0) {
+            Answer answer{};
+            const bool got = read_full(fd, &answer, sizeof answer, AnswerReadMs) && answer.magic == PacketMagic;
+            ::close(fd);
+            if (!got) return {SendStatus::NoWindow, 0}; // it ended without answering
+            if (answer.status != AnswerOk) {
+                drop(window);
+                return {SendStatus::NoWindow, 0};
+            }
+            return {SendStatus::Answered, answer.result};
+        }
+        // Another program sends to us meanwhile: answer it, so neither side waits for the other.
+        if (pfd[1].revents != 0) dispatch_incoming(0);
+    }
+    ::close(fd);
+    return {SendStatus::TimedOut, 0};
+}
+
+bool post_message(std::uint32_t window, std::uint32_t message, std::uint32_t wparam, std::int32_t lparam)
+{
+    const std::optional<Peer> peer = lookup(window);
+    if (!peer) return false;
+    int timeout_ms = 0;
+    {
+        Attachment& a = attachment();
+        std::lock_guard g(a.lock);
+        timeout_ms = a.send_timeout_ms;
+    }
+    int fd = -1;
+    const Packet p{PacketMagic, PacketPost, window, message, wparam, lparam};
+    const Delivery d = deliver(peer->endpoint, p, timeout_ms, fd);
+    if (fd >= 0) ::close(fd);
+    if (d == Delivery::Gone) drop(window);
+    return d == Delivery::Delivered;
+}
+
+void set_send_timeout(int milliseconds)
+{
+    Attachment& a = attachment();
+    std::lock_guard g(a.lock);
+    a.send_timeout_ms = milliseconds < 1 ? 1 : milliseconds;
+}
+
+std::vector<WindowInfo> windows()
+{
+    std::vector<WindowInfo> list;
+    attachment().state.locked([&](SharedState& s) {
+        for (const Peer& p : registry_list(s)) list.push_back({p.handle, p.pid, p.class_name});
+    });
+    return list;
+}
+
+void set_notice(Notice notice)
+{
+    Attachment& a = attachment();
+    std::lock_guard g(a.lock);
+    a.notice = std::move(notice);
+}
+
+std::vector<Launch> launches()
+{
+    Attachment& a = attachment();
+    std::lock_guard g(a.lock);
+    return a.launched;
+}
+
+std::string find_program(std::string_view name) { return search_program(name); }
+
+std::vector<std::string> split_parameters(std::string_view parameters) { return parameter_arguments(parameters); }
+
+std::string shared_memory_name() { return state_name(); }
+
+std::string socket_directory() { return runtime_directory(); }
+
+void remove_session()
+{
+    Attachment& a = attachment();
+    std::vector<std::uint32_t> own;
+    {
+        std::lock_guard g(a.lock);
+        for (const auto& [window, handler] : a.handlers) own.push_back(window);
+    }
+    for (std::uint32_t w : own) unregister_window(w);
+    {
+        std::lock_guard g(a.lock);
+        if (a.listen_fd >= 0) ::close(a.listen_fd);
+        a.listen_fd = -1;
+        if (!a.endpoint.empty()) ::unlink(a.endpoint.c_str());
+        a.endpoint.clear();
+    }
+    ::shm_unlink(state_name().c_str());
+    ::rmdir(runtime_directory().c_str());
+}
+
+void with_state_locked(const std::function<void()>& fn)
+{
+    attachment().state.locked([&](SharedState&) { fn(); });
+}
+
+} // namespace bldll
+
+using namespace bldll;
+
+extern "C" {
+
+std::uint32_t FINDBAYLARKWINDOW(std::uint32_t skip)
+{
+    std::uint32_t found = 0;
+    attachment().state.locked([&](SharedState& s) { found = registry_find(s, MainWindowClass, skip); });
+    return found;
+}
+
+std::int16_t DODARUNRUN(std::uint16_t show, const char* program, const char* parameters, std::uint16_t)
+{
+    if (!program) program = "";
+    if (!parameters) parameters = "";
+    const std::string path = search_program(program);
+    if (path.empty()) {
+        show_notice(msg::ExecutableNotFound, program);
+        return 0;
+    }
+    if (std::strlen(parameters) > ParameterLimit) return 0;
+    std::vector<std::string> command = command_for(path, parameters);
+    const int pid = spawn(command);
+    if (pid > 0) {
+        Attachment& a = attachment();
+        std::lock_guard g(a.lock);
+        if (a.launched.size() >= LaunchesKept) a.launched.erase(a.launched.begin());
+        a.launched.push_back({pid, show, path, {command.begin() + 1, command.end()}});
+    }
+    return 1; // the start was attempted; its own failure is not reported
+}
+
+void BRINGWINFORTH(std::uint32_t window)
+{
+    // Until the desktop is reachable, only Baylark's own windows: the program restores and
+    // raises the window it is asked to.
+    post_message(window, WmSyscommand, ScRestore, 0);
+}
+
+std::int16_t IGNITEBAYLARK(const char* parameters) { return DODARUNRUN(1, MainProgramFile, parameters, 0); }
+
+void DIRDLLCOPY(char* buffer, std::uint16_t direction, std::uint16_t size)
+{
+    if (!buffer) return;
+    attachment().state.locked([&](SharedState& s) {
+        if (direction != 0) {
+            if (size == 0) return;
+            const std::size_t n = ::strnlen(s.buffer, std::min<std::size_t>(size - 1, BufferSize - 1));
+            std::memcpy(buffer, s.buffer, n);
+            buffer[n] = '\0';
+        } else {
+            const std::size_t n = ::strnlen(buffer, BufferSize - 1);
+            std::memcpy(s.buffer, buffer, n);
+            s.buffer[n] = '\0';
+        }
+    });
+}
+
+std::int16_t INSTALLRECORD(std::uint16_t, std::uint32_t window)
+{
+    attachment().state.locked([&](SharedState& s) { s.notify_window = window; });
+    return 1;
+}
+
+std::int32_t DARECORDHOOK(std::int16_t code, std::uint16_t, const BLEVENTMSG* event)
+{
+    if (code != 0) return 0;
+    std::uint16_t flag = 0;
+    std::uint32_t window = 0;
+    attachment().state.locked([&](SharedState& s) {
+        s.idle_counter = 0;
+        flag = s.notify_flag;
+        window = s.notify_window;
+    });
+    if (flag != 0 && window != 0)
+        post_message(window, WmUser, event && event->message == WmMouseMove ? 1 : 0, 0);
+    return 0; // no other hook in the chain
+}
+
+std::uint32_t QUERYACTIVITY(std::uint16_t operation, std::uint32_t value)
+{
+    std::uint32_t result = 0;
+    attachment().state.locked([&](SharedState& s) {
+        if (operation != 0) {
+            result = s.idle_counter;
+            s.idle_counter += value;
+        } else {
+            s.notify_flag = static_cast<std::uint16_t>(value & 0xFFFF);
+        }
+    });
+    return result;
+}
+
+std::uint16_t MYINT86X(std::uint16_t interrupt, std::uint16_t ax)
+{
+    switch (interrupt) {
+    case 0x2F: return static_cast<std::uint16_t>(ax & 0xFF00); // multiplex: no enhanced-mode service, AL 00h
+    case 0x67: return 0;                                       // no expanded-memory manager
+    default: return 0x1234;
+    }
+}
+
+std::uint16_t WIN3MODE(std::uint16_t set, std::uint16_t value)
+{
+    std::uint16_t mode = 0;
+    attachment().state.locked([&](SharedState& s) {
+        if (set != 0) s.memory_mode = value;
+        mode = s.memory_mode;
+    });
+    return mode;
+}
+
+} // extern "C"

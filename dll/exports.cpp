@@ -39,6 +39,17 @@ public:
     std::vector<Launch> launched;
     int pid = ::getpid();
 
+    // At the end of the process its windows leave the registry and its socket goes.
+    ~Attachment()
+    {
+        if (pid != ::getpid()) return;
+        state.locked([&](SharedState& s) {
+            for (const auto& [window, handler] : handlers) registry_remove(s, window);
+        });
+        if (listen_fd >= 0) ::close(listen_fd);
+        if (!endpoint.empty()) ::unlink(endpoint.c_str());
+    }
+
     // After a fork the child keeps the mapping but not the parent's endpoint or windows.
     void forget_parent()
     {

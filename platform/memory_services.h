@@ -1,6 +1,9 @@
 // In-memory implementations of the platform services, for tests and the headless runner.
 #pragma once
+#include "platform/memory_bl_dll.h"
+#include "platform/memory_clipboard.h"
 #include "platform/memory_dialogs.h"
+#include "platform/memory_working_directory.h"
 #include "platform/services.h"
 
 #include <deque>
@@ -90,8 +93,11 @@ struct MemoryServices {
     MemoryProfile profile;
     MemoryInput input;
     MemoryFileReader files;
+    MemoryClipboard clipboard;
+    MemoryBlDll dll{dialogs};
+    MemoryWorkingDirectory workdir;
 
-    Services services() { return Services{dialogs, pump, clock, environment, profile, input, files}; }
+    Services services() { return Services{dialogs, pump, clock, environment, profile, input, files, clipboard, dll, workdir}; }
 };
 
 } // namespace platform

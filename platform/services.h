@@ -1,5 +1,7 @@
 // The platform services one program hands to its core, one interface per service.
 #pragma once
+#include "platform/bl_dll.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/environment.h"
@@ -7,6 +9,7 @@
 #include "platform/input.h"
 #include "platform/message_pump.h"
 #include "platform/profile.h"
+#include "platform/working_directory.h"
 
 namespace platform {
 
@@ -18,6 +21,9 @@ struct Services {
     Profile& profile;
     Input& input;
     FileReader& files;
+    Clipboard& clipboard;
+    BlDll& dll;
+    WorkingDirectory& workdir;
 };
 
 } // namespace platform

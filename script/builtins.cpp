@@ -2,6 +2,10 @@
 // function that is not part of this build yet; calling it fails with 3046.
 #include "script/builtins.h"
 
+#include "library/clipboard_functions.h"
+#include "library/ini_functions.h"
+#include "library/launch.h"
+#include "library/other_instance.h"
 #include "library/user_dialogs.h"
 #include "script/control_functions.h"
 #include "script/number_functions.h"
@@ -36,9 +40,9 @@ constexpr Entry entries[] = {
     {40, library::fn_message},
     {41, fn_parsedata},
     {42, fn_random},
-    {43, nullptr},  // clipget
-    {44, nullptr},  // clipput
-    {45, nullptr},  // clipappend
+    {43, library::fn_clipget},
+    {44, library::fn_clipput},
+    {45, library::fn_clipappend},
     {46, fn_debug},
     {53, fn_exclusive},
     {54, fn_version},
@@ -66,10 +70,10 @@ constexpr Entry entries[] = {
     {81, nullptr},  // dirchange
     {82, nullptr},  // dirget
     {84, nullptr},  // dirhome
-    {86, nullptr},  // runicon
-    {87, nullptr},  // runzoom
-    {88, nullptr},  // runhide
-    {89, nullptr},  // run
+    {86, library::fn_runicon},
+    {87, library::fn_runzoom},
+    {88, library::fn_runhide},
+    {89, library::fn_run},
     {92, fn_char2num},
     {93, fn_num2char},
     {95, nullptr},  // winclose
@@ -87,18 +91,18 @@ constexpr Entry entries[] = {
     {126, fn_strscan},
     {127, nullptr}, // currentfile
     {128, nullptr}, // setdisplay
-    {129, nullptr}, // iniread
-    {130, nullptr}, // iniwrite
+    {129, library::fn_iniread},
+    {130, library::fn_iniwrite},
     {131, fn_terminate},
     {132, library::fn_itemselect},
     {133, nullptr}, // itemizewin
     {134, nullptr}, // itemizefile
     {135, nullptr}, // itemizedir
-    {136, nullptr}, // otherdir
+    {136, library::fn_otherdir},
     {137, fn_winversion},
     {138, nullptr}, // filesize
     {139, nullptr}, // disksize
-    {140, nullptr}, // otherupd
+    {140, library::fn_otherupd},
 };
 
 constexpr std::array<Builtin, SymbolCount> make_table()

@@ -1,7 +1,10 @@
 // bl-run: the headless runner. Runs a file of command lines as one menu command, prints every
 // box and dialog it shows, answers them from the command line and dumps variables.
 #include "apps/bl-run/transcript.h"
+#include "apps/bl-run/window_link.h"
+#include "host/host_bl_dll.h"
 #include "host/host_services.h"
+#include "host/process_directory.h"
 #include "host/profile_file.h"
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
@@ -41,6 +44,12 @@ answered from --answer.
                      $XDG_CONFIG_HOME/baylark/win.ini); its [intl] settings are read at start
   --timeout SECONDS  set the cancel request after SECONDS (a script may loop through jump lines)
   --wait             let "display" and "delay" really wait (default: they return at once)
+  --window CLASS     register the runner as a top-level window of CLASS (for example Peanuts24)
+                     while it runs, print "WINDOW <class> <id>", answer the messages other
+                     Baylark programs send it and print "MESSAGE <message> <wParam> <lParam>"
+                     for each
+  --serve SECONDS    with --window: after the script keep answering messages for SECONDS, or
+                     until a close command (WM_SYSCOMMAND SC_CLOSE) arrives
   --help             show this text
 
 Lines printed, fields separated by " | ", the answer after " -> ":
@@ -66,6 +75,8 @@ struct Options {
     std::string win_ini;
     double timeout = -1;
     bool wait = false;
+    std::string window_class;
+    double serve = -1;
 };
 
 [[noreturn]] void usage_error(const std::string& text)
@@ -116,6 +127,14 @@ Options parse_options(int argc, char** argv)
             char* end = nullptr;
             o.timeout = std::strtod(text.c_str(), &end);
             if (text.empty() || *end != '\0' || o.timeout < 0) usage_error("unusable timeout: " + text);
+        } else if (arg == "--window") {
+            o.window_class = value();
+            if (o.window_class.empty()) usage_error("--window needs a class name");
+        } else if (arg == "--serve") {
+            const std::string text = value();
+            char* end = nullptr;
+            o.serve = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || o.serve < 0) usage_error("unusable serve time: " + text);
         } else if (arg == "--wait") {
             o.wait = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -201,7 +220,10 @@ int main(int argc, char** argv)
     host::HostEnvironment environment;
     host::ProfileFile profile(options.win_ini.empty() ? host::default_profile_path() : options.win_ini);
     host::HostFileReader files(host::program_directory());
-    platform::Services services{dialogs, pump, clock, environment, profile, input, files};
+    platform::MemoryClipboard clipboard;
+    host::ProcessDirectory workdir;
+    host::HostBlDll dll(dialogs, workdir);
+    platform::Services services{dialogs, pump, clock, environment, profile, input, files, clipboard, dll, workdir};
 
     dialogs.on_shown([](const platform::ShownDialog& shown) {
         std::cout << blrun::transcript_line(shown) << std::endl;
@@ -214,11 +236,19 @@ int main(int argc, char** argv)
     script::Interpreter in(services);
     in.intl = script::read_intl(profile);
 
+    blrun::WindowLink link(dll, services, in.flags.cancel_request);
+    if (!options.window_class.empty()) {
+        if (!link.open(options.window_class)) usage_error("cannot register a window of class " + options.window_class);
+        pump.on_peek([&link] { link.pump(0); });
+    }
+
     if (options.has_script) {
         CancelTimer timer(in.flags.cancel_request, options.timeout);
         script::begin_menu_command(in);
         script::run_lines(in, block);
     }
+
+    if (!options.window_class.empty() && options.serve >= 0) link.serve(options.serve);
 
     for (const std::string& name : options.dump) dump_variable(in, name);
     if (options.dump_all)

@@ -1,0 +1,163 @@
+// BL-DLL between real processes: the directory exchange, dead and hung peers, a holder of
+// the lock that is killed, peers of another user, and two bl-run instances.
+#include "dll/bl_dll.h"
+#include "host/process_directory.h"
+#include "tests/dll/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <vector>
+#include <fstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using testing_support::ChildProcess;
+using testing_support::TempDir;
+
+std::uint32_t ready_window(ChildProcess& peer)
+{
+    const std::string line = peer.read_line();
+    if (line.rfind("READY ", 0) != 0) return 0;
+    return static_cast<std::uint32_t>(std::stoul(line.substr(6)));
+}
+
+TEST(DirectoryExchange, AnotherProcessWritesItsDirectoryDuringTheSend)
+{
+    ChildProcess peer({BL_DLL_PEER, "serve", "Peanuts24", "D:\\WORK\\PROJECTS"});
+    const std::uint32_t window = ready_window(peer);
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(FINDBAYLARKWINDOW(0), window);
+
+    char stale[] = "C:\\STALE";
+    DIRDLLCOPY(stale, 0, 0);
+    const bldll::SendResult r = bldll::send_message(window, bldll::WmSyscommand, 905, 0);
+    ASSERT_EQ(r.status, bldll::SendStatus::Answered);
+    EXPECT_EQ(r.result, 7);
+    char buf[257];
+    DIRDLLCOPY(buf, 1, sizeof buf);
+    EXPECT_STREQ(buf, "D:\\WORK\\PROJECTS");
+    EXPECT_EQ(peer.read_line(), "MESSAGE 274 905 0");
+
+    // The other direction: a directory handed over in the buffer (as the tree viewer does).
+    char chosen[] = "C:\\DOS";
+    DIRDLLCOPY(chosen, 0, 0);
+    ASSERT_EQ(bldll::send_message(window, bldll::WmSyscommand, 905, 1).status, bldll::SendStatus::Answered);
+    EXPECT_EQ(peer.read_line(), "ENTER C:\\DOS");
+    EXPECT_EQ(peer.read_line(), "MESSAGE 274 905 1");
+
+    EXPECT_TRUE(bldll::post_message(window, bldll::WmUser + 10, 0, 0));
+    EXPECT_EQ(peer.read_line(), "MESSAGE 1034 0 0");
+}
+
+TEST(DeadPeer, ItsWindowIsDroppedFromTheRegistry)
+{
+    ChildProcess peer({BL_DLL_PEER, "serve", "Peanuts24", "C:\\"});
+    const std::uint32_t window = ready_window(peer);
+    ASSERT_NE(window, 0u);
+    peer.stop(SIGKILL); // no chance to unregister
+    EXPECT_EQ(FINDBAYLARKWINDOW(0), 0u);
+    for (const bldll::WindowInfo& w : bldll::windows()) EXPECT_NE(w.window, window);
+    EXPECT_EQ(bldll::send_message(window, bldll::WmSyscommand, 905, 0).status, bldll::SendStatus::NoWindow);
+}
+
+TEST(HungPeer, TheSenderGivesUpAfterTheTimeLimit)
+{
+    ChildProcess peer({BL_DLL_PEER, "hang", "Peanuts24"});
+    const std::uint32_t window = ready_window(peer);
+    ASSERT_NE(window, 0u);
+    bldll::set_send_timeout(200);
+    EXPECT_EQ(bldll::send_message(window, bldll::WmSyscommand, 905, 0).status, bldll::SendStatus::TimedOut);
+    bldll::set_send_timeout(2000);
+    // Still alive, so still registered.
+    EXPECT_EQ(FINDBAYLARKWINDOW(0), window);
+}
+
+TEST(RobustLock, AHolderKilledWhileHoldingItBlocksNoOne)
+{
+    WIN3MODE(1, 2);
+    ChildProcess holder({BL_DLL_PEER, "hold"});
+    ASSERT_EQ(holder.read_line(), "LOCKED");
+    holder.stop(SIGKILL);
+    EXPECT_EQ(WIN3MODE(1, 3), 3);
+    EXPECT_EQ(WIN3MODE(0, 0), 3);
+    char dir[] = "C:\\AFTER";
+    DIRDLLCOPY(dir, 0, 0);
+    char buf[64];
+    DIRDLLCOPY(buf, 1, sizeof buf);
+    EXPECT_STREQ(buf, "C:\\AFTER");
+}
+
+TEST(PeerCheck, AConnectionFromAnotherUserIsRefused)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    std::int32_t seen = 0;
+    const std::uint32_t window = bldll::register_window("Peanuts24", [&](const bldll::Message&) { return ++seen; });
+    ASSERT_NE(window, 0u);
+    // Let the other user reach the socket, so that only the credential check stands between.
+    const std::string dir = bldll::socket_directory();
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::vector<std::string> levels = {runtime, runtime + "/baylark", dir};
+    for (const std::string& level : levels) ASSERT_EQ(::chmod(level.c_str(), 0711), 0) << level;
+    const std::string endpoint = dir + "/" + std::to_string(::getpid()) + ".sock";
+    ASSERT_EQ(::chmod(endpoint.c_str(), 0777), 0);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(3);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", endpoint.c_str());
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) ::_exit(4);
+        const std::uint32_t packet[6] = {0x424C4D31, 1, window, bldll::WmSyscommand, 905, 0};
+        if (::send(fd, packet, sizeof packet, MSG_NOSIGNAL) < 0) ::_exit(0); // closed on us: refused
+        char answer[12];
+        ::_exit(::read(fd, answer, sizeof answer) > 0 ? 1 : 0); // an answer means it got through
+    }
+    for (int i = 0; i < 20; ++i) bldll::dispatch_incoming(50);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (const std::string& level : levels) ::chmod(level.c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(seen, 0);
+    bldll::unregister_window(window);
+}
+
+// Two headless runners: "otherdir" in one reads the directory of the other, "otherupd"
+// makes the other refresh.
+TEST(OtherInstance, TwoRunnersExchangeTheirDirectories)
+{
+    TempDir where;
+    const std::string peer_dir = where.path() + "/Other Place";
+    ASSERT_EQ(::mkdir(peer_dir.c_str(), 0700), 0);
+    ChildProcess peer({BL_RUN, "--window", "Peanuts24", "--serve", "30"}, peer_dir);
+    const std::string hello = peer.read_line();
+    ASSERT_EQ(hello.rfind("WINDOW Peanuts24 ", 0), 0u) << hello;
+
+    const std::string script = where.path() + "/ask.bl";
+    std::ofstream(script) << "there = otherdir()\r\nupd = otherupd()\r\n";
+    ChildProcess asker({BL_RUN, "--dump", "there,upd", script}, where.path());
+    // The peer's directory as drive and path, the way the peer itself names it.
+    char here[4096];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(::chdir(peer_dir.c_str()), 0);
+    const std::string expected = "there=" + host::ProcessDirectory().current() + "\\";
+    ASSERT_EQ(::chdir(here), 0);
+    EXPECT_EQ(asker.read_line(), expected);
+    EXPECT_EQ(asker.read_line(), "upd=0");
+    EXPECT_EQ(asker.wait(), 0);
+    EXPECT_EQ(peer.read_line(), "MESSAGE 274 905 0");
+    EXPECT_EQ(peer.read_line(), "MESSAGE 1034 0 0");
+    EXPECT_TRUE(bldll::post_message(FINDBAYLARKWINDOW(0), bldll::WmSyscommand, bldll::ScClose, 0));
+    EXPECT_EQ(peer.wait(), 0);
+}
+
+} // namespace

@@ -48,6 +48,12 @@ public:
     const std::vector<RunRequest>& runs() const { return m_runs; }
     const std::vector<Delivered>& sent() const { return m_sent; }
     const std::vector<Delivered>& posted() const { return m_posted; }
+    void clear_records()
+    {
+        m_runs.clear();
+        m_sent.clear();
+        m_posted.clear();
+    }
     // Hands the posted messages to their handlers, as their programs' loops would.
     void deliver_posted();
 

@@ -151,3 +151,22 @@ TEST(SharedState, IsPrivateToTheUser)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BringWinForth, AsksABaylarkWindowToRestoreItself)
+{
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> got;
+    const std::uint32_t w = bldll::register_window("BayTree", [&](const bldll::Message& m) {
+        got.emplace_back(m.message, m.wparam);
+        return 0;
+    });
+    BRINGWINFORTH(w);
+    BRINGWINFORTH(w + 1000); // no such window: nothing happens
+    while (bldll::dispatch_incoming(200) > 0) {
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{bldll::WmSyscommand, bldll::ScRestore}}));
+    bldll::unregister_window(w);
+}
+
+} // namespace

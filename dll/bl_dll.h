@@ -110,6 +110,11 @@ struct Launch {
 };
 BLDLL_API std::vector<Launch> launches();
 
+// DODARUNRUN for a program whose host name differs from the name the user gave: the
+// library's message names the program as the user gave it.
+BLDLL_API int run_program(std::uint16_t show, std::string_view program, std::string_view parameters,
+                          std::string_view given_name);
+
 // The host path DODARUNRUN would start for a program name; "" when there is none.
 BLDLL_API std::string find_program(std::string_view name);
 // The arguments a parameter text becomes: split at blanks, double quotes grouping.

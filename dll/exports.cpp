@@ -281,6 +281,27 @@ std::vector<Launch> launches()
     return a.launched;
 }
 
+int run_program(std::uint16_t show, std::string_view program, std::string_view parameters, std::string_view given_name)
+{
+    // A NUL inside a name would end it early on the host and name another file.
+    const bool whole = program.find('\0') == std::string_view::npos;
+    const std::string path = whole ? search_program(program) : std::string();
+    if (path.empty()) {
+        show_notice(msg::ExecutableNotFound, given_name);
+        return 0;
+    }
+    if (parameters.size() > ParameterLimit || parameters.find('\0') != std::string_view::npos) return 0;
+    std::vector<std::string> command = command_for(path, parameters);
+    const int pid = spawn(command);
+    if (pid > 0) {
+        Attachment& a = attachment();
+        std::lock_guard g(a.lock);
+        if (a.launched.size() >= LaunchesKept) a.launched.erase(a.launched.begin());
+        a.launched.push_back({pid, show, path, {command.begin() + 1, command.end()}});
+    }
+    return 1; // the start was attempted; its own failure is not reported
+}
+
 std::string find_program(std::string_view name) { return search_program(name); }
 
 std::vector<std::string> split_parameters(std::string_view parameters) { return parameter_arguments(parameters); }
@@ -331,21 +352,7 @@ std::int16_t DODARUNRUN(std::uint16_t show, const char* program, const char* par
 {
     if (!program) program = "";
     if (!parameters) parameters = "";
-    const std::string path = search_program(program);
-    if (path.empty()) {
-        show_notice(msg::ExecutableNotFound, program);
-        return 0;
-    }
-    if (std::strlen(parameters) > ParameterLimit) return 0;
-    std::vector<std::string> command = command_for(path, parameters);
-    const int pid = spawn(command);
-    if (pid > 0) {
-        Attachment& a = attachment();
-        std::lock_guard g(a.lock);
-        if (a.launched.size() >= LaunchesKept) a.launched.erase(a.launched.begin());
-        a.launched.push_back({pid, show, path, {command.begin() + 1, command.end()}});
-    }
-    return 1; // the start was attempted; its own failure is not reported
+    return static_cast<std::int16_t>(run_program(show, program, parameters, program));
 }
 
 void BRINGWINFORTH(std::uint32_t window)

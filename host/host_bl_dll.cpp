@@ -24,10 +24,7 @@ platform::WindowId HostBlDll::find_baylark_window(platform::WindowId skip) { ret
 
 bool HostBlDll::dodarunrun(int show, std::string_view program, std::string_view parameters)
 {
-    // The export takes texts; a NUL inside would end them early and name something else.
-    if (program.find('\0') != std::string_view::npos || parameters.find('\0') != std::string_view::npos) return false;
-    const std::string path = m_workdir.host_path(program);
-    return DODARUNRUN(static_cast<std::uint16_t>(show), path.c_str(), std::string(parameters).c_str(), 0) != 0;
+    return bldll::run_program(static_cast<std::uint16_t>(show), m_workdir.host_path(program), parameters, program) != 0;
 }
 
 void HostBlDll::bring_win_forth(platform::WindowId window) { BRINGWINFORTH(window); }

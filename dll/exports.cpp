@@ -10,7 +10,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <pthread.h>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -81,11 +83,18 @@ public:
     }
 };
 
+// Set in the child of a fork, so that the check costs no system call on every export.
+std::atomic<bool> forked{false};
+
 Attachment& attachment()
 {
     static Attachment a;
-    std::lock_guard g(a.lock);
-    a.forget_parent();
+    static const int registered = ::pthread_atfork(nullptr, nullptr, [] { forked = true; });
+    (void)registered;
+    if (forked.exchange(false)) {
+        std::lock_guard g(a.lock);
+        a.forget_parent();
+    }
     return a;
 }
 

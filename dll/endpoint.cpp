@@ -91,7 +91,7 @@ int listen_at(const std::string& path)
 int accept_same_user(int listen_fd)
 {
     for (;;) {
-        const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) return errno == EINTR ? accept_same_user(listen_fd) : -1;
         if (peer_is_same_user(fd)) return fd;
         ::close(fd); // a peer of another user is refused
@@ -132,7 +132,7 @@ bool write_full(int fd, const void* data, std::size_t n)
     return true;
 }
 
-Delivery deliver(const std::string& endpoint, const Packet& packet, int timeout_ms, int& fd)
+Delivery open_connection(const std::string& endpoint, int timeout_ms, int& fd)
 {
     fd = -1;
     sockaddr_un addr{};
@@ -157,10 +157,6 @@ Delivery deliver(const std::string& endpoint, const Packet& packet, int timeout_
     if (!peer_is_same_user(s)) {
         ::close(s);
         return Delivery::Refused;
-    }
-    if (!write_full(s, &packet, sizeof packet)) {
-        ::close(s);
-        return Delivery::Gone;
     }
     fd = s;
     return Delivery::Delivered;

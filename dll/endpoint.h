@@ -1,6 +1,6 @@
 // Messages between Baylark programs: each process that owns a registered window listens on
-// one Unix-domain socket in the user's private runtime directory; a message is one
-// connection carrying one packet (and, when sent, one answer back).
+// one Unix-domain socket in the user's private runtime directory. A sender keeps its
+// connection to each peer; a packet travels on it, and a sent one gets one answer back.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -42,9 +42,9 @@ int accept_same_user(int listen_fd);
 
 enum class Delivery { Delivered, Refused, TimedOut, Gone };
 
-// Connects to a peer's endpoint and writes the packet; the connection stays open for the
-// answer. Gone: nothing listens there (its program has ended).
-Delivery deliver(const std::string& endpoint, const Packet& packet, int timeout_ms, int& fd);
+// Connects to a peer's endpoint and checks that a process of this user listens there.
+// Gone: nothing listens there (its program has ended).
+Delivery open_connection(const std::string& endpoint, int timeout_ms, int& fd);
 
 // Reads exactly n bytes before the deadline (milliseconds from now).
 bool read_full(int fd, void* data, std::size_t n, int timeout_ms);

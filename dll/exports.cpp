@@ -27,6 +27,11 @@ constexpr std::size_t ParameterLimit = 255;
 constexpr int AnswerReadMs = 200;
 constexpr std::size_t LaunchesKept = 64;
 
+struct Connection {
+    int fd = -1;
+    bool busy = false;
+};
+
 // What this process holds of BL-DLL: its mapping of the shared items, its endpoint and the
 // handlers of its registered windows. One per process, made on first use.
 class Attachment {
@@ -40,6 +45,11 @@ public:
     Notice notice;
     std::vector<Launch> launched;
     int pid = ::getpid();
+    // Connections to peers, kept from one message to the next; busy while a packet is on
+    // its way or its answer awaited.
+    std::map<std::string, Connection> outgoing;
+    // Connections peers opened to us; busy while one of their packets is being handled.
+    std::map<int, bool> incoming;
 
     // At the end of the process its windows leave the registry and its socket goes.
     ~Attachment()
@@ -48,20 +58,31 @@ public:
         state.locked([&](SharedState& s) {
             for (const auto& [window, handler] : handlers) registry_remove(s, window);
         });
-        if (listen_fd >= 0) ::close(listen_fd);
-        if (!endpoint.empty()) ::unlink(endpoint.c_str());
+        close_all();
     }
 
-    // After a fork the child keeps the mapping but not the parent's endpoint or windows.
+    // After a fork the child keeps the mapping but not the parent's endpoint, connections
+    // or windows.
     void forget_parent()
     {
         if (pid == ::getpid()) return;
-        if (listen_fd >= 0) ::close(listen_fd);
-        listen_fd = -1;
-        endpoint.clear();
+        endpoint.clear(); // the parent's socket file is not ours to remove
+        close_all();
         handlers.clear();
         launched.clear();
         pid = ::getpid();
+    }
+
+    void close_all()
+    {
+        if (listen_fd >= 0) ::close(listen_fd);
+        listen_fd = -1;
+        if (!endpoint.empty()) ::unlink(endpoint.c_str());
+        endpoint.clear();
+        for (const auto& [path, c] : outgoing) ::close(c.fd);
+        outgoing.clear();
+        for (const auto& [fd, busy] : incoming) ::close(fd);
+        incoming.clear();
     }
 
     bool open_endpoint()
@@ -110,25 +131,143 @@ void drop(std::uint32_t window)
     attachment().state.locked([&](SharedState& s) { registry_remove(s, window); });
 }
 
-// Reads one packet from an accepted connection and hands it to the window's handler.
-void handle_connection(int fd)
+// Handles one packet waiting on a connection a peer opened; false when the connection
+// ended (it is closed then).
+bool serve_packet(int fd)
 {
+    Attachment& a = attachment();
     Packet p{};
-    if (!read_full(fd, &p, sizeof p, AnswerReadMs) || p.magic != PacketMagic) {
+    bool ok = read_full(fd, &p, sizeof p, AnswerReadMs) && p.magic == PacketMagic;
+    if (ok) {
+        const std::optional<Handler> handler = a.handler_of(p.window);
+        const Message m{p.window, p.message, p.wparam, p.lparam};
+        if (p.kind == PacketPost) {
+            if (handler) (*handler)(m);
+        } else {
+            Answer answer{PacketMagic, handler ? AnswerOk : AnswerNoWindow, 0};
+            if (handler) answer.result = (*handler)(m);
+            ok = write_full(fd, &answer, sizeof answer);
+        }
+    }
+    std::lock_guard g(a.lock);
+    if (!ok) {
+        a.incoming.erase(fd);
         ::close(fd);
+        return false;
+    }
+    if (auto it = a.incoming.find(fd); it != a.incoming.end()) it->second = false;
+    return true;
+}
+
+// Marks an incoming connection busy; false when it is gone or busy already (a handler
+// further up is still working on its packet).
+bool claim_incoming(int fd)
+{
+    Attachment& a = attachment();
+    std::lock_guard g(a.lock);
+    auto it = a.incoming.find(fd);
+    if (it == a.incoming.end() || it->second) return false;
+    it->second = true;
+    return true;
+}
+
+constexpr std::size_t IncomingLimit = 128;
+
+// Takes the connections waiting at the listening socket and serves their first packets.
+int accept_waiting(int listen_fd)
+{
+    Attachment& a = attachment();
+    int handled = 0;
+    for (int fd; (fd = accept_same_user(listen_fd)) >= 0;) {
+        {
+            std::lock_guard g(a.lock);
+            if (a.incoming.size() >= IncomingLimit) {
+                ::close(fd);
+                continue;
+            }
+            a.incoming[fd] = true;
+        }
+        if (serve_packet(fd)) ++handled;
+    }
+    return handled;
+}
+
+// Closes kept connections whose peers have ended (they hang up, or say something
+// unasked), so that programs that come and go leave no open connections behind.
+void sweep_ended_connections()
+{
+    Attachment& a = attachment();
+    std::lock_guard g(a.lock);
+    std::vector<pollfd> fds;
+    for (const auto& [path, c] : a.outgoing)
+        if (!c.busy) fds.push_back({c.fd, POLLIN, 0});
+    if (fds.empty() || ::poll(fds.data(), fds.size(), 0) <= 0) return;
+    for (const pollfd& p : fds) {
+        if (p.revents == 0) continue;
+        std::erase_if(a.outgoing, [&](const auto& entry) { return entry.second.fd == p.fd; });
+        ::close(p.fd);
+    }
+}
+
+// A connection to the endpoint for one packet: the kept one when it is free, else a new
+// one (kept when none is). reused: it carried packets before, so it may have gone stale.
+Delivery take_connection(const std::string& endpoint, int timeout_ms, int& fd, bool& reused)
+{
+    Attachment& a = attachment();
+    {
+        std::lock_guard g(a.lock);
+        auto it = a.outgoing.find(endpoint);
+        if (it != a.outgoing.end() && !it->second.busy) {
+            it->second.busy = true;
+            fd = it->second.fd;
+            reused = true;
+            return Delivery::Delivered;
+        }
+    }
+    reused = false;
+    sweep_ended_connections();
+    const Delivery d = open_connection(endpoint, timeout_ms, fd);
+    if (d == Delivery::Delivered) {
+        std::lock_guard g(a.lock);
+        a.outgoing.try_emplace(endpoint, Connection{fd, true});
+    }
+    return d;
+}
+
+// Gives the connection back: kept for the next packet, or closed (its state is unknown).
+void give_back(const std::string& endpoint, int fd, bool keep)
+{
+    Attachment& a = attachment();
+    std::lock_guard g(a.lock);
+    auto it = a.outgoing.find(endpoint);
+    const bool kept = it != a.outgoing.end() && it->second.fd == fd;
+    if (kept && keep) {
+        it->second.busy = false;
         return;
     }
-    const std::optional<Handler> handler = attachment().handler_of(p.window);
-    const Message m{p.window, p.message, p.wparam, p.lparam};
-    if (p.kind == PacketPost) {
-        ::close(fd);
-        if (handler) (*handler)(m);
-        return;
-    }
-    Answer a{PacketMagic, handler ? AnswerOk : AnswerNoWindow, 0};
-    if (handler) a.result = (*handler)(m);
-    write_full(fd, &a, sizeof a);
+    if (kept) a.outgoing.erase(it);
     ::close(fd);
+}
+
+// Hands a packet to the peer's endpoint; on Delivered, fd is the connection to give back.
+Delivery transmit(const std::string& endpoint, const Packet& packet, int timeout_ms, int& fd)
+{
+    for (;;) {
+        bool reused = false;
+        const Delivery d = take_connection(endpoint, timeout_ms, fd, reused);
+        if (d != Delivery::Delivered) return d;
+        if (write_full(fd, &packet, sizeof packet)) return Delivery::Delivered;
+        give_back(endpoint, fd, false);
+        // A kept connection whose peer has gone or restarted: once more on a new one.
+        if (!reused) return Delivery::Gone;
+    }
+}
+
+int send_timeout()
+{
+    Attachment& a = attachment();
+    std::lock_guard g(a.lock);
+    return a.send_timeout_ms;
 }
 
 void show_notice(std::string_view text, std::string_view caption)
@@ -182,12 +321,20 @@ int listen_descriptor()
 
 int dispatch_incoming(int timeout_ms)
 {
-    const int fd = listen_descriptor();
-    if (fd < 0) return 0;
-    pollfd pfd{fd, POLLIN, 0};
-    if (::poll(&pfd, 1, timeout_ms) <= 0) return 0;
+    Attachment& a = attachment();
+    std::vector<pollfd> fds;
+    {
+        std::lock_guard g(a.lock);
+        if (a.listen_fd < 0) return 0;
+        fds.push_back({a.listen_fd, POLLIN, 0});
+        for (const auto& [fd, busy] : a.incoming)
+            if (!busy) fds.push_back({fd, POLLIN, 0});
+    }
+    if (::poll(fds.data(), fds.size(), timeout_ms) <= 0) return 0;
     int handled = 0;
-    for (int conn; (conn = accept_same_user(fd)) >= 0; ++handled) handle_connection(conn);
+    for (std::size_t i = 1; i < fds.size(); ++i)
+        if (fds[i].revents != 0 && claim_incoming(fds[i].fd) && serve_packet(fds[i].fd)) ++handled;
+    if (fds[0].revents != 0) handled += accept_waiting(fds[0].fd);
     return handled;
 }
 
@@ -201,15 +348,11 @@ SendResult send_message(std::uint32_t window, std::uint32_t message, std::uint32
         if (!handler) return {SendStatus::NoWindow, 0};
         return {SendStatus::Answered, (*handler)(Message{window, message, wparam, lparam})};
     }
-    int timeout_ms = 0;
-    {
-        std::lock_guard g(a.lock);
-        timeout_ms = a.send_timeout_ms;
-    }
+    const int timeout_ms = send_timeout();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     int fd = -1;
     const Packet p{PacketMagic, PacketSend, window, message, wparam, lparam};
-    switch (deliver(peer->endpoint, p, timeout_ms, fd)) {
+    switch (transmit(peer->endpoint, p, timeout_ms, fd)) {
     case Delivery::Gone:
         drop(window);
         return {SendStatus::NoWindow, 0};
@@ -220,14 +363,22 @@ SendResult send_message(std::uint32_t window, std::uint32_t message, std::uint32
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) break;
-        pollfd pfd[2] = {{fd, POLLIN, 0}, {listen_descriptor(), POLLIN, 0}};
-        const int n = ::poll(pfd, pfd[1].fd >= 0 ? 2 : 1, static_cast<int>(left));
+        // The answer, or a packet from another program meanwhile (on a new connection or a
+        // kept one).
+        std::vector<pollfd> pfd = {{fd, POLLIN, 0}};
+        {
+            std::lock_guard g(a.lock);
+            if (a.listen_fd >= 0) pfd.push_back({a.listen_fd, POLLIN, 0});
+            for (const auto& [in_fd, busy] : a.incoming)
+                if (!busy) pfd.push_back({in_fd, POLLIN, 0});
+        }
+        const int n = ::poll(pfd.data(), pfd.size(), static_cast<int>(left));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         if (pfd[0].revents != 0) {
             Answer answer{};
             const bool got = read_full(fd, &answer, sizeof answer, AnswerReadMs) && answer.magic == PacketMagic;
-            ::close(fd);
+            give_back(peer->endpoint, fd, got);
             if (!got) return {SendStatus::NoWindow, 0}; // it ended without answering
             if (answer.status != AnswerOk) {
                 drop(window);
@@ -236,9 +387,10 @@ SendResult send_message(std::uint32_t window, std::uint32_t message, std::uint32
             return {SendStatus::Answered, answer.result};
         }
         // Another program sends to us meanwhile: answer it, so neither side waits for the other.
-        if (pfd[1].revents != 0) dispatch_incoming(0);
+        dispatch_incoming(0);
     }
-    ::close(fd);
+    // A late answer must not be taken for the answer to the next message: the connection goes.
+    give_back(peer->endpoint, fd, false);
     return {SendStatus::TimedOut, 0};
 }
 
@@ -246,16 +398,10 @@ bool post_message(std::uint32_t window, std::uint32_t message, std::uint32_t wpa
 {
     const std::optional<Peer> peer = lookup(window);
     if (!peer) return false;
-    int timeout_ms = 0;
-    {
-        Attachment& a = attachment();
-        std::lock_guard g(a.lock);
-        timeout_ms = a.send_timeout_ms;
-    }
     int fd = -1;
     const Packet p{PacketMagic, PacketPost, window, message, wparam, lparam};
-    const Delivery d = deliver(peer->endpoint, p, timeout_ms, fd);
-    if (fd >= 0) ::close(fd);
+    const Delivery d = transmit(peer->endpoint, p, send_timeout(), fd);
+    if (d == Delivery::Delivered) give_back(peer->endpoint, fd, true);
     if (d == Delivery::Gone) drop(window);
     return d == Delivery::Delivered;
 }
@@ -330,10 +476,7 @@ void remove_session()
     for (std::uint32_t w : own) unregister_window(w);
     {
         std::lock_guard g(a.lock);
-        if (a.listen_fd >= 0) ::close(a.listen_fd);
-        a.listen_fd = -1;
-        if (!a.endpoint.empty()) ::unlink(a.endpoint.c_str());
-        a.endpoint.clear();
+        a.close_all();
     }
     ::shm_unlink(state_name().c_str());
     ::rmdir(runtime_directory().c_str());

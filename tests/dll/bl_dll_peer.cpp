@@ -38,6 +38,11 @@ int serve(const char* class_name, const char* dir)
                 say(std::string("ENTER ") + buf);
             }
         }
+        // Asked to call back: sends to the asker's window (lParam) before answering.
+        if (m.message == bldll::WmUser + 1) {
+            const bldll::SendResult back = bldll::send_message(static_cast<std::uint32_t>(m.lparam), bldll::WmUser + 2, m.wparam + 1, 0);
+            return back.status == bldll::SendStatus::Answered ? back.result + 100 : -1;
+        }
         say("MESSAGE " + std::to_string(m.message) + " " + std::to_string(m.wparam) + " " + std::to_string(m.lparam));
         return 7;
     });

@@ -56,6 +56,45 @@ TEST(DirectoryExchange, AnotherProcessWritesItsDirectoryDuringTheSend)
     EXPECT_EQ(peer.read_line(), "MESSAGE 1034 0 0");
 }
 
+// The peer sends back to us while we wait for its answer: both are answered, the first
+// time on new connections and then on the kept ones.
+TEST(Messages, APeerMaySendBackWhileItsAnswerIsAwaited)
+{
+    ChildProcess peer({BL_DLL_PEER, "serve", "Peanuts24", "C:\\"});
+    const std::uint32_t window = ready_window(peer);
+    ASSERT_NE(window, 0u);
+    const std::uint32_t own = bldll::register_window("BayTree", [](const bldll::Message& m) {
+        return static_cast<std::int32_t>(m.wparam) * 2;
+    });
+    ASSERT_NE(own, 0u);
+    for (std::uint32_t w : {5u, 20u, 7u}) {
+        const bldll::SendResult r = bldll::send_message(window, bldll::WmUser + 1, w, static_cast<std::int32_t>(own));
+        ASSERT_EQ(r.status, bldll::SendStatus::Answered) << w;
+        EXPECT_EQ(r.result, static_cast<std::int32_t>((w + 1) * 2 + 100)) << w;
+    }
+    bldll::unregister_window(own);
+}
+
+// A peer that ended is noticed on the kept connection too, and one started afresh is reached.
+TEST(Messages, AKeptConnectionToAnEndedPeerIsReplaced)
+{
+    std::uint32_t window = 0;
+    {
+        ChildProcess peer({BL_DLL_PEER, "serve", "Peanuts24", "C:\\ONE"});
+        window = ready_window(peer);
+        ASSERT_EQ(bldll::send_message(window, bldll::WmSyscommand, 905, 0).status, bldll::SendStatus::Answered);
+        peer.stop(SIGTERM);
+    }
+    EXPECT_FALSE(bldll::post_message(window, bldll::WmUser, 0, 0));
+    ChildProcess again({BL_DLL_PEER, "serve", "Peanuts24", "C:\\TWO"});
+    const std::uint32_t second = ready_window(again);
+    ASSERT_NE(second, 0u);
+    ASSERT_EQ(bldll::send_message(second, bldll::WmSyscommand, 905, 0).status, bldll::SendStatus::Answered);
+    char buf[64];
+    DIRDLLCOPY(buf, 1, sizeof buf);
+    EXPECT_STREQ(buf, "C:\\TWO");
+}
+
 TEST(DeadPeer, ItsWindowIsDroppedFromTheRegistry)
 {
     ChildProcess peer({BL_DLL_PEER, "serve", "Peanuts24", "C:\\"});

@@ -72,8 +72,9 @@ BLDLL_API void unregister_window(std::uint32_t window);
 // Receives what other programs sent or posted to this process's windows, waiting up to
 // timeout_ms for the first one; returns how many were handled.
 BLDLL_API int dispatch_incoming(int timeout_ms);
-// The listening socket, for a program's own event loop (-1 without a registered window).
-BLDLL_API int listen_descriptor();
+// For a program's own event loop: a descriptor that becomes readable whenever
+// dispatch_incoming has something to handle (-1 without a registered window).
+BLDLL_API int event_descriptor();
 
 enum class SendStatus { Answered, NoWindow, Refused, TimedOut };
 struct SendResult {

@@ -6,6 +6,7 @@
 #include "dll/launcher.h"
 #include "dll/shared_state.h"
 
+#include <sys/epoll.h>
 #include <sys/mman.h>
 #include <poll.h>
 #include <unistd.h>
@@ -39,6 +40,7 @@ public:
     StateMap state;
     std::mutex lock; // guards the members below
     int listen_fd = -1;
+    int event_fd = -1; // an epoll set of the listening socket and the incoming connections
     std::string endpoint;
     std::map<std::uint32_t, Handler> handlers;
     int send_timeout_ms = 2000;
@@ -77,6 +79,8 @@ public:
     {
         if (listen_fd >= 0) ::close(listen_fd);
         listen_fd = -1;
+        if (event_fd >= 0) ::close(event_fd);
+        event_fd = -1;
         if (!endpoint.empty()) ::unlink(endpoint.c_str());
         endpoint.clear();
         for (const auto& [path, c] : outgoing) ::close(c.fd);
@@ -92,7 +96,18 @@ public:
         if (!prepare_runtime_directory(dir)) return false;
         endpoint = dir + "/" + std::to_string(pid) + ".sock";
         listen_fd = listen_at(endpoint);
-        return listen_fd >= 0;
+        if (listen_fd < 0) return false;
+        event_fd = ::epoll_create1(EPOLL_CLOEXEC);
+        watch(listen_fd);
+        return true;
+    }
+
+    void watch(int fd)
+    {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = fd;
+        if (event_fd >= 0) ::epoll_ctl(event_fd, EPOLL_CTL_ADD, fd, &ev);
     }
 
     std::optional<Handler> handler_of(std::uint32_t window)
@@ -186,6 +201,7 @@ int accept_waiting(int listen_fd)
                 continue;
             }
             a.incoming[fd] = true;
+            a.watch(fd);
         }
         if (serve_packet(fd)) ++handled;
     }
@@ -312,11 +328,11 @@ void unregister_window(std::uint32_t window)
     drop(window);
 }
 
-int listen_descriptor()
+int event_descriptor()
 {
     Attachment& a = attachment();
     std::lock_guard g(a.lock);
-    return a.listen_fd;
+    return a.event_fd;
 }
 
 int dispatch_incoming(int timeout_ms)

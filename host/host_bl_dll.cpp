@@ -68,4 +68,6 @@ bool HostBlDll::register_main_window(std::string_view class_name, Handler handle
 
 int HostBlDll::dispatch_incoming(int timeout_ms) { return bldll::dispatch_incoming(timeout_ms); }
 
+int HostBlDll::event_descriptor() const { return bldll::event_descriptor(); }
+
 } // namespace host

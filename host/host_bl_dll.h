@@ -33,6 +33,8 @@ public:
     bool register_main_window(std::string_view class_name, Handler handler);
     // Handles what other programs sent or posted, waiting up to timeout_ms for the first.
     int dispatch_incoming(int timeout_ms);
+    // Readable whenever dispatch_incoming has something to handle, for a desktop event loop.
+    int event_descriptor() const;
 
 private:
     platform::WorkingDirectory& m_workdir;

@@ -38,6 +38,11 @@ int serve(const char* class_name, const char* dir)
                 say(std::string("ENTER ") + buf);
             }
         }
+        // Asked to post back twice to the asker's window (lParam).
+        if (m.message == bldll::WmUser + 3) {
+            for (std::uint32_t i = 0; i < 2; ++i) bldll::post_message(static_cast<std::uint32_t>(m.lparam), bldll::WmUser + 4, i, 0);
+            return 0;
+        }
         // Asked to call back: sends to the asker's window (lParam) before answering.
         if (m.message == bldll::WmUser + 1) {
             const bldll::SendResult back = bldll::send_message(static_cast<std::uint32_t>(m.lparam), bldll::WmUser + 2, m.wparam + 1, 0);

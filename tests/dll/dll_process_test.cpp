@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 #include <fstream>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -72,6 +73,31 @@ TEST(Messages, APeerMaySendBackWhileItsAnswerIsAwaited)
         ASSERT_EQ(r.status, bldll::SendStatus::Answered) << w;
         EXPECT_EQ(r.result, static_cast<std::int32_t>((w + 1) * 2 + 100)) << w;
     }
+    bldll::unregister_window(own);
+}
+
+// A program's own event loop watches one descriptor and learns of every message, also of
+// those on a connection kept from before.
+TEST(Messages, TheEventDescriptorSignalsEveryMessage)
+{
+    ChildProcess peer({BL_DLL_PEER, "serve", "Peanuts24", "C:\\"});
+    const std::uint32_t window = ready_window(peer);
+    ASSERT_NE(window, 0u);
+    std::vector<std::uint32_t> got;
+    const std::uint32_t own = bldll::register_window("BayTree", [&](const bldll::Message& m) {
+        got.push_back(m.wparam);
+        return 0;
+    });
+    ASSERT_EQ(bldll::send_message(window, bldll::WmUser + 3, 0, static_cast<std::int32_t>(own)).status,
+              bldll::SendStatus::Answered);
+    const int fd = bldll::event_descriptor();
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < 10 && got.size() < 2; ++i) {
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 5000), 1) << "no signal for message " << got.size();
+        bldll::dispatch_incoming(0);
+    }
+    EXPECT_EQ(got, (std::vector<std::uint32_t>{0, 1}));
     bldll::unregister_window(own);
 }
 

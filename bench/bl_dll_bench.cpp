@@ -50,9 +50,15 @@ void BM_DirectoryExchange(benchmark::State& state)
 }
 BENCHMARK(BM_DirectoryExchange)->Unit(benchmark::kMicrosecond);
 
+// Posts, with a send after every 32 so that the peer keeps up (it handles the posts before
+// the send on the same connection): the time per message handed over and handled.
 void BM_PostMessage(benchmark::State& state)
 {
-    for (auto _ : state) benchmark::DoNotOptimize(bldll::post_message(g_peer, bldll::WmUser + 10, 0, 0));
+    int n = 0;
+    for (auto _ : state) {
+        if (!bldll::post_message(g_peer, bldll::WmUser + 10, 0, 0)) state.SkipWithError("post not delivered");
+        if (++n % 32 == 0) bldll::send_message(g_peer, bldll::WmSyscommand, 902, 0);
+    }
 }
 BENCHMARK(BM_PostMessage)->Unit(benchmark::kMicrosecond);
 

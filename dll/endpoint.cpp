@@ -132,6 +132,18 @@ bool write_full(int fd, const void* data, std::size_t n)
     return true;
 }
 
+Write write_packet(int fd, const void* data, std::size_t n)
+{
+    ssize_t put;
+    do {
+        put = ::send(fd, data, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (put < 0 && errno == EINTR);
+    if (put == static_cast<ssize_t>(n)) return Write::Done;
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Write::Full;
+    // A part of a packet leaves the stream out of step: the connection cannot be used again.
+    return Write::Broken;
+}
+
 Delivery open_connection(const std::string& endpoint, int timeout_ms, int& fd)
 {
     fd = -1;

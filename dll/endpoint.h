@@ -50,4 +50,9 @@ Delivery open_connection(const std::string& endpoint, int timeout_ms, int& fd);
 bool read_full(int fd, void* data, std::size_t n, int timeout_ms);
 bool write_full(int fd, const void* data, std::size_t n);
 
+// Writes a whole packet without waiting. Full: the peer's buffer holds nothing more and
+// nothing was written, so the connection is still good; Broken: it is not.
+enum class Write { Done, Full, Broken };
+Write write_packet(int fd, const void* data, std::size_t n);
+
 } // namespace bldll

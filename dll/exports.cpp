@@ -272,10 +272,17 @@ Delivery transmit(const std::string& endpoint, const Packet& packet, int timeout
         bool reused = false;
         const Delivery d = take_connection(endpoint, timeout_ms, fd, reused);
         if (d != Delivery::Delivered) return d;
-        if (write_full(fd, &packet, sizeof packet)) return Delivery::Delivered;
+        const Write w = write_packet(fd, &packet, sizeof packet);
+        if (w == Write::Done) return Delivery::Delivered;
+        // A peer that does not take its messages: nothing more fits until it does.
+        if (w == Write::Full) {
+            give_back(endpoint, fd, true);
+            return Delivery::TimedOut;
+        }
         give_back(endpoint, fd, false);
-        // A kept connection whose peer has gone or restarted: once more on a new one.
-        if (!reused) return Delivery::Gone;
+        // A kept connection whose peer has gone or restarted: once more on a new one. A new
+        // one that breaks at once was turned away by a live peer, which stays registered.
+        if (!reused) return Delivery::Refused;
     }
 }
 

@@ -140,6 +140,12 @@ TEST(HungPeer, TheSenderGivesUpAfterTheTimeLimit)
     bldll::set_send_timeout(200);
     EXPECT_EQ(bldll::send_message(window, bldll::WmSyscommand, 905, 0).status, bldll::SendStatus::TimedOut);
     bldll::set_send_timeout(2000);
+    // Posts pile up until nothing more fits; then they are refused, and the program, alive,
+    // stays registered.
+    int delivered = 0, refused = 0;
+    for (int i = 0; i < 200000 && refused < 10; ++i) (bldll::post_message(window, bldll::WmUser, 0, 0) ? delivered : refused)++;
+    EXPECT_GT(delivered, 0);
+    EXPECT_EQ(refused, 10);
     // Still alive, so still registered.
     EXPECT_EQ(FINDBAYLARKWINDOW(0), window);
 }

@@ -128,12 +128,6 @@ void fn_dirhome(Interpreter& in, Call& c)
     c.result.set_string(in.svc.file_system.program_directory().value_or(std::string()));
 }
 
-// With no other instance running, "otherdir" gives this instance's directory.
-void fn_otherdir(Interpreter& in, Call& c) { c.result.set_string(directory_with_backslash(in.svc.file_system)); }
-
-// With no other instance running there is nothing to refresh.
-void fn_otherupd(Interpreter&, Call& c) { c.result.set_integer(0); }
-
 void fn_disksize(Interpreter& in, Call& c)
 {
     c.result.set_integer(0);

@@ -15,8 +15,6 @@ void fn_dirremove(Interpreter& in, Call& c);
 void fn_dirchange(Interpreter& in, Call& c);
 void fn_dirget(Interpreter& in, Call& c);
 void fn_dirhome(Interpreter& in, Call& c);
-void fn_otherdir(Interpreter& in, Call& c);
-void fn_otherupd(Interpreter& in, Call& c);
 void fn_disksize(Interpreter& in, Call& c);
 void fn_itemizefile(Interpreter& in, Call& c);
 void fn_itemizedir(Interpreter& in, Call& c);

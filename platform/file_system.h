@@ -123,6 +123,9 @@ public:
     virtual std::optional<std::string> locate(std::string_view name) = 0;
     // The directory of the program file as "D:\DIR\", or nothing when no drive reaches it.
     virtual std::optional<std::string> program_directory() = 0;
+    // The name the host knows a path by (to start a program there); nothing for a path no drive
+    // reaches.
+    virtual std::optional<std::string> host_path(const DosPath& path) const = 0;
 };
 
 } // namespace platform

@@ -90,7 +90,7 @@ std::string ini_set(std::string_view text, std::string_view section, std::string
             newline = std::string(l.ending);
             break;
         }
-    const std::string entry = std::string(key) + "=" + std::string(value);
+    const std::string entry = std::string(trim(key)) + "=" + std::string(value);
 
     std::string out;
     bool inside = false;
@@ -127,8 +127,17 @@ std::string ini_set(std::string_view text, std::string_view section, std::string
     }
     out.assign(text);
     if (!out.empty() && out.back() != '\n') out += newline;
-    out += "[" + std::string(section) + "]" + newline + entry + newline;
+    out += "[" + std::string(trim(section)) + "]" + newline + entry + newline;
     return out;
+}
+
+bool ini_entry_fits(std::string_view section, std::string_view key, std::string_view value)
+{
+    auto breaks = [](std::string_view t) { return t.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; };
+    if (breaks(section) || breaks(key) || breaks(value)) return false;
+    const std::string_view k = trim(key);
+    if (k.empty() || k.find('=') != std::string_view::npos || k.front() == ';' || k.front() == '[') return false;
+    return trim(section).find(']') == std::string_view::npos;
 }
 
 } // namespace platform

@@ -14,4 +14,9 @@ std::optional<std::string> ini_get(std::string_view text, std::string_view secti
 // end of the section, or the section added at the end of the text.
 std::string ini_set(std::string_view text, std::string_view section, std::string_view key, std::string_view value);
 
+// Whether an entry can be written without changing other lines: no line break or NUL
+// anywhere, a key that is not empty and holds no "=", does not open a comment or section,
+// and a section name without "]".
+bool ini_entry_fits(std::string_view section, std::string_view key, std::string_view value);
+
 } // namespace platform

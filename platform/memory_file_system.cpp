@@ -361,6 +361,15 @@ std::optional<std::string> MemoryFileSystem::locate(std::string_view name)
     return std::nullopt;
 }
 
+std::optional<std::string> MemoryFileSystem::host_path(const DosPath& path) const
+{
+    auto it = m_drives.find(upper_case(path.drive));
+    if (it == m_drives.end()) return std::nullopt;
+    auto components = path_components(it->second.current, path.path);
+    if (!components) return std::nullopt;
+    return std::string{upper_case(path.drive), ':'} + join_components(*components);
+}
+
 std::optional<std::string> MemoryFileSystem::program_directory()
 {
     if (m_program_directory.empty()) return std::nullopt;

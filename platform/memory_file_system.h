@@ -44,6 +44,8 @@ public:
     std::unique_ptr<WriteStream> open_device(std::string_view device) override;
     std::optional<std::string> locate(std::string_view name) override;
     std::optional<std::string> program_directory() override;
+    // The in-memory tree has no host names: a path is known by its DOS name.
+    std::optional<std::string> host_path(const DosPath& path) const override;
 
     struct Node {
         std::string name;

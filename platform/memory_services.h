@@ -1,8 +1,11 @@
 // In-memory implementations of the platform services, for tests and the headless runner.
 #pragma once
+#include "platform/memory_bl_dll.h"
+#include "platform/memory_clipboard.h"
 #include "platform/memory_dialogs.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_menu_source.h"
+#include "platform/file_system_directory.h"
 #include "platform/services.h"
 
 #include <deque>
@@ -94,10 +97,14 @@ struct MemoryServices {
     MemoryFileReader files;
     MemoryMenuSource menu_source;
     MemoryFileSystem file_system;
+    MemoryClipboard clipboard;
+    MemoryBlDll dll{dialogs};
+    FileSystemDirectory workdir{file_system};
 
     Services services()
     {
-        return Services{dialogs, pump, clock, environment, profile, input, files, menu_source, file_system};
+        return Services{dialogs, pump, clock, environment, profile, input, files, menu_source, file_system,
+                        clipboard, dll, workdir};
     }
 };
 

@@ -1,5 +1,7 @@
 // The platform services one program hands to its core, one interface per service.
 #pragma once
+#include "platform/bl_dll.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/environment.h"
@@ -9,6 +11,7 @@
 #include "platform/menu_source.h"
 #include "platform/message_pump.h"
 #include "platform/profile.h"
+#include "platform/working_directory.h"
 
 namespace platform {
 
@@ -22,6 +25,9 @@ struct Services {
     FileReader& files;
     MenuSource& menu_source;
     FileSystem& file_system;
+    Clipboard& clipboard;
+    BlDll& dll;
+    WorkingDirectory& workdir;
 };
 
 } // namespace platform

@@ -5,6 +5,10 @@
 #include "browser/display_functions.h"
 #include "library/directory_functions.h"
 #include "library/file_functions.h"
+#include "library/clipboard_functions.h"
+#include "library/ini_functions.h"
+#include "library/launch.h"
+#include "library/other_instance.h"
 #include "library/user_dialogs.h"
 #include "script/control_functions.h"
 #include "script/number_functions.h"
@@ -39,9 +43,9 @@ constexpr Entry entries[] = {
     {40, library::fn_message},
     {41, fn_parsedata},
     {42, fn_random},
-    {43, nullptr},  // clipget
-    {44, nullptr},  // clipput
-    {45, nullptr},  // clipappend
+    {43, library::fn_clipget},
+    {44, library::fn_clipput},
+    {45, library::fn_clipappend},
     {46, fn_debug},
     {53, fn_exclusive},
     {54, fn_version},
@@ -69,10 +73,10 @@ constexpr Entry entries[] = {
     {81, library::fn_dirchange},
     {82, library::fn_dirget},
     {84, library::fn_dirhome},
-    {86, nullptr},  // runicon
-    {87, nullptr},  // runzoom
-    {88, nullptr},  // runhide
-    {89, nullptr},  // run
+    {86, library::fn_runicon},
+    {87, library::fn_runzoom},
+    {88, library::fn_runhide},
+    {89, library::fn_run},
     {92, fn_char2num},
     {93, fn_num2char},
     {95, nullptr},  // winclose
@@ -90,8 +94,8 @@ constexpr Entry entries[] = {
     {126, fn_strscan},
     {127, browser::fn_currentfile},
     {128, browser::fn_setdisplay},
-    {129, nullptr}, // iniread
-    {130, nullptr}, // iniwrite
+    {129, library::fn_iniread},
+    {130, library::fn_iniwrite},
     {131, fn_terminate},
     {132, library::fn_itemselect},
     {133, nullptr}, // itemizewin

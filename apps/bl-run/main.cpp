@@ -3,9 +3,12 @@
 #include "apps/bl-run/menu_options.h"
 #include "apps/bl-run/file_setup.h"
 #include "apps/bl-run/transcript.h"
+#include "apps/bl-run/window_link.h"
+#include "host/host_bl_dll.h"
 #include "host/host_services.h"
 #include "host/menu_file_source.h"
 #include "host/profile_file.h"
+#include "platform/file_system_directory.h"
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
 
@@ -66,6 +69,12 @@ answered from --answer.
                      and directory with the display settings the run left and print one line
                      per entry in display order: ENTRY <entry text> (SHORT or LONG text as the
                      file list draws it, trailing blanks kept; empty for PCX)
+  --window CLASS     register the runner as a top-level window of CLASS (for example Peanuts24)
+                     while it runs, print "WINDOW <class> <id>", answer the messages other
+                     Baylark programs send it and print "MESSAGE <message> <wParam> <lParam>"
+                     for each
+  --serve SECONDS    with --window: after the script keep answering messages for SECONDS, or
+                     until a close command (WM_SYSCOMMAND SC_CLOSE) arrives
   --help             show this text
 
 Lines printed, fields separated by " | ", the answer after " -> ":
@@ -97,6 +106,8 @@ struct Options {
     blrun::MenuOptions menu;
     host::DriveMap drives;
     bool print_listing = false;
+    std::string window_class;
+    double serve = -1;
 };
 
 [[noreturn]] void usage_error(const std::string& text)
@@ -147,6 +158,14 @@ Options parse_options(int argc, char** argv)
             char* end = nullptr;
             o.timeout = std::strtod(text.c_str(), &end);
             if (text.empty() || *end != '\0' || o.timeout < 0) usage_error("unusable timeout: " + text);
+        } else if (arg == "--window") {
+            o.window_class = value();
+            if (o.window_class.empty()) usage_error("--window needs a class name");
+        } else if (arg == "--serve") {
+            const std::string text = value();
+            char* end = nullptr;
+            o.serve = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || o.serve < 0) usage_error("unusable serve time: " + text);
         } else if (arg == "--wait") {
             o.wait = true;
         } else if (std::string error; blrun::parse_menu_option(arg, value, o.menu, error)) {
@@ -250,7 +269,11 @@ int main(int argc, char** argv)
     if (!file_system) usage_error(drive_error);
     host::HostFileReader files(*file_system);
     host::HostMenuSource menu_source(host::menu_search_directories(profile.path()));
-    platform::Services services{dialogs, pump, clock, environment, profile, input, files, menu_source, *file_system};
+    platform::MemoryClipboard clipboard;
+    platform::FileSystemDirectory workdir(*file_system);
+    host::HostBlDll dll(dialogs, workdir);
+    platform::Services services{dialogs,     pump,         clock,     environment, profile, input, files,
+                                menu_source, *file_system, clipboard, dll,         workdir};
 
     dialogs.on_shown([](const platform::ShownDialog& shown) {
         // The hidden box of "delay" is not shown, so it prints nothing.
@@ -268,6 +291,12 @@ int main(int argc, char** argv)
     in.listing = &listing;
 
     blrun::MenuSession menu(in, options.menu, listing);
+    blrun::WindowLink link(dll, services, in.flags.cancel_request);
+    if (!options.window_class.empty()) {
+        if (!link.open(options.window_class)) usage_error("cannot register a window of class " + options.window_class);
+        pump.on_peek([&link] { link.pump(0); });
+    }
+
     {
         CancelTimer timer(in.flags.cancel_request, options.timeout);
         if (options.has_script) {
@@ -276,6 +305,8 @@ int main(int argc, char** argv)
         }
         if (options.menu.has_menu) menu.run();
     }
+
+    if (!options.window_class.empty() && options.serve >= 0) link.serve(options.serve);
 
     for (const std::string& name : options.dump) dump_variable(in, name);
     if (options.dump_all)

@@ -3,6 +3,7 @@
 #pragma once
 #include "browser/listing.h"
 #include "host/host_file_system.h"
+#include "platform/file_system_directory.h"
 #include "platform/memory_services.h"
 #include "script/evaluator.h"
 #include "script/interpreter.h"
@@ -44,8 +45,10 @@ public:
         for (auto& dir : search_path) dir = (m_top / dir).string();
         file_system = std::make_unique<host::HostFileSystem>(std::move(drives), std::move(devices),
                                                              (m_top / "bin").string(), std::move(search_path));
+        workdir = std::make_unique<platform::FileSystemDirectory>(*file_system);
         in = std::make_unique<script::Interpreter>(platform::Services{mem.dialogs, mem.pump, mem.clock, mem.environment,
-                                                                      mem.profile, mem.input, mem.files, mem.menu_source, *file_system});
+                                                                      mem.profile, mem.input, mem.files, mem.menu_source, *file_system,
+                                                                      mem.clipboard, mem.dll, *workdir});
         in->listing = &listing;
     }
     ~HostFilesFixture()
@@ -108,6 +111,7 @@ public:
 
     platform::MemoryServices mem;
     std::unique_ptr<host::HostFileSystem> file_system;
+    std::unique_ptr<platform::FileSystemDirectory> workdir;
     std::unique_ptr<script::Interpreter> in;
     browser::Listing listing;
     script::Value value;

@@ -1,0 +1,105 @@
+// BL-DLL between two processes: a synchronous message round trip, the directory exchange
+// of "otherdir", and FINDBAYLARKWINDOW with 20 registered windows.
+#include "dll/bl_dll.h"
+
+#include <benchmark/benchmark.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::uint32_t g_peer = 0;
+
+// The other process: one NewLark main window that answers every message at once.
+[[noreturn]] void run_peer()
+{
+    bldll::register_window("Peanuts24", [](const bldll::Message& m) {
+        if (m.wparam == 905 && m.lparam == 0) {
+            char dir[] = "C:\\BAYLARK\\PROJECTS";
+            DIRDLLCOPY(dir, 0, 0);
+        }
+        return 0;
+    });
+    for (;;) bldll::dispatch_incoming(1000);
+}
+
+void BM_SendRoundTrip(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const bldll::SendResult r = bldll::send_message(g_peer, bldll::WmSyscommand, 902, 0);
+        if (r.status != bldll::SendStatus::Answered) state.SkipWithError("no answer");
+    }
+}
+BENCHMARK(BM_SendRoundTrip)->Unit(benchmark::kMicrosecond);
+
+void BM_DirectoryExchange(benchmark::State& state)
+{
+    char buf[257];
+    for (auto _ : state) {
+        const std::uint32_t other = FINDBAYLARKWINDOW(0);
+        bldll::send_message(other, bldll::WmSyscommand, 905, 0);
+        DIRDLLCOPY(buf, 1, sizeof buf);
+        benchmark::DoNotOptimize(buf);
+    }
+}
+BENCHMARK(BM_DirectoryExchange)->Unit(benchmark::kMicrosecond);
+
+// Posts, with a send after every 32 so that the peer keeps up (it handles the posts before
+// the send on the same connection): the time per message handed over and handled.
+void BM_PostMessage(benchmark::State& state)
+{
+    int n = 0;
+    for (auto _ : state) {
+        if (!bldll::post_message(g_peer, bldll::WmUser + 10, 0, 0)) state.SkipWithError("post not delivered");
+        if (++n % 32 == 0) bldll::send_message(g_peer, bldll::WmSyscommand, 902, 0);
+    }
+}
+BENCHMARK(BM_PostMessage)->Unit(benchmark::kMicrosecond);
+
+void BM_FindBaylarkWindow20(benchmark::State& state)
+{
+    // 19 windows of the companions in this process, plus the peer's main window.
+    std::vector<std::uint32_t> own;
+    const char* classes[] = {"BayTree", "BaylarkIsGreat", "Cashews25"};
+    for (int i = 0; i < 19; ++i) own.push_back(bldll::register_window(classes[i % 3], [](const bldll::Message&) { return 0; }));
+    if (bldll::windows().size() != 20) state.SkipWithError("not 20 windows");
+    for (auto _ : state) benchmark::DoNotOptimize(FINDBAYLARKWINDOW(0));
+    for (std::uint32_t w : own) bldll::unregister_window(w);
+}
+BENCHMARK(BM_FindBaylarkWindow20)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A session of its own, so that a user's running programs are never met.
+    std::string runtime = (std::filesystem::temp_directory_path() / "baylark-bench-XXXXXX").string();
+    if (!::mkdtemp(runtime.data())) return 1;
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::setenv("BAYLARK_SESSION", ("bench" + std::to_string(::getpid())).c_str(), 1);
+
+    const pid_t peer = ::fork();
+    if (peer == 0) run_peer();
+    for (int i = 0; i < 2000 && (g_peer = FINDBAYLARKWINDOW(0)) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    int status = 1;
+    if (g_peer != 0) {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        status = 0;
+    }
+    ::kill(peer, SIGKILL);
+    ::waitpid(peer, nullptr, 0);
+    bldll::remove_session();
+    std::error_code ec;
+    std::filesystem::remove_all(runtime, ec);
+    return status;
+}

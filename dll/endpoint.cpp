@@ -1,0 +1,177 @@
+#include "dll/endpoint.h"
+
+#include "dll/shared_state.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace bldll {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int ms_left(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left < 0 ? 0 : static_cast<int>(left);
+}
+
+bool owned_private_dir(const std::string& dir)
+{
+    struct stat st{};
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+bool make_private_dir(const std::string& dir)
+{
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return owned_private_dir(dir);
+}
+
+bool peer_is_same_user(int fd)
+{
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::geteuid();
+}
+
+bool address_of(const std::string& path, sockaddr_un& addr)
+{
+    if (path.size() >= sizeof addr.sun_path) return false;
+    std::memset(&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+} // namespace
+
+std::string runtime_directory()
+{
+    std::string dir;
+    if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/') dir = std::string(x) + "/baylark";
+    else dir = "/tmp/baylark-" + std::to_string(::geteuid());
+    if (std::string s = session_suffix(); !s.empty()) dir += "/" + s;
+    return dir;
+}
+
+bool prepare_runtime_directory(const std::string& dir)
+{
+    // Each level of our own part of the path is created private to the user.
+    const std::size_t base = dir.rfind("/baylark");
+    for (std::size_t slash = dir.find('/', base + 1); slash != std::string::npos; slash = dir.find('/', slash + 1))
+        if (!make_private_dir(dir.substr(0, slash))) return false;
+    return make_private_dir(dir);
+}
+
+int listen_at(const std::string& path)
+{
+    sockaddr_un addr{};
+    if (!address_of(path, addr)) return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    ::unlink(path.c_str());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int accept_same_user(int listen_fd)
+{
+    for (;;) {
+        const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) return errno == EINTR ? accept_same_user(listen_fd) : -1;
+        if (peer_is_same_user(fd)) return fd;
+        ::close(fd); // a peer of another user is refused
+    }
+}
+
+bool read_full(int fd, void* data, std::size_t n, int timeout_ms)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    auto* p = static_cast<char*>(data);
+    while (n > 0) {
+        const ssize_t got = ::recv(fd, p, n, MSG_DONTWAIT);
+        if (got > 0) {
+            p += got;
+            n -= static_cast<std::size_t>(got);
+            continue;
+        }
+        if (got == 0) return false;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+        pollfd pfd{fd, POLLIN, 0};
+        const int left = ms_left(deadline);
+        if (left == 0 || ::poll(&pfd, 1, left) <= 0) return false;
+    }
+    return true;
+}
+
+bool write_full(int fd, const void* data, std::size_t n)
+{
+    const auto* p = static_cast<const char*>(data);
+    while (n > 0) {
+        const ssize_t put = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        p += put;
+        n -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+Write write_packet(int fd, const void* data, std::size_t n)
+{
+    ssize_t put;
+    do {
+        put = ::send(fd, data, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (put < 0 && errno == EINTR);
+    if (put == static_cast<ssize_t>(n)) return Write::Done;
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Write::Full;
+    // A part of a packet leaves the stream out of step: the connection cannot be used again.
+    return Write::Broken;
+}
+
+Delivery open_connection(const std::string& endpoint, int timeout_ms, int& fd)
+{
+    fd = -1;
+    sockaddr_un addr{};
+    if (!address_of(endpoint, addr)) return Delivery::Gone;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (s < 0) return Delivery::Refused;
+    // A full backlog means a peer that does not take its messages: retry until the deadline.
+    while (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) {
+            const bool gone = errno == ECONNREFUSED || errno == ENOENT;
+            ::close(s);
+            return gone ? Delivery::Gone : Delivery::Refused;
+        }
+        if (ms_left(deadline) == 0) {
+            ::close(s);
+            return Delivery::TimedOut;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!peer_is_same_user(s)) {
+        ::close(s);
+        return Delivery::Refused;
+    }
+    fd = s;
+    return Delivery::Delivered;
+}
+
+} // namespace bldll

@@ -1,0 +1,25 @@
+// Starting programs on the host: the program search, the parameter text as arguments, and
+// posix_spawn (never a shell); children are reaped when they end.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bldll {
+
+// The host path of a program name: a name with a directory as written ("\" read as "/"),
+// otherwise searched in the current directory, this program's directory and PATH. Exact
+// letter case wins, else the first case-variant in byte order. A name ending in .EXE or
+// .COM that is not found is looked up again without that ending. "" when not found.
+std::string search_program(std::string_view name);
+
+std::vector<std::string> parameter_arguments(std::string_view parameters);
+
+// The argument vector for a found program: a .BAT file runs with /bin/sh.
+std::vector<std::string> command_for(const std::string& path, std::string_view parameters);
+
+// Starts the command in its own process group with default signal handling; the pid, or
+// -1 when the start failed.
+int spawn(const std::vector<std::string>& command);
+
+} // namespace bldll

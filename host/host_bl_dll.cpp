@@ -1,0 +1,73 @@
+#include "host/host_bl_dll.h"
+
+#include "dll/bl_dll.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace host {
+
+HostBlDll::HostBlDll(platform::Dialogs& dialogs, platform::WorkingDirectory& workdir) : m_workdir(workdir)
+{
+    bldll::set_notice([&dialogs](std::string_view text, std::string_view caption) {
+        dialogs.message_box(platform::Owner::None, text, caption, platform::mb::Ok | platform::mb::SystemModal);
+    });
+}
+
+HostBlDll::~HostBlDll()
+{
+    bldll::set_notice(nullptr);
+    if (m_main != 0) bldll::unregister_window(m_main);
+}
+
+platform::WindowId HostBlDll::find_baylark_window(platform::WindowId skip) { return FINDBAYLARKWINDOW(skip); }
+
+bool HostBlDll::dodarunrun(int show, std::string_view program, std::string_view parameters)
+{
+    return bldll::run_program(static_cast<std::uint16_t>(show), m_workdir.host_path(program), parameters, program) != 0;
+}
+
+void HostBlDll::bring_win_forth(platform::WindowId window) { BRINGWINFORTH(window); }
+
+std::string HostBlDll::dirdllcopy_read(std::size_t size)
+{
+    if (size == 0) return {};
+    std::vector<char> buf(size, '\0');
+    DIRDLLCOPY(buf.data(), 1, static_cast<std::uint16_t>(std::min<std::size_t>(size, 0xFFFF)));
+    return std::string(buf.data());
+}
+
+void HostBlDll::dirdllcopy_write(std::string_view text)
+{
+    std::string copy(text.substr(0, text.find('\0')));
+    DIRDLLCOPY(copy.data(), 0, 0);
+}
+
+int HostBlDll::win3mode(bool set, int value) { return WIN3MODE(set ? 1 : 0, static_cast<std::uint16_t>(value)); }
+
+std::optional<std::int32_t> HostBlDll::send_message(platform::WindowId window, const platform::ProgramMessage& m)
+{
+    const bldll::SendResult r = bldll::send_message(window, m.message, m.wparam, m.lparam);
+    if (r.status != bldll::SendStatus::Answered) return std::nullopt;
+    return r.result;
+}
+
+bool HostBlDll::post_message(platform::WindowId window, const platform::ProgramMessage& m)
+{
+    return bldll::post_message(window, m.message, m.wparam, m.lparam);
+}
+
+bool HostBlDll::register_main_window(std::string_view class_name, Handler handler)
+{
+    if (m_main != 0) return true;
+    m_main = bldll::register_window(class_name, [handler = std::move(handler)](const bldll::Message& m) {
+        return handler(platform::ProgramMessage{m.message, m.wparam, m.lparam});
+    });
+    return m_main != 0;
+}
+
+int HostBlDll::dispatch_incoming(int timeout_ms) { return bldll::dispatch_incoming(timeout_ms); }
+
+int HostBlDll::event_descriptor() const { return bldll::event_descriptor(); }
+
+} // namespace host

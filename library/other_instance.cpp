@@ -1,0 +1,54 @@
+#include "library/other_instance.h"
+
+#include "script/bounded_text.h"
+#include "script/interpreter.h"
+
+namespace library {
+namespace {
+
+std::string with_final_backslash(std::string dir)
+{
+    if (dir.size() > 3) dir += '\\';
+    return dir;
+}
+
+} // namespace
+
+void fn_otherdir(script::Interpreter& in, script::Call& c)
+{
+    platform::BlDll& dll = in.svc.dll;
+    std::string dir;
+    bool answered = false;
+    if (const platform::WindowId other = dll.find_baylark_window(dll.main_window())) {
+        // Only an answer means the buffer holds the other instance's directory; a program
+        // that ended or hangs leaves whatever was there before.
+        if (dll.send_message(other, {platform::wm::Syscommand, platform::sc::DirectoryExchange, 0})) {
+            dir = dll.dirdllcopy_read(script::LineCapacity);
+            answered = true;
+        }
+    }
+    if (!answered) dir.assign(script::bounded(in.svc.workdir.current(), script::LineCapacity));
+    c.result.set_string(with_final_backslash(std::move(dir)));
+}
+
+void fn_otherupd(script::Interpreter& in, script::Call& c)
+{
+    platform::BlDll& dll = in.svc.dll;
+    if (const platform::WindowId other = dll.find_baylark_window(dll.main_window()))
+        dll.post_message(other, {platform::wm::Refresh, 0, 0});
+    c.result.set_integer(0);
+}
+
+bool answer_directory_exchange(platform::Services& svc, std::int32_t lparam)
+{
+    if (lparam == 0) {
+        svc.dll.dirdllcopy_write(script::bounded(svc.workdir.current(), script::LineCapacity));
+        return false;
+    }
+    // The whole directory is taken: a cut one would name another directory.
+    const std::string dir = svc.dll.dirdllcopy_read(script::LineCapacity);
+    if (!dir.empty()) svc.workdir.enter(dir);
+    return true;
+}
+
+} // namespace library

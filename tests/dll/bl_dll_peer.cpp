@@ -1,0 +1,100 @@
+// A second Baylark process for the tests: registers a window and answers messages, hangs,
+// holds the lock of the shared items, or writes profile entries, as its first argument says.
+#include "dll/bl_dll.h"
+#include "host/profile_file.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t stop = 0;
+
+void on_term(int) { stop = 1; }
+
+void say(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// serve CLASS DIR: 905 with lParam 0 stores DIR in the shared buffer; with another lParam
+// the buffer is printed as "ENTER <dir>"; every message is printed as "MESSAGE m w l".
+int serve(const char* class_name, const char* dir)
+{
+    const std::uint32_t window = bldll::register_window(class_name, [dir](const bldll::Message& m) {
+        if (m.message == bldll::WmSyscommand && m.wparam == 905) {
+            char buf[257];
+            if (m.lparam == 0) {
+                std::strncpy(buf, dir, sizeof buf - 1);
+                buf[sizeof buf - 1] = '\0';
+                DIRDLLCOPY(buf, 0, 0);
+            } else {
+                DIRDLLCOPY(buf, 1, sizeof buf);
+                say(std::string("ENTER ") + buf);
+            }
+        }
+        // Asked to post back twice to the asker's window (lParam).
+        if (m.message == bldll::WmUser + 3) {
+            for (std::uint32_t i = 0; i < 2; ++i) bldll::post_message(static_cast<std::uint32_t>(m.lparam), bldll::WmUser + 4, i, 0);
+            return 0;
+        }
+        // Asked to call back: sends to the asker's window (lParam) before answering.
+        if (m.message == bldll::WmUser + 1) {
+            const bldll::SendResult back = bldll::send_message(static_cast<std::uint32_t>(m.lparam), bldll::WmUser + 2, m.wparam + 1, 0);
+            return back.status == bldll::SendStatus::Answered ? back.result + 100 : -1;
+        }
+        say("MESSAGE " + std::to_string(m.message) + " " + std::to_string(m.wparam) + " " + std::to_string(m.lparam));
+        return 7;
+    });
+    if (window == 0) return 1;
+    say("READY " + std::to_string(window));
+    while (!stop) bldll::dispatch_incoming(50);
+    return 0;
+}
+
+int hang(const char* class_name)
+{
+    const std::uint32_t window = bldll::register_window(class_name, [](const bldll::Message&) { return 0; });
+    if (window == 0) return 1;
+    say("READY " + std::to_string(window));
+    while (!stop) ::pause();
+    return 0;
+}
+
+int hold()
+{
+    bldll::with_state_locked([] {
+        say("LOCKED");
+        while (!stop) ::pause();
+    });
+    return 0;
+}
+
+// iniwrite FILE PREFIX N: writes keys PREFIX0 .. PREFIX(N-1) into section "Race".
+int iniwrite(const char* file, const char* prefix, int n)
+{
+    host::ProfileFile profile(file);
+    say("READY");
+    for (int i = 0; i < n; ++i)
+        if (!profile.write_string("Race", std::string(prefix) + std::to_string(i), std::to_string(i))) return 1;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::signal(SIGTERM, on_term);
+    const std::string cmd = argc > 1 ? argv[1] : "";
+    if (cmd == "serve" && argc == 4) return serve(argv[2], argv[3]);
+    if (cmd == "hang" && argc == 3) return hang(argv[2]);
+    if (cmd == "hold") return hold();
+    if (cmd == "iniwrite" && argc == 5) return iniwrite(argv[2], argv[3], std::atoi(argv[4]));
+    std::fprintf(stderr, "usage: bl-dll-peer serve CLASS DIR | hang CLASS | hold | iniwrite FILE PREFIX N\n");
+    return 2;
+}

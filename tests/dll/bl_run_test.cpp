@@ -1,0 +1,152 @@
+// The headless runner on the real host: programs and documents started through the real
+// profile file's associations, the boxes 540 and 199, and messages to a runner's window.
+#include "dll/bl_dll.h"
+#include "tests/dll/child_process.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using testing_support::ChildProcess;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+// A directory holding a profile, a program "recorder" (writes its arguments to args.txt)
+// and the script to run; the runner runs in it.
+class Runner : public ::testing::Test {
+protected:
+    Runner()
+    {
+        const std::string rec = path("recorder");
+        std::ofstream(rec) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << path("args.tmp") << "\"\nmv \"" << path("args.tmp")
+                           << "\" \"" << path("args.txt") << "\"\n";
+        ::chmod(rec.c_str(), 0755);
+        std::ofstream(path("win.ini")) << "[Extensions]\r\ntxt=recorder -v ^.txt\r\nwri=write\r\ndat=viewer.dll ^\r\n";
+    }
+    std::string path(const std::string& name) const { return m_dir.path() + "/" + name; }
+
+    // Runs the lines (CR LF added) and returns the runner's output lines.
+    std::vector<std::string> run_script(const std::string& lines, const std::vector<std::string>& extra = {})
+    {
+        std::string block;
+        for (char c : lines) block += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        std::ofstream(path("script.bl"), std::ios::binary) << block << "\r\n";
+        // The runner's one drive is the test directory, so its current directory holds "recorder".
+        std::vector<std::string> argv = {BL_RUN, "--win-ini", path("win.ini"), "--drive", "C=" + m_dir.path()};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        argv.push_back(path("script.bl"));
+        ChildProcess runner(argv, m_dir.path());
+        std::vector<std::string> out;
+        for (std::string line; !(line = runner.read_line()).empty();) out.push_back(line);
+        EXPECT_EQ(runner.wait(), 0);
+        return out;
+    }
+
+    std::vector<std::string> recorded()
+    {
+        for (int i = 0; i < 500 && !fs::exists(path("args.txt")); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(path("args.txt"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    TempDir m_dir;
+};
+
+TEST_F(Runner, RunStartsTheProgramWithItsParameters)
+{
+    EXPECT_EQ(run_script("q = num2char(34)\np = strcat(\"one \", q, \"two three\", q, \";x\")\nr = run(\"recorder\", p)"),
+              std::vector<std::string>{});
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"one", "two three;x"}));
+}
+
+TEST_F(Runner, ADocumentOpensThroughItsAssociationInTheProfile)
+{
+    EXPECT_EQ(run_script("r = run(\"NOTES.TXT\", \"ignored\")"), std::vector<std::string>{});
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"-v", "NOTES.txt"}));
+}
+
+TEST_F(Runner, WithoutAUsableAssociationTheBoxSaysSo)
+{
+    EXPECT_EQ(run_script("r = run(\"letter.wri\", \"\")\nr = run(\"data.dat\", \"\")\nr = run(\"photo.png\", \"\")\n"
+                         "r = run(\"ghost\", \"\")"),
+              (std::vector<std::string>{
+                  "BOX NewLark | Cannot run selected file: letter.wri | OK -> OK",
+                  "BOX NewLark | Cannot run selected file: viewer.dll | OK -> OK",
+                  "BOX NewLark | Cannot run selected file: photo.png | OK -> OK",
+                  "BOX ghost.EXE | Executable not found in Path or current directory | OK -> OK",
+              }));
+}
+
+TEST_F(Runner, IniwriteToAReadOnlyProfileGives0AndNoError)
+{
+    ::chmod(path("win.ini").c_str(), 0444);
+    EXPECT_EQ(run_script("r = iniwrite(\"NewLark\", \"Greeting\", \"hi\")\ne = LastError", {"--dump", "r,e"}),
+              (std::vector<std::string>{"r=0", "e=0"}));
+    std::ifstream in(path("win.ini"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}).find("Greeting"), std::string::npos);
+}
+
+TEST_F(Runner, CommandsFromAnotherProgramReachTheRunnersWindow)
+{
+    const std::string there = path("there");
+    fs::create_directory(there);
+    ChildProcess peer({BL_RUN, "--drive", "Z=/", "--window", "Peanuts24", "--serve", "30"}, m_dir.path());
+    const std::string hello = peer.read_line();
+    ASSERT_EQ(hello.rfind("WINDOW Peanuts24 ", 0), 0u) << hello;
+    const std::uint32_t window = FINDBAYLARKWINDOW(0);
+    ASSERT_NE(window, 0u);
+
+    // A directory handed over (as the tree viewer does) becomes the runner's directory.
+    std::string dir = "Z:" + there;
+    std::replace(dir.begin(), dir.end(), '/', '\\');
+    DIRDLLCOPY(dir.data(), 0, 0);
+    ASSERT_EQ(bldll::send_message(window, bldll::WmSyscommand, 905, 1).status, bldll::SendStatus::Answered);
+    EXPECT_EQ(peer.read_line(), "MESSAGE 274 905 1");
+    char stale[] = "C:\\STALE";
+    DIRDLLCOPY(stale, 0, 0);
+    ASSERT_EQ(bldll::send_message(window, bldll::WmSyscommand, 905, 0).status, bldll::SendStatus::Answered);
+    EXPECT_EQ(peer.read_line(), "MESSAGE 274 905 0");
+    char buf[257];
+    DIRDLLCOPY(buf, 1, sizeof buf);
+    EXPECT_EQ(std::string(buf), dir);
+
+    EXPECT_TRUE(bldll::post_message(window, bldll::WmSyscommand, bldll::ScClose, 0));
+    EXPECT_EQ(peer.read_line(), "MESSAGE 274 61536 0");
+    EXPECT_EQ(peer.wait(), 0);
+    EXPECT_EQ(FINDBAYLARKWINDOW(0), 0u); // it left the registry on its way out
+}
+
+TEST_F(Runner, SystemCommand902CancelsTheRunningCommand)
+{
+    std::ofstream(path("long.bl"), std::ios::binary)
+        << "before = 1\r\nr = run(\"recorder\", \"started\")\r\nr = delay(15)\r\nafter = 1\r\n";
+    ChildProcess runner({BL_RUN, "--drive", "C=" + m_dir.path(), "--window", "Peanuts24", "--wait", "--dump",
+                         "before,after", path("long.bl")},
+                        m_dir.path());
+    ASSERT_EQ(runner.read_line().rfind("WINDOW Peanuts24 ", 0), 0u);
+    const std::uint32_t window = FINDBAYLARKWINDOW(0);
+    ASSERT_NE(window, 0u);
+    ASSERT_EQ(recorded(), std::vector<std::string>{"started"}); // the run has begun
+    ASSERT_EQ(bldll::send_message(window, bldll::WmSyscommand, 902, 0).status, bldll::SendStatus::Answered);
+    std::string line = runner.read_line();
+    while (line.rfind("DISPLAY", 0) == 0) line = runner.read_line(); // the hidden box of "delay"
+    EXPECT_EQ(line, "MESSAGE 274 902 0");
+    std::vector<std::string> rest;
+    for (std::string line; !(line = runner.read_line(20000)).empty();) rest.push_back(line);
+    EXPECT_EQ(runner.wait(), 0);
+    ASSERT_GE(rest.size(), 2u);
+    EXPECT_EQ(rest[rest.size() - 2], "before=1");
+    EXPECT_EQ(rest.back(), "after=<undefined>"); // the run stopped before its next line
+}
+
+} // namespace

@@ -65,6 +65,7 @@ void MemoryFileSystem::add_drive(char letter, std::uint8_t flags)
 {
     letter = upper_case(letter);
     m_drives[letter].flags = flags;
+    m_drives[letter].root.directory = true; // a drive's root is a directory to searches too
     if (m_current == 0) m_current = letter;
 }
 

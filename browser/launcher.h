@@ -1,0 +1,44 @@
+// The request with which the file list opens its focused entry: the launch operation (start a
+// program, open a document, enter a directory) is given a show command, the name and whether
+// the entry is a directory.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace browser {
+
+// The platform's window-state codes for the started program.
+namespace show {
+constexpr int Hide = 0;
+constexpr int Normal = 1;
+constexpr int Maximized = 3;
+constexpr int MinNoActive = 7;
+} // namespace show
+
+enum class EntryKind { File, Directory };
+
+class Launcher {
+public:
+    virtual ~Launcher() = default;
+    virtual void launch(int show_command, std::string_view name, EntryKind kind) = 0;
+};
+
+struct LaunchRequest {
+    int show_command = show::Normal;
+    std::string name;
+    EntryKind kind = EntryKind::File;
+    bool operator==(const LaunchRequest&) const = default;
+};
+
+// Keeps every request; for tests and for a browser without a launcher.
+class RecordingLauncher : public Launcher {
+public:
+    void launch(int show_command, std::string_view name, EntryKind kind) override
+    {
+        requests.push_back({show_command, std::string(name), kind});
+    }
+    std::vector<LaunchRequest> requests;
+};
+
+} // namespace browser

@@ -1,0 +1,80 @@
+#include "browser/path_line.h"
+
+#include "platform/dos_names.h"
+
+namespace browser {
+
+PathLine::PathLine(Listing& listing, platform::FileSystem& fs, const TextMetrics& metrics)
+    : m_listing(listing), m_fs(fs), m_metrics(metrics)
+{
+}
+
+void PathLine::set_placement(PathPlacement placement, int width, int height)
+{
+    m_placement = placement;
+    m_width = width;
+    m_height = height;
+    repaint();
+}
+
+void PathLine::paint(Canvas& canvas) const
+{
+    const int cw = m_metrics.char_width;
+    const int y = text_top();
+    canvas.text(cw, y, m_listing.current_path, TextBackground::Opaque);
+    // From the root's "\" to the end of the candidate.
+    if (m_dragging)
+        canvas.invert({3 * cw, y, static_cast<int>(m_candidate.size() + 1) * cw, y + m_metrics.char_height + 1});
+}
+
+void PathLine::mouse(MouseEvent event, int x, int y)
+{
+    switch (event) {
+    case MouseEvent::LeftDown:
+        m_dragging = true;
+        // Nothing is drawn yet: the candidate starts as the current path.
+        m_candidate = m_listing.current_path;
+        track(x, y);
+        break;
+    case MouseEvent::Move:
+        if (m_dragging) track(x, y);
+        break;
+    case MouseEvent::LeftUp:
+        if (m_dragging) release();
+        break;
+    default: break;
+    }
+}
+
+void PathLine::track(int x, int y)
+{
+    const std::string& path = m_listing.current_path;
+    const long long k = x / m_metrics.char_width - 1; // the text starts one character in
+    const long long n = static_cast<long long>(path.size());
+    std::string candidate = path;
+    if (y >= 1 && y < 2 * m_metrics.char_height && k > 0 && k < n) {
+        const std::size_t slash = path.find('\\', static_cast<std::size_t>(k));
+        if (slash != std::string::npos) {
+            candidate = path.substr(0, slash);
+            if (candidate.size() == 2) candidate += '\\'; // a drive such as "C:"
+        }
+    }
+    // Repainted when the inversion changes, also back to the whole path, so that what is shown
+    // inverted is always what the release would do.
+    const bool changed = candidate != m_candidate;
+    m_candidate = std::move(candidate);
+    if (changed || m_candidate != path) repaint();
+}
+
+void PathLine::release()
+{
+    m_dragging = false;
+    if (m_candidate != m_listing.current_path) {
+        if (const auto dos = platform::parse_dos_path(m_candidate, m_fs.current_drive())) m_fs.change_directory(*dos);
+        m_listing.current_path = current_drive_and_directory(m_fs);
+    }
+    if (on_refresh_request) on_refresh_request();
+    repaint();
+}
+
+} // namespace browser

@@ -1,5 +1,6 @@
 // "run", "runicon", "runzoom", "runhide" and the launch operation over in-memory services:
 // what is started, with which parameters and show command, and the boxes 540, 555 and 199.
+#include "library/entry_launcher.h"
 #include "library/launch.h"
 #include "tests/support/interpreter_fixture.h"
 
@@ -146,6 +147,19 @@ TEST_F(Launch, ADirectoryEntryIsEnteredAndTheListingRefreshed)
     EXPECT_EQ(received, (std::vector<std::uint32_t>(3, platform::wm::Refresh)));
     EXPECT_TRUE(shown().empty());
     EXPECT_TRUE(mem.dll.runs().empty());
+}
+
+TEST_F(Launch, TheFileListsEntriesOpenThroughTheLaunchOperation)
+{
+    mem.file_system.add_drive('C');
+    mem.file_system.add_directory("C:\\WORK");
+    library::EntryLauncher launcher(in);
+    launcher.launch(7, "WORK", browser::EntryKind::Directory);
+    EXPECT_EQ(mem.workdir.current(), "C:\\WORK");
+    EXPECT_TRUE(mem.dll.runs().empty());
+    launcher.launch(1, "notes.txt", browser::EntryKind::File);
+    ASSERT_EQ(mem.dll.runs().size(), 1u) << "a document opens through its association";
+    EXPECT_EQ(mem.dll.runs()[0].show, 1);
 }
 
 TEST(LaunchText, ProgramTextGetsExeWhereNoDotCameFirst)

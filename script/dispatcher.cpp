@@ -62,12 +62,8 @@ bool call_function(Interpreter& in, Value& out)
     if (n > 5) return fail(in, err::TooManyArgsDefined);
     if (!next_token(in)) return false;
     if (!is_keyword(in.tok.current, sym::LParen)) return fail(in, err::NoOpenParen);
-    Slots slots;
-    for (Value& s : slots) {
-        s.text.clear();
-        s.integer = 0;
-        s.flags = 0;
-    }
+    Slots slots; // fresh: no string in any of them
+    for (Value& s : slots) s.flags = 0;
     if (!variable) {
         if (!next_token(in)) return false;
         for (int i = 1; i <= n; ++i) {

@@ -61,7 +61,7 @@ void fn_strcat(Interpreter& in, Call& c)
         joined += arg.text;
         return true;
     });
-    if (ok) c.result.set_string(joined);
+    if (ok) c.result.set_string(std::move(joined));
 }
 
 void fn_strsub(Interpreter& in, Call& c)
@@ -83,14 +83,14 @@ void fn_strlower(Interpreter&, Call& c)
 {
     std::string s = c.str(1);
     for (char& ch : s) ch = lower(ch);
-    c.result.set_string(s);
+    c.result.set_string(std::move(s));
 }
 
 void fn_strupper(Interpreter&, Call& c)
 {
     std::string s = c.str(1);
     for (char& ch : s) ch = upper(ch);
-    c.result.set_string(s);
+    c.result.set_string(std::move(s));
 }
 
 void fn_strtrim(Interpreter&, Call& c)

@@ -3,6 +3,9 @@
 #include "script/bounded_text.h"
 #include "script/interpreter.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace script {
 namespace {
 
@@ -22,11 +25,16 @@ bool substitute(Interpreter& in, std::string_view line, std::string& out)
     out.clear();
     std::size_t i = 0;
     while (i < line.size()) {
-        const char c = line[i];
-        if (c != '%' || (i + 1 < line.size() && line[i + 1] == '%')) {
+        // The run of ordinary characters up to the next "%".
+        const std::size_t percent = std::min(line.find('%', i), line.size());
+        if (out.size() + (percent - i) > MaxLine) return fail(in, err::SubstLineTooLong);
+        out.append(line.substr(i, percent - i));
+        i = percent;
+        if (i == line.size()) break;
+        if (i + 1 < line.size() && line[i + 1] == '%') {
             if (out.size() == MaxLine) return fail(in, err::SubstLineTooLong);
-            out.push_back(c);
-            i += c == '%' ? 2 : 1;
+            out.push_back('%');
+            i += 2;
             continue;
         }
         const std::size_t start = i + 1;
@@ -37,9 +45,16 @@ bool substitute(Interpreter& in, std::string_view line, std::string& out)
         }
         if (end == start || end >= line.size() || line[end] != '%') return fail(in, err::SubstNoClosingPercent);
         if (in.vars.empty()) return fail(in, err::SubstNoVariables);
-        auto text = variable_text(in, line.substr(start, end - start));
-        if (!text) return fail(in, err::SubstUndefined);
-        bounded_append(out, *text, LineCapacity);
+        const Variable* v = in.vars.find(line.substr(start, end - start));
+        if (!v || v->type == 0) return fail(in, err::SubstUndefined);
+        if (v->type & vflag::String) {
+            bounded_append(out, v->text, LineCapacity);
+        } else {
+            char digits[16];
+            const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, v->integer);
+            (void)ec;
+            bounded_append(out, std::string_view(digits, static_cast<std::size_t>(last - digits)), LineCapacity);
+        }
         i = end + 1;
     }
     return true;

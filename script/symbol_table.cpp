@@ -171,12 +171,6 @@ constexpr bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A
 
 constexpr char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-constexpr bool names_equal(std::string_view name, std::string_view text)
-{
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if (lower(text[i]) != name[i]) return false;
-    return true;
-}
 
 // Identifiers: the named rows grouped by length and first character, each group in table
 // order. Keywords are at most 11 characters, so longer identifiers are never looked up.
@@ -185,9 +179,30 @@ constexpr std::size_t MaxPerGroup = 8;
 
 constexpr std::size_t first_index(char c) { return c == '@' ? 26 : static_cast<std::size_t>(lower(c) - 'a'); }
 
+// A keyword's lower-case letters packed into two words, so that a candidate is compared in two
+// steps instead of letter by letter.
+struct PackedName {
+    std::uint64_t low = 0, high = 0;
+    constexpr bool operator==(const PackedName&) const = default;
+};
+
+constexpr PackedName pack(std::string_view text)
+{
+    PackedName p;
+    for (std::size_t i = 0; i < text.size() && i < 16; ++i) {
+        const auto c = static_cast<std::uint64_t>(static_cast<unsigned char>(lower(text[i])));
+        if (i < 8)
+            p.low |= c << (8 * i);
+        else
+            p.high |= c << (8 * (i - 8));
+    }
+    return p;
+}
+
 struct Group {
     std::uint8_t count = 0;
     std::uint8_t ids[MaxPerGroup] = {};
+    PackedName names[MaxPerGroup] = {};
 };
 
 using Groups = std::array<std::array<Group, 27>, MaxKeywordLength + 1>;
@@ -198,7 +213,10 @@ constexpr Groups identifier_groups()
     for (const SymbolRow& r : table) {
         if (r.name_length == 0 || !is_name_start(r.name[0])) continue;
         Group& slot = g[r.name_length][first_index(r.name[0])];
-        if (slot.count < MaxPerGroup) slot.ids[slot.count++] = r.id;
+        if (slot.count < MaxPerGroup) {
+            slot.names[slot.count] = pack(r.name);
+            slot.ids[slot.count++] = r.id;
+        }
     }
     return g;
 }
@@ -266,8 +284,10 @@ int match_identifier(std::string_view identifier)
 {
     if (identifier.empty() || identifier.size() > MaxKeywordLength || !is_name_start(identifier[0])) return -1;
     const Group& g = by_length_and_first[identifier.size()][first_index(identifier[0])];
+    if (g.count == 0) return -1;
+    const PackedName key = pack(identifier);
     for (std::size_t k = 0; k < g.count; ++k)
-        if (names_equal(table[g.ids[k]].name, identifier)) return g.ids[k];
+        if (g.names[k] == key) return g.ids[k];
     return -1;
 }
 

@@ -39,6 +39,14 @@ struct Value {
         text.assign(s);
         flags = vflag::String;
     }
+    void set_string(std::string&& s)
+    {
+        integer = 0;
+        text = std::move(s);
+        flags = vflag::String;
+    }
+    void set_string(const char* s) { set_string(std::string_view(s)); }
+    void set_string(const std::string& s) { set_string(std::string_view(s)); }
 };
 
 // Decimal digits with 32-bit two's-complement wrap-around; false for any other character.

@@ -32,7 +32,7 @@ using Marks = std::set<std::size_t>;
 // "ENTRY001.TXT" ...: names of 12 characters, so each column is 14 characters (112 pixels).
 std::string entry_name(int n)
 {
-    char buf[16];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "ENTRY%03d.TXT", n);
     return buf;
 }

@@ -2,19 +2,15 @@
 // program, open a document, enter a directory) is given a show command, the name and whether
 // the entry is a directory.
 #pragma once
+#include "platform/bl_dll.h"
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace browser {
 
-// The platform's window-state codes for the started program.
-namespace show {
-constexpr int Hide = 0;
-constexpr int Normal = 1;
-constexpr int Maximized = 3;
-constexpr int MinNoActive = 7;
-} // namespace show
+// The show commands are the platform's (platform::show).
+namespace show = platform::show;
 
 enum class EntryKind { File, Directory };
 

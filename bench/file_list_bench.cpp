@@ -35,7 +35,7 @@ struct ListSetup {
         listing.display_type = type;
         listing.allocated = true;
         for (std::size_t n = 0; n < entries; ++n) {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof name, "F%07zu.TXT", n);
             listing.records.push_back(browser::FileRecord{0, 0x6000, 0x1421, n * 17, name, 0});
             listing.index.push_back(static_cast<std::uint32_t>(n));

@@ -18,8 +18,8 @@ DriveMap configured_drives(platform::Profile& profile, const std::string& home)
         if (!dir.empty()) map[letter] = dir;
     }
     if (map.empty()) {
-        if (!home.empty()) map['C'] = home;
-        map['Z'] = "/";
+        if (!home.empty()) map.emplace('C', home);
+        map.emplace('Z', "/");
     }
     return map;
 }

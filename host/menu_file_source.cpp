@@ -1,6 +1,7 @@
 #include "host/menu_file_source.h"
 
 #include "host/host_services.h"
+#include "platform/dos_names.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -63,16 +64,6 @@ std::unique_ptr<platform::MenuFile> open_regular(const std::string& path)
     return std::make_unique<HostMenuFile>(fd);
 }
 
-bool same_folded(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}
-
 // The entry of dir named name: the exact spelling if it exists, else the first variant in
 // another letter case, in byte order.
 std::optional<std::string> match_in(const fs::path& dir, const std::string& name)
@@ -82,7 +73,7 @@ std::optional<std::string> match_in(const fs::path& dir, const std::string& name
     std::optional<std::string> best;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
-        if (same_folded(entry, name) && (!best || entry < *best)) best = entry;
+        if (platform::same_name(entry, name) && (!best || entry < *best)) best = entry;
     }
     if (!best) return std::nullopt;
     return (dir / *best).string();

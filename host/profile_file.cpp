@@ -120,9 +120,26 @@ bool write_atomically(const std::string& path, const std::string& text)
 
 } // namespace
 
+const std::string& ProfileFile::text()
+{
+    Version now;
+    struct stat st{};
+    if (::stat(m_path.c_str(), &st) == 0) {
+        now = Version{true, static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+                      static_cast<unsigned long long>(st.st_size),
+                      static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+    }
+    if (!m_cached || !(now == m_version)) {
+        m_text = now.exists ? read_all(m_path) : std::string();
+        m_version = now;
+        m_cached = true;
+    }
+    return m_text;
+}
+
 std::string ProfileFile::get_string(std::string_view section, std::string_view key, std::string_view fallback)
 {
-    return platform::ini_get(read_all(m_path), section, key).value_or(std::string(fallback));
+    return platform::ini_get(text(), section, key).value_or(std::string(fallback));
 }
 
 bool ProfileFile::write_string(std::string_view section, std::string_view key, std::string_view value)

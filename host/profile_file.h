@@ -14,7 +14,20 @@ public:
     const std::string& path() const { return m_path; }
 
 private:
+    // The file's text as last read, with what identifies that version of the file: a lookup
+    // reads the file again only when another program (or this one) has changed it.
+    struct Version {
+        bool exists = false;
+        unsigned long long device = 0, inode = 0, size = 0;
+        long long mtime_ns = 0;
+        bool operator==(const Version&) const = default;
+    };
+    const std::string& text();
+
     std::string m_path;
+    bool m_cached = false;
+    Version m_version;
+    std::string m_text;
 };
 
 // $BAYLARK_WININI, else $XDG_CONFIG_HOME/baylark/win.ini, else ~/.config/baylark/win.ini.

@@ -123,20 +123,29 @@ err::Code copy_or_move_spec(Interpreter& in, std::string_view spec, std::string 
     return err::None;
 }
 
-void copy_or_move(Interpreter& in, Call& c, Transfer mode)
+// Runs one spec operation over each entry of a list; the first entry that fails stops it.
+template <typename Each>
+void for_each_entry(Interpreter& in, std::string_view list, err::Code overrun, Each each)
 {
-    c.result.set_integer(0);
-    for (const std::string& spec : split_list(c.str(1), ListSeparators)) {
-        if (spec.size() > SpecEntryLimit) {
-            in.last_error = err::CopyMoveOverrun;
+    for (const std::string& entry : split_list(list, ListSeparators)) {
+        if (entry.size() > SpecEntryLimit) {
+            in.last_error = overrun;
             return;
         }
-        const err::Code code = copy_or_move_spec(in, spec, c.str(2), mode);
+        const err::Code code = each(entry);
         if (code != err::None) {
             in.last_error = code;
             return;
         }
     }
+}
+
+void copy_or_move(Interpreter& in, Call& c, Transfer mode)
+{
+    c.result.set_integer(0);
+    const std::string destination = c.str(2);
+    for_each_entry(in, c.str(1), err::CopyMoveOverrun,
+                   [&](const std::string& spec) { return copy_or_move_spec(in, spec, destination, mode); });
 }
 
 err::Code delete_spec(Interpreter& in, std::string_view spec)
@@ -176,23 +185,6 @@ err::Code rename_spec(Interpreter& in, std::string_view spec, std::string_view d
             return err::RenameFailed;
     }
     return err::None;
-}
-
-// Runs one spec operation over each entry of a list; the first entry that fails stops it.
-template <typename Each>
-void for_each_entry(Interpreter& in, std::string_view list, err::Code overrun, Each each)
-{
-    for (const std::string& entry : split_list(list, ListSeparators)) {
-        if (entry.size() > SpecEntryLimit) {
-            in.last_error = overrun;
-            return;
-        }
-        const err::Code code = each(entry);
-        if (code != err::None) {
-            in.last_error = code;
-            return;
-        }
-    }
 }
 
 } // namespace
@@ -235,9 +227,7 @@ void fn_filesize(Interpreter& in, Call& c)
             in.last_error = err::FileSizeOverrun;
             return;
         }
-        auto qualified = fs.locate(name);
-        auto path = qualified ? platform::parse_dos_path(*qualified, fs.current_drive()) : std::nullopt;
-        auto stream = path ? fs.open_read(*path) : nullptr;
+        auto stream = platform::open_located(fs, name);
         if (!stream) {
             in.last_error = err::FileSizeNotFound;
             return;

@@ -1,5 +1,6 @@
 #include "library/launch.h"
 
+#include "platform/dos_names.h"
 #include "script/bounded_text.h"
 #include "script/interpreter.h"
 #include "shell/error_report.h"
@@ -13,13 +14,6 @@ namespace {
 constexpr std::size_t RunProgramLimit = 247; // characters of a "run" argument before ".EXE"
 constexpr std::size_t AssociationMinimum = 6; // shorter entries are no association
 constexpr std::string_view AssociationSection = "Extensions";
-
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_folded(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
-}
 
 // "Cannot run selected file: " and the name, in a system-modal box owned by the main window.
 void cannot_run(script::Interpreter& in, std::string_view name)
@@ -92,8 +86,9 @@ void run_function(script::Interpreter& in, script::Call& c, int show)
 
 bool is_program_type(std::string_view extension)
 {
-    return same_folded(extension, "EXE") || same_folded(extension, "COM") || same_folded(extension, "BAT") ||
-           same_folded(extension, "PIF");
+    using platform::same_name;
+    return same_name(extension, "EXE") || same_name(extension, "COM") || same_name(extension, "BAT") ||
+           same_name(extension, "PIF");
 }
 
 std::string extension_key(std::string_view name)

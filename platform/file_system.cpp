@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include "platform/dos_names.h"
+
 namespace platform {
 
 bool FileSystem::copy_data(ReadStream& from, WriteStream& to)
@@ -11,6 +13,14 @@ bool FileSystem::copy_data(ReadStream& from, WriteStream& to)
         if (n < 0) return false;
         if (!to.write(buffer.data(), static_cast<std::size_t>(n))) return false;
     }
+}
+
+std::unique_ptr<ReadStream> open_located(FileSystem& fs, std::string_view name)
+{
+    auto qualified = fs.locate(name);
+    if (!qualified) return nullptr;
+    auto path = parse_dos_path(*qualified, fs.current_drive());
+    return path ? fs.open_read(*path) : nullptr;
 }
 
 } // namespace platform

@@ -128,4 +128,7 @@ public:
     virtual std::optional<std::string> host_path(const DosPath& path) const = 0;
 };
 
+// Opens a file for reading by a name that locate() searches for; nothing when it is not found.
+std::unique_ptr<ReadStream> open_located(FileSystem& fs, std::string_view name);
+
 } // namespace platform

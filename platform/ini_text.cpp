@@ -1,5 +1,7 @@
 #include "platform/ini_text.h"
 
+#include "platform/dos_names.h"
+
 #include <vector>
 
 namespace platform {
@@ -35,15 +37,6 @@ std::string_view trim(std::string_view s)
     return s.substr(first, last - first + 1);
 }
 
-bool same_folded(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
-}
-
 // The section a "[name]" line opens; nothing for any other line.
 std::optional<std::string_view> section_of(std::string_view line)
 {
@@ -71,11 +64,11 @@ std::optional<std::string> ini_get(std::string_view text, std::string_view secti
     bool inside = false;
     for (const Line& l : split_lines(text)) {
         if (auto s = section_of(l.text)) {
-            inside = same_folded(*s, section);
+            inside = same_name(*s, section);
             continue;
         }
         if (!inside) continue;
-        if (auto k = key_of(l.text); k && same_folded(*k, key))
+        if (auto k = key_of(l.text); k && same_name(*k, key))
             return std::string(trim(l.text.substr(l.text.find('=') + 1)));
     }
     return std::nullopt;
@@ -97,13 +90,13 @@ std::string ini_set(std::string_view text, std::string_view section, std::string
     std::size_t last_in_section = std::string::npos; // index of the last non-blank line of the section
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (auto s = section_of(lines[i].text)) {
-            inside = same_folded(*s, section);
+            inside = same_name(*s, section);
             if (inside) last_in_section = i;
             continue;
         }
         if (!inside) continue;
         if (!trim(lines[i].text).empty()) last_in_section = i;
-        if (auto k = key_of(lines[i].text); k && same_folded(*k, key)) {
+        if (auto k = key_of(lines[i].text); k && same_name(*k, key)) {
             // Replace this line in place.
             for (std::size_t j = 0; j < lines.size(); ++j) {
                 out += j == i ? std::string_view(entry) : lines[j].text;

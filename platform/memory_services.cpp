@@ -1,5 +1,7 @@
 #include "platform/memory_services.h"
 
+#include "platform/dos_names.h"
+
 #include <thread>
 
 namespace platform {
@@ -28,24 +30,16 @@ std::optional<std::string> MemoryEnvironment::get(std::string_view name) const
     return it->second;
 }
 
-std::string MemoryProfile::fold(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::string MemoryProfile::get_string(std::string_view section, std::string_view key, std::string_view fallback)
 {
-    auto it = m_values.find(fold(section) + '\n' + fold(key));
+    auto it = m_values.find(upper_text(section) + '\n' + upper_text(key));
     return it == m_values.end() ? std::string(fallback) : it->second;
 }
 
 bool MemoryProfile::write_string(std::string_view section, std::string_view key, std::string_view value)
 {
     if (m_read_only) return false;
-    m_values[fold(section) + '\n' + fold(key)] = std::string(value);
+    m_values[upper_text(section) + '\n' + upper_text(key)] = std::string(value);
     return true;
 }
 

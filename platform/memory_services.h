@@ -58,8 +58,7 @@ public:
     void set_read_only(bool read_only) { m_read_only = read_only; }
 
 private:
-    static std::string fold(std::string_view text);
-    std::map<std::string, std::string> m_values; // "section\nkey", folded
+    std::map<std::string, std::string> m_values; // "SECTION\nKEY", upper-cased
     bool m_read_only = false;
 };
 

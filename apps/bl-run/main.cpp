@@ -9,6 +9,7 @@
 #include "host/menu_file_source.h"
 #include "host/profile_file.h"
 #include "platform/file_system_directory.h"
+#include "platform/file_system_reader.h"
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
 
@@ -267,7 +268,7 @@ int main(int argc, char** argv)
     std::string drive_error;
     auto file_system = blrun::make_file_system(profile, options.drives, drive_error);
     if (!file_system) usage_error(drive_error);
-    host::HostFileReader files(*file_system);
+    platform::FileSystemReader files(*file_system);
     host::HostMenuSource menu_source(host::menu_search_directories(profile.path()));
     platform::MemoryClipboard clipboard;
     platform::FileSystemDirectory workdir(*file_system);

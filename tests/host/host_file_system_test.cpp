@@ -1,5 +1,6 @@
 // The host file service: the drive table, path resolution, the temporary file of a copy, and
 // reading a script's file by its DOS name.
+#include "platform/file_system_reader.h"
 #include "host/host_drives.h"
 #include "host/host_services.h"
 #include "tests/support/host_files_fixture.h"
@@ -134,7 +135,7 @@ TEST(FileReader, ReadsDosNamesThroughTheFileService)
     f.write("c/Docs/Note.txt", "on C");
     f.write("d/OTHER.TXT", "on D");
     f.write("path/manual.txt", "on the path");
-    host::HostFileReader reader(*f.file_system);
+    platform::FileSystemReader reader(*f.file_system);
     EXPECT_EQ(reader.read_file("C:\\DOCS\\NOTE.TXT"), "on C");
     EXPECT_EQ(reader.read_file("d:other.txt"), "on D");
     ASSERT_EQ(f.call(R"(dirchange("docs"))"), 0);
@@ -149,7 +150,7 @@ TEST(FileReader, TextboxShowsTheFileNamedByItsDosName)
 {
     HostFilesFixture f;
     f.write("c/Docs/Note.txt", "line one\r\nline two\r\n");
-    host::HostFileReader reader(*f.file_system);
+    platform::FileSystemReader reader(*f.file_system);
     script::Interpreter in(platform::Services{f.mem.dialogs, f.mem.pump, f.mem.clock, f.mem.environment, f.mem.profile,
                                               f.mem.input, reader, f.mem.menu_source, *f.file_system,
                                               f.mem.clipboard, f.mem.dll, f.mem.workdir});

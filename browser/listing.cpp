@@ -228,12 +228,6 @@ void refresh_listing(Listing& listing, platform::FileSystem& fs, platform::Dialo
     DirSort(listing, dialogs, owner);
 }
 
-std::string current_drive_and_directory(platform::FileSystem& fs)
-{
-    const char drive = fs.current_drive();
-    return platform::drive_and_directory(drive, fs.current_directory(drive).value_or("\\"));
-}
-
 void remember_return_directory(Listing& listing, platform::FileSystem& fs)
 {
     listing.return_directory = current_drive_and_directory(fs);

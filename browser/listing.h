@@ -76,8 +76,8 @@ bool must_precede(const FileRecord& b, const FileRecord& a, SortOrder sort);
 // recomputes its layout and scrolls to the top.
 void refresh_listing(Listing& listing, platform::FileSystem& fs, platform::Dialogs& dialogs, platform::Owner owner);
 
-// The current drive and directory as DOS reports it: "C:\" or "C:\DIR".
-std::string current_drive_and_directory(platform::FileSystem& fs);
+// The browser names the current drive and directory as the file service reports it.
+using platform::current_drive_and_directory;
 
 // Before a menu command runs, and at "setdisplay": the current drive and directory becomes the
 // directory the browser returns to.

@@ -20,14 +20,6 @@ constexpr std::size_t DirectoryArgumentLimit = 256;
 
 enum class DirOperation { Make, Remove, Change };
 
-// The current drive and directory as the directory functions return it: "C:\" or "C:\DIR\".
-std::string directory_with_backslash(FileSystem& fs)
-{
-    std::string text = browser::current_drive_and_directory(fs);
-    if (text.size() > 3) text += '\\';
-    return text;
-}
-
 void directory_operation(Interpreter& in, Call& c, DirOperation op)
 {
     c.result.set_integer(0);
@@ -121,7 +113,10 @@ void fn_dirmake(Interpreter& in, Call& c) { directory_operation(in, c, DirOperat
 void fn_dirremove(Interpreter& in, Call& c) { directory_operation(in, c, DirOperation::Remove); }
 void fn_dirchange(Interpreter& in, Call& c) { directory_operation(in, c, DirOperation::Change); }
 
-void fn_dirget(Interpreter& in, Call& c) { c.result.set_string(directory_with_backslash(in.svc.file_system)); }
+void fn_dirget(Interpreter& in, Call& c)
+{
+    c.result.set_string(platform::with_final_backslash(platform::current_drive_and_directory(in.svc.file_system)));
+}
 
 void fn_dirhome(Interpreter& in, Call& c)
 {

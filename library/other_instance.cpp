@@ -1,18 +1,10 @@
 #include "library/other_instance.h"
 
+#include "platform/dos_names.h"
 #include "script/bounded_text.h"
 #include "script/interpreter.h"
 
 namespace library {
-namespace {
-
-std::string with_final_backslash(std::string dir)
-{
-    if (dir.size() > 3) dir += '\\';
-    return dir;
-}
-
-} // namespace
 
 void fn_otherdir(script::Interpreter& in, script::Call& c)
 {
@@ -28,7 +20,7 @@ void fn_otherdir(script::Interpreter& in, script::Call& c)
         }
     }
     if (!answered) dir.assign(script::bounded(in.svc.workdir.current(), script::LineCapacity));
-    c.result.set_string(with_final_backslash(std::move(dir)));
+    c.result.set_string(platform::with_final_backslash(std::move(dir)));
 }
 
 void fn_otherupd(script::Interpreter& in, script::Call& c)

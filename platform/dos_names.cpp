@@ -126,4 +126,10 @@ DosStamp pack_dos_stamp(int year, int month, int day, int hour, int minute, int 
     return s;
 }
 
+std::string with_final_backslash(std::string directory)
+{
+    if (directory.size() > 3) directory += '\\';
+    return directory;
+}
+
 } // namespace platform

@@ -52,6 +52,10 @@ std::string join_components(const std::vector<std::string>& components);
 // The text of a drive and directory as DOS reports it: "C:\" or "C:\A\B".
 std::string drive_and_directory(char drive, std::string_view directory);
 
+// A drive and directory as the script functions return it: "C:\" stays, "C:\DIR" becomes
+// "C:\DIR\".
+std::string with_final_backslash(std::string directory);
+
 // DOS packed date (bits 15-9 years since 1980, 8-5 month, 4-0 day) and time (15-11 hours,
 // 10-5 minutes, 4-0 seconds / 2). Dates before 1980 give 1980-01-01, after 2107 2107-12-31.
 struct DosStamp {

@@ -15,6 +15,12 @@ bool FileSystem::copy_data(ReadStream& from, WriteStream& to)
     }
 }
 
+std::string current_drive_and_directory(const FileSystem& fs)
+{
+    const char drive = fs.current_drive();
+    return drive_and_directory(drive, fs.current_directory(drive).value_or("\\"));
+}
+
 std::unique_ptr<ReadStream> open_located(FileSystem& fs, std::string_view name)
 {
     auto qualified = fs.locate(name);

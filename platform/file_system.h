@@ -128,6 +128,9 @@ public:
     virtual std::optional<std::string> host_path(const DosPath& path) const = 0;
 };
 
+// The current drive and directory as DOS reports it: "C:\" or "C:\DIR".
+std::string current_drive_and_directory(const FileSystem& fs);
+
 // Opens a file for reading by a name that locate() searches for; nothing when it is not found.
 std::unique_ptr<ReadStream> open_located(FileSystem& fs, std::string_view name);
 

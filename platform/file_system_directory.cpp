@@ -4,11 +4,7 @@
 
 namespace platform {
 
-std::string FileSystemDirectory::current()
-{
-    const char drive = m_fs.current_drive();
-    return std::string{drive, ':'} + m_fs.current_directory(drive).value_or("\\");
-}
+std::string FileSystemDirectory::current() { return current_drive_and_directory(m_fs); }
 
 bool FileSystemDirectory::enter(std::string_view path)
 {

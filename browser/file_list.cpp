@@ -361,8 +361,7 @@ void FileList::go_to_parent()
     if (cut == std::string::npos) return;
     // The root keeps its "\".
     const std::string parent = path.substr(0, cut == 2 ? 3 : cut);
-    if (const auto dos = platform::parse_dos_path(parent, m_fs.current_drive())) m_fs.change_directory(*dos);
-    m_listing.current_path = current_drive_and_directory(m_fs);
+    change_listing_directory(m_listing, m_fs, parent);
     if (on_path_changed) on_path_changed();
     if (on_refresh_request) on_refresh_request();
 }

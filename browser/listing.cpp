@@ -228,6 +228,12 @@ void refresh_listing(Listing& listing, platform::FileSystem& fs, platform::Dialo
     DirSort(listing, dialogs, owner);
 }
 
+void change_listing_directory(Listing& listing, platform::FileSystem& fs, std::string_view path)
+{
+    if (const auto dos = platform::parse_dos_path(path, fs.current_drive())) fs.change_directory(*dos);
+    listing.current_path = current_drive_and_directory(fs);
+}
+
 void remember_return_directory(Listing& listing, platform::FileSystem& fs)
 {
     listing.return_directory = current_drive_and_directory(fs);

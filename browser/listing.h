@@ -79,6 +79,10 @@ void refresh_listing(Listing& listing, platform::FileSystem& fs, platform::Dialo
 // The browser names the current drive and directory as the file service reports it.
 using platform::current_drive_and_directory;
 
+// Makes a directory of the current path's drive current (a failure changes nothing) and takes
+// the current path back from the file service.
+void change_listing_directory(Listing& listing, platform::FileSystem& fs, std::string_view path);
+
 // Before a menu command runs, and at "setdisplay": the current drive and directory becomes the
 // directory the browser returns to.
 void remember_return_directory(Listing& listing, platform::FileSystem& fs);

@@ -69,10 +69,7 @@ void PathLine::track(int x, int y)
 void PathLine::release()
 {
     m_dragging = false;
-    if (m_candidate != m_listing.current_path) {
-        if (const auto dos = platform::parse_dos_path(m_candidate, m_fs.current_drive())) m_fs.change_directory(*dos);
-        m_listing.current_path = current_drive_and_directory(m_fs);
-    }
+    if (m_candidate != m_listing.current_path) change_listing_directory(m_listing, m_fs, m_candidate);
     if (on_refresh_request) on_refresh_request();
     repaint();
 }

@@ -1,5 +1,7 @@
 #include "host/host_file_system.h"
 
+#include "host/host_names.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -239,21 +241,6 @@ std::optional<std::string> HostFileSystem::current_directory(char letter) const
     const Drive* d = drive(letter);
     if (!d) return std::nullopt;
     return platform::join_components(d->current);
-}
-
-std::optional<std::string> HostFileSystem::find_in_host_dir(const std::string& dir, std::string_view name) const
-{
-    struct stat st {};
-    if (::lstat(join(dir, name).c_str(), &st) == 0) return std::string(name);
-    DIR* handle = ::opendir(dir.c_str());
-    if (!handle) return std::nullopt;
-    std::optional<std::string> best;
-    while (const dirent* e = ::readdir(handle)) {
-        const std::string_view entry(e->d_name);
-        if (platform::same_name(entry, name) && (!best || entry < *best)) best = std::string(entry);
-    }
-    ::closedir(handle);
-    return best;
 }
 
 std::optional<HostFileSystem::Place> HostFileSystem::resolve(const DosPath& path) const

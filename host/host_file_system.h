@@ -68,7 +68,6 @@ private:
     void follow_working_directory();
     std::uint8_t attributes_of(std::string_view name, const struct stat& st) const;
     bool writable(const struct stat& st) const;
-    std::optional<std::string> find_in_host_dir(const std::string& dir, std::string_view name) const;
 
     std::array<std::optional<Drive>, 26> m_drives;
     char m_current = 0;

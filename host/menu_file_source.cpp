@@ -1,5 +1,6 @@
 #include "host/menu_file_source.h"
 
+#include "host/host_names.h"
 #include "host/host_services.h"
 #include "platform/dos_names.h"
 
@@ -64,21 +65,6 @@ std::unique_ptr<platform::MenuFile> open_regular(const std::string& path)
     return std::make_unique<HostMenuFile>(fd);
 }
 
-// The entry of dir named name: the exact spelling if it exists, else the first variant in
-// another letter case, in byte order.
-std::optional<std::string> match_in(const fs::path& dir, const std::string& name)
-{
-    std::error_code ec;
-    if (fs::exists(dir / name, ec)) return (dir / name).string();
-    std::optional<std::string> best;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (platform::same_name(entry, name) && (!best || entry < *best)) best = entry;
-    }
-    if (!best) return std::nullopt;
-    return (dir / *best).string();
-}
-
 std::string absolute(const std::string& path)
 {
     std::error_code ec;
@@ -105,10 +91,11 @@ std::unique_ptr<platform::MenuFile> HostMenuSource::open(std::string_view name, 
     }
     if (leaf.empty()) return nullptr;
     for (const fs::path& dir : dirs) {
-        const auto found = match_in(dir, leaf);
-        if (!found) continue;
-        if (auto file = open_regular(*found)) {
-            full_path = absolute(*found);
+        const auto entry = find_in_host_dir(dir.string(), leaf);
+        if (!entry) continue;
+        const std::string found = (dir / *entry).string();
+        if (auto file = open_regular(found)) {
+            full_path = absolute(found);
             return file;
         }
     }

@@ -134,4 +134,21 @@ const MenuModel::Menu* MenuModel::find(Handle menu) const
     return it == m_menus.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> menu_bar_lines(const MenuBar& bar)
+{
+    std::vector<std::string> lines;
+    for (const DropDown& dropdown : bar.dropdowns) {
+        lines.push_back("TITLE " + dropdown.title + (dropdown.row_break ? " BREAK" : ""));
+        for (const MenuEntry& entry : dropdown.entries) {
+            if (entry.kind == EntryKind::Separator) {
+                lines.emplace_back("SEPARATOR");
+                continue;
+            }
+            lines.push_back("ITEM " + std::to_string(entry.id) + " " + entry.text + (entry.column_break ? " COLUMN" : "") +
+                            (entry.grayed ? " GRAYED" : "") + (entry.checked ? " CHECKED" : ""));
+        }
+    }
+    return lines;
+}
+
 } // namespace shell

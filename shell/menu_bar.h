@@ -46,6 +46,10 @@ struct MenuBar {
     std::vector<DropDown> dropdowns;
 };
 
+// The bar one line per title and entry: "TITLE <text>[ BREAK]", "ITEM <id> <text>[ COLUMN]
+// [ GRAYED][ CHECKED]" or "SEPARATOR"; "&" marks kept.
+std::vector<std::string> menu_bar_lines(const MenuBar& bar);
+
 // The menu operations the menu file is built with. A handle of 0 is no menu.
 class MenuBuilder {
 public:

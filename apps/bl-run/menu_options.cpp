@@ -63,18 +63,8 @@ void MenuSession::run()
 void MenuSession::print_menu(std::ostream& out)
 {
     shell::refresh_all_item_states(m_in, m_bar);
-    const shell::MenuBar bar = m_bar.bar();
-    for (const shell::DropDown& dropdown : bar.dropdowns) {
-        out << "TITLE " << escape(dropdown.title) << (dropdown.row_break ? " BREAK" : "") << "\n";
-        for (const shell::MenuEntry& entry : dropdown.entries) {
-            if (entry.kind == shell::EntryKind::Separator) {
-                out << "SEPARATOR\n";
-                continue;
-            }
-            out << "ITEM " << entry.id << " " << escape(entry.text) << (entry.column_break ? " COLUMN" : "")
-                << (entry.grayed ? " GRAYED" : "") << (entry.checked ? " CHECKED" : "") << "\n";
-        }
-    }
+    // Titles and texts are the only fields that may hold control characters.
+    for (const std::string& line : shell::menu_bar_lines(m_bar.bar())) out << escape(line) << "\n";
 }
 
 } // namespace blrun

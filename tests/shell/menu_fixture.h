@@ -31,17 +31,7 @@ inline std::string crlf(std::string_view text)
 inline std::string listing(const shell::MenuBar& bar)
 {
     std::string out;
-    for (const shell::DropDown& d : bar.dropdowns) {
-        out += "TITLE " + d.title + (d.row_break ? " BREAK" : "") + "\n";
-        for (const shell::MenuEntry& e : d.entries) {
-            if (e.kind == shell::EntryKind::Separator) {
-                out += "SEPARATOR\n";
-                continue;
-            }
-            out += "ITEM " + std::to_string(e.id) + " " + e.text + (e.column_break ? " COLUMN" : "") +
-                   (e.grayed ? " GRAYED" : "") + (e.checked ? " CHECKED" : "") + "\n";
-        }
-    }
+    for (const std::string& line : shell::menu_bar_lines(bar)) out += line + "\n";
     return out;
 }
 

@@ -1,4 +1,6 @@
 // bl-run's menu options, run as a user runs them: --menu, --startup, --item, --print-menu.
+#include "tests/support/crlf.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -33,9 +35,7 @@ protected:
     // Writes a file with "\n" turned into CR LF.
     void put(const std::string& name, const std::string& text)
     {
-        std::string bytes;
-        for (char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        std::ofstream(m_dir / name, std::ios::binary) << bytes;
+        std::ofstream(m_dir / name, std::ios::binary) << testing_support::crlf(text);
     }
     Result run(const std::string& args)
     {

@@ -2,6 +2,7 @@
 // profile file's associations, the boxes 540 and 199, and messages to a runner's window.
 #include "dll/bl_dll.h"
 #include "tests/dll/child_process.h"
+#include "tests/support/crlf.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -36,9 +37,7 @@ protected:
     // Runs the lines (CR LF added) and returns the runner's output lines.
     std::vector<std::string> run_script(const std::string& lines, const std::vector<std::string>& extra = {})
     {
-        std::string block;
-        for (char c : lines) block += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        std::ofstream(path("script.bl"), std::ios::binary) << block << "\r\n";
+        std::ofstream(path("script.bl"), std::ios::binary) << testing_support::crlf(lines) << "\r\n";
         // The runner's one drive is the test directory, so its current directory holds "recorder".
         std::vector<std::string> argv = {BL_RUN, "--win-ini", path("win.ini"), "--drive", "C=" + m_dir.path()};
         argv.insert(argv.end(), extra.begin(), extra.end());

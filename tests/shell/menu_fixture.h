@@ -7,6 +7,7 @@
 #include "shell/menu_bar.h"
 #include "shell/menu_runner.h"
 #include "shell/messages.h"
+#include "tests/support/crlf.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,7 @@
 
 namespace testing_support {
 
-// "\n" in a test's text stands for CR LF.
-inline std::string crlf(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += "\r\n";
-        else out += c;
-    }
-    return out;
-}
+using testing_support::crlf;
 
 // The bar as bl-run prints it, one line per title and entry, each line ended by "\n".
 inline std::string listing(const shell::MenuBar& bar)

@@ -3,6 +3,7 @@
 #include "platform/memory_services.h"
 #include "script/evaluator.h"
 #include "script/interpreter.h"
+#include "tests/support/crlf.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,7 @@ struct InterpreterFixture {
     // Runs lines given with "\n" between them as one menu command (CR LF in the block).
     bool run(std::string_view lines)
     {
-        std::string block;
-        for (char c : lines) {
-            if (c == '\n') block += "\r\n";
-            else block += c;
-        }
+        const std::string block = crlf(lines);
         script::begin_menu_command(in);
         return script::run_lines(in, block);
     }

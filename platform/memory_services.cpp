@@ -12,7 +12,6 @@ bool MemoryMessagePump::dispatch_one()
     if (m_queue.empty()) return false;
     auto message = std::move(m_queue.front());
     m_queue.pop_front();
-    ++m_dispatched;
     message();
     return true;
 }

@@ -21,12 +21,10 @@ public:
     void on_peek(std::function<void()> hook) { m_on_peek = std::move(hook); }
     bool dispatch_one() override;
     void wait_message(int timeout_ms) override;
-    int dispatched() const { return m_dispatched; }
 
 private:
     std::deque<std::function<void()>> m_queue;
     std::function<void()> m_on_peek;
-    int m_dispatched = 0;
 };
 
 class MemoryClock : public Clock {

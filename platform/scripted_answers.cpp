@@ -43,21 +43,4 @@ std::optional<std::vector<Answer>> parse_answers(std::string_view list)
     return answers;
 }
 
-std::string answer_name(const Answer& a)
-{
-    using K = Answer::Kind;
-    switch (a.kind) {
-    case K::Ok: return "ok";
-    case K::Cancel: return "cancel";
-    case K::Yes: return "yes";
-    case K::No: return "no";
-    case K::Next: return "next";
-    case K::Run: return "run";
-    case K::None: return "none";
-    case K::Text: return "text=" + a.text;
-    case K::Pick: return "pick=" + std::to_string(a.pick);
-    }
-    return {};
-}
-
 } // namespace platform

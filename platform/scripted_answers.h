@@ -20,7 +20,4 @@ struct Answer {
 // A text answer runs to the next comma.
 std::optional<std::vector<Answer>> parse_answers(std::string_view list);
 
-// One answer as the list writes it.
-std::string answer_name(const Answer& answer);
-
 } // namespace platform

@@ -1,4 +1,4 @@
-// Bounded copy and append of the fixed text buffers: they cut silently at capacity - 1 characters.
+// Bounded copies and appends of the fixed text buffers: they cut silently at capacity - 1 characters.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -10,13 +10,6 @@ namespace script {
 inline std::string_view bounded(std::string_view source, std::size_t capacity)
 {
     return capacity == 0 ? std::string_view{} : source.substr(0, capacity - 1);
-}
-
-// Copies at most capacity - 1 characters; returns the number copied.
-inline std::size_t bounded_copy(std::string& destination, std::string_view source, std::size_t capacity)
-{
-    destination.assign(bounded(source, capacity));
-    return destination.size();
 }
 
 // Appends so that the destination holds at most capacity - 1 characters; returns the new length.

@@ -13,6 +13,8 @@
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -26,6 +28,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -189,15 +195,30 @@ Options parse_options(int argc, char** argv)
     return o;
 }
 
+// The script's bytes, read once into one buffer sized by the file (standard input and other
+// unsized files grow it as they are read).
 std::string read_script(const std::string& name)
 {
-    if (name == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
-    std::ifstream file(name, std::ios::binary);
-    if (!file) usage_error("cannot read script " + name);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) usage_error("cannot read script " + name);
-    return bytes.str();
+    const int fd = name == "-" ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) usage_error("cannot read script " + name);
+    std::string bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t used = 0;
+    char chunk[65536];
+    for (;;) {
+        // Into the buffer while it has room, then in chunks (a file that grew, or a pipe).
+        const bool room = used < bytes.size();
+        const ssize_t n = room ? ::read(fd, bytes.data() + used, bytes.size() - used) : ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) usage_error("cannot read script " + name);
+        if (n == 0) break;
+        if (!room) bytes.append(chunk, static_cast<std::size_t>(n));
+        used += static_cast<std::size_t>(n);
+    }
+    if (fd != STDIN_FILENO) ::close(fd);
+    bytes.resize(used);
+    return bytes;
 }
 
 // Sets the cancel request once the time is up, unless the run ends first.

@@ -273,8 +273,9 @@ int main(int argc, char** argv)
     platform::MemoryClipboard clipboard;
     platform::FileSystemDirectory workdir(*file_system);
     host::HostBlDll dll(dialogs, workdir);
+    platform::MemoryDesktop desktop;
     platform::Services services{dialogs,     pump,         clock,     environment, profile, input, files,
-                                menu_source, *file_system, clipboard, dll,         workdir};
+                                menu_source, *file_system, clipboard, dll,         workdir, desktop};
 
     dialogs.on_shown([](const platform::ShownDialog& shown) {
         // The hidden box of "delay" is not shown, so it prints nothing.

@@ -114,6 +114,16 @@ int main(int argc, char** argv)
 
     newlark::MainWindow window(s);
     s.dialogs.set_main_window(&window);
+    // The window list reads the desktop's top-level windows; choosing one brings it forth.
+    window.list_windows = [&s] {
+        std::vector<shell::ListedWindow> listed;
+        namespace f = platform::field;
+        for (const platform::WindowInfo& w : s.desktop.windows(f::Title | f::Style | f::Owner))
+            listed.push_back({w.id, w.title, (w.style & platform::ws::Visible) != 0, w.owner != 0});
+        return listed;
+    };
+    window.main_window_id = [&s] { return s.desktop.main_window(); };
+    window.bring_forth = [&s](std::uint32_t id) { platform::bring_win_forth(s.desktop, id); };
     if (!window.register_window()) {
         shell::error_box(s.dialogs, platform::Owner::None, msg::InitializationFailure);
         return 0;

@@ -166,7 +166,7 @@ void MainWindow::system_command(std::uint32_t command, std::int32_t lparam)
         for (const shell::WindowListItem& item : m_window_list)
             if (static_cast<std::uint32_t>(item.command) == command) {
                 const auto windows = list_windows ? list_windows() : std::vector<shell::ListedWindow>{};
-                if (auto id = shell::window_titled(windows, item.title)) m_s.dll.bring_win_forth(*id);
+                if (auto id = shell::window_titled(windows, item.title); id && bring_forth) bring_forth(*id);
             }
     }
 }

@@ -61,6 +61,8 @@ public:
     // the window list; none without a desktop service.
     std::function<std::vector<shell::ListedWindow>()> list_windows;
     std::function<std::uint32_t()> main_window_id;
+    // BRINGWINFORTH for a window of the list.
+    std::function<void(std::uint32_t)> bring_forth;
 
 protected:
     bool event(QEvent*) override;

@@ -6,7 +6,7 @@ namespace {
 platform::Services services_of(NewLarkState& s)
 {
     return platform::Services{s.dialogs, s.pump,        s.clock,     s.environment, s.profile, s.input,
-                              s.files,   s.menu_source, *s.fs,       s.clipboard,   s.dll,     s.workdir};
+                              s.files,   s.menu_source, *s.fs,       s.clipboard,   s.dll,     s.workdir, s.desktop};
 }
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "library/entry_launcher.h"
 #include "platform/file_system_directory.h"
 #include "platform/file_system_reader.h"
+#include "platform/memory_desktop.h"
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
 #include "shell/menu_bar.h"
@@ -47,6 +48,8 @@ struct NewLarkState {
     platform::MemoryClipboard clipboard;
     platform::FileSystemDirectory workdir;
     host::HostBlDll dll;
+    // The other programs' windows. FIXME: the X11 desktop service replaces this empty one.
+    platform::MemoryDesktop desktop;
     script::Interpreter in;
     browser::Listing listing;
     library::EntryLauncher launcher;

@@ -16,6 +16,8 @@
 #include <QFontMetrics>
 #include <QScreen>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <pwd.h>
@@ -58,6 +60,26 @@ browser::TextMetrics measure(const QFont& font)
     m.external_leading = std::max(0, fm.leading());
     return m;
 }
+
+// For the start-up benchmark: prints the wall-clock time once the file list has painted first.
+class FirstPaintReport : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            QMetaObject::invokeMethod(this, [] {
+                const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch()).count();
+                std::fprintf(stderr, "FIRSTPAINT %lld\n", static_cast<long long>(ns));
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool m_done = false;
+};
 
 std::vector<std::string> arguments_of(int argc, char** argv)
 {
@@ -137,6 +159,8 @@ int main(int argc, char** argv)
         window.showMinimized();
     }
     window.setFocus();
+    FirstPaintReport first_paint;
+    if (std::getenv("BAYLARK_REPORT_FIRST_PAINT")) window.file_list_view()->installEventFilter(&first_paint);
 
     const int code = app.exec();
     // In case a script left input off.

@@ -7,9 +7,12 @@
 namespace hostqt {
 
 QtCanvas::QtCanvas(QPainter& painter, const QFont& font, QColor window, QColor text)
-    : m_painter(painter), m_window(window), m_text(text)
+    : m_painter(painter), m_metrics(font), m_window(window), m_text(text)
 {
-    m_painter.setFont(font);
+    // Listing texts need no shaping: a fixed-pitch font drawn glyph by glyph.
+    QFont plain = font;
+    plain.setStyleStrategy(QFont::PreferNoShaping);
+    m_painter.setFont(plain);
 }
 
 QColor QtCanvas::colour(browser::Colour c) const
@@ -37,11 +40,10 @@ void QtCanvas::text(int x, int y, std::string_view text, browser::TextBackground
 {
     // Script and listing texts are 8-bit Latin-1.
     const QString s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    const QFontMetrics fm = m_painter.fontMetrics();
-    const QRect cell(x, y, fm.horizontalAdvance(s), fm.height());
-    if (background == browser::TextBackground::Opaque) m_painter.fillRect(cell, m_window);
+    if (background == browser::TextBackground::Opaque)
+        m_painter.fillRect(QRect(x, y, m_metrics.horizontalAdvance(s), m_metrics.height()), m_window);
     m_painter.setPen(m_text);
-    m_painter.drawText(QPoint(x, y + fm.ascent()), s);
+    m_painter.drawText(QPoint(x, y + m_metrics.ascent()), s);
 }
 
 void QtCanvas::rectangle(const browser::Rect& r, browser::Pen pen, std::optional<browser::Colour> fill)

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 
 class QPainter;
 
@@ -26,6 +27,7 @@ private:
     void set_pen(browser::Pen pen);
 
     QPainter& m_painter;
+    QFontMetrics m_metrics;
     QColor m_window;
     QColor m_text;
 };

@@ -497,18 +497,26 @@ bool X11Desktop::activate(DesktopWindow window)
     const std::uint32_t current = cardinal(x.root(), NET_CURRENT_DESKTOP, AllDesktops);
     if (desk != AllDesktops && current != AllDesktops && desk != current)
         send_to_root(x.root(), NET_CURRENT_DESKTOP, desk, now);
+    // ICCCM focus models: the input hint and WM_TAKE_FOCUS say whether it takes the focus.
+    bool gone = false;
+    const auto hints = longs_of(take(x, ask(x, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 9), gone));
+    const bool input = hints.size() < 2 || !(hints[0] & 1) || hints[1] != 0;
+    const auto protocols = longs_of(take(x, ask(x, window, x.atom(WM_PROTOCOLS), XCB_ATOM_ATOM, 32), gone));
+    const bool take_focus = contains(protocols, x.atom(WM_TAKE_FOCUS));
+    const xcb_window_t before = wm_active();
+    m_unfocusable_active = 0;
+    if (!input && !take_focus) {
+        m_unfocusable_active = window;
+        m_active_before = before;
+    }
     if (x.supported(NET_ACTIVE_WINDOW)) {
-        send_to_root(window, NET_ACTIVE_WINDOW, SourcePager, now, active_window());
+        send_to_root(window, NET_ACTIVE_WINDOW, SourcePager, now, before);
     } else {
         // No window manager: raise it and give it the focus by its own focus model.
         const std::uint32_t above = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(x.c(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-        bool gone = false;
-        const auto hints = longs_of(take(x, ask(x, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 9), gone));
-        const bool input = hints.empty() || !(hints[0] & 1) || hints[1] != 0;
-        const auto protocols = longs_of(take(x, ask(x, window, x.atom(WM_PROTOCOLS), XCB_ATOM_ATOM, 32), gone));
         if (input) xcb_set_input_focus(x.c(), XCB_INPUT_FOCUS_POINTER_ROOT, window, now);
-        if (contains(protocols, x.atom(WM_TAKE_FOCUS))) {
+        if (take_focus) {
             xcb_client_message_event_t ev;
             std::memset(&ev, 0, sizeof ev);
             ev.response_type = XCB_CLIENT_MESSAGE;
@@ -525,6 +533,16 @@ bool X11Desktop::activate(DesktopWindow window)
 }
 
 DesktopWindow X11Desktop::active_window()
+{
+    const xcb_window_t active = wm_active();
+    if (m_unfocusable_active != 0) {
+        if (active == m_active_before && exists(m_unfocusable_active)) return m_unfocusable_active;
+        m_unfocusable_active = 0;
+    }
+    return active;
+}
+
+xcb_window_t X11Desktop::wm_active()
 {
     Connection& x = m_conn;
     bool gone = false;

@@ -52,6 +52,8 @@ private:
     std::vector<xcb_window_t> stacking();
     std::vector<platform::WindowInfo> read(const std::vector<xcb_window_t>& ids, unsigned fields);
     bool exists(xcb_window_t window);
+    // The window manager's active window (else the focus window), as it says.
+    xcb_window_t wm_active();
     bool is_hidden(xcb_window_t window) const;
     void unhide(xcb_window_t window);
     void watch(xcb_window_t window);
@@ -76,6 +78,10 @@ private:
     std::uint64_t m_seen = 0;
     bool m_new_windows = false;
     std::vector<PendingShow> m_pending;
+    // A window that takes no focus (xclock) cannot become the window manager's active window;
+    // once activated it counts as active until the window manager activates another.
+    xcb_window_t m_unfocusable_active = 0;
+    xcb_window_t m_active_before = 0;
 };
 
 } // namespace host::x11

@@ -134,10 +134,12 @@ platform::DebugAnswer QtDialogs::debug_step(const platform::DebugView& view, pla
     dialog.move(rect.x, rect.y);
     if (first) {
         // Once framed, its frame's bottom sits on the bottom of the screen.
-        QTimer::singleShot(60, &dialog, [&dialog, screen] {
+        QWidget* d = &dialog;
+        place_when_framed(dialog, [d, screen] {
+            if (!d->isVisible()) return;
             const int bottom = screen.y() + screen.height();
-            const QRect f = dialog.frameGeometry();
-            if (f.bottom() + 1 != bottom) dialog.move(f.x(), bottom - f.height());
+            const QRect f = d->frameGeometry();
+            if (f.bottom() + 1 != bottom) d->move(f.x(), bottom - f.height());
         });
     }
     dialog.exec();

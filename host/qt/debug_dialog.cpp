@@ -35,7 +35,7 @@ QString one_line(std::string_view text)
 } // namespace
 
 DebugDialog::DebugDialog(QWidget* owner, const DisplayFont& font, platform::DebugView view)
-    : QDialog(owner), m_view(std::move(view)), m_variable(new QLineEdit(this)),
+    : QDialog(owner, DialogFrame), m_view(std::move(view)), m_variable(new QLineEdit(this)),
       m_show_var(new QPushButton(QStringLiteral("&Show Var"), this)),
       m_next(new QPushButton(QStringLiteral("&Next"), this)), m_run(new QPushButton(QStringLiteral("&Run"), this)),
       m_cancel(new QPushButton(QStringLiteral("&Cancel"), this))

@@ -10,7 +10,7 @@ namespace host {
 
 ListDialog::ListDialog(QWidget* owner, const DisplayFont& font, ListTemplate which, std::string_view title,
                        const std::vector<std::string>& lines)
-    : QDialog(owner), m_list(new QListWidget(this)), m_ok(new QPushButton(QStringLiteral("&OK"), this)),
+    : QDialog(owner, DialogFrame), m_list(new QListWidget(this)), m_ok(new QPushButton(QStringLiteral("&OK"), this)),
       m_cancel(new QPushButton(QStringLiteral("&Cancel"), this))
 {
     setWindowTitle(from_script(title));

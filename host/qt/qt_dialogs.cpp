@@ -107,7 +107,7 @@ bool QtDialogs::display_box(const platform::DisplayBox& box, const std::function
         hidden_timer.setSingleShot(true);
         QObject::connect(&hidden_timer, &QTimer::timeout, &loop, [&done] { done = true; });
         hidden_timer.start(box.seconds * 1000);
-        if (!hidden_timer.isActive()) return false; // a hidden box whose timer fails is gone at once
+        if (!hidden_timer.isActive()) return true; // a hidden box whose timer fails is gone at once
     }
     // The box's own loop: handle what arrives, wait when nothing does, and stop as soon as
     // the box has closed or the run is to be cancelled.

@@ -2,6 +2,9 @@
 // dialogs can be looked at (screenshots under Xvfb) and driven from outside in tests.
 //
 //   dialog_gallery message|pause|askyesno|error|askline|textbox|itemselect|display|delay|debug [SECONDS]
+//   dialog_gallery debug-twice       the DEBUG dialog, Next, and again: prints where each was
+//   dialog_gallery clip-put SECONDS  puts a Latin-1 text on the desktop clipboard and serves it
+//   dialog_gallery clip-get          prints the clipboard's text as the script gets it, in hex
 //
 // Prints one line "ANSWER <kind> <answer>" when the dialog has closed.
 // The core headers come before Qt's, which defines "slots" as a keyword.
@@ -10,7 +13,11 @@
 
 #include "host/qt/qt_dialogs.h"
 
+#include "host/qt/qt_clipboard.h"
+
 #include <QApplication>
+#include <QClipboard>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +34,36 @@ std::string answer_name(int code)
     case platform::button::No: return "NO";
     default: return std::to_string(code);
     }
+}
+
+std::string hex(std::string_view bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char ch : bytes) {
+        out.push_back(digits[ch >> 4]);
+        out.push_back(digits[ch & 15]);
+    }
+    return out;
+}
+
+platform::DebugView sample_debug_view()
+{
+    platform::DebugView view;
+    view.last_statement = "count = count + 1";
+    view.value_line = "VALUE=> 3";
+    view.error_line = "ERROR SUPRESSED =>1039";
+    view.next_statement = "winclose('Untitled - Notepad')";
+    view.show_var = [](std::string_view typed) {
+        const std::string name(typed.substr(0, typed.find_first_of("= ")));
+        return name == "count" ? name + " = \"3\"" : name + " = ??? Unknown Variable";
+    };
+    return view;
+}
+
+std::string debug_answer(platform::DebugAnswer a)
+{
+    return a == platform::DebugAnswer::Next ? "NEXT" : a == platform::DebugAnswer::Run ? "RUN" : "CANCEL";
 }
 
 } // namespace
@@ -74,18 +111,34 @@ int main(int argc, char** argv)
                                            : library::make_display_box(seconds, "Delay Error", "Press key to continue", false);
         answer = dialogs.display_box(box, [] { return false; }) ? "CLOSED" : "FAILED";
     } else if (kind == "debug") {
-        platform::DebugView view;
-        view.last_statement = "count = count + 1";
-        view.value_line = "VALUE=> 3";
-        view.error_line = "ERROR SUPRESSED =>1039";
-        view.next_statement = "winclose('Untitled - Notepad')";
-        view.show_var = [](std::string_view typed) {
-            const std::string name(typed.substr(0, typed.find_first_of("= ")));
-            return name == "count" ? name + " = \"3\"" : name + " = ??? Unknown Variable";
-        };
         platform::DialogRect rect;
-        const platform::DebugAnswer a = dialogs.debug_step(view, rect);
-        answer = a == platform::DebugAnswer::Next ? "NEXT" : a == platform::DebugAnswer::Run ? "RUN" : "CANCEL";
+        answer = debug_answer(dialogs.debug_step(sample_debug_view(), rect));
+    } else if (kind == "debug-twice") {
+        platform::DialogRect rect;
+        for (int i = 0; i < 2; ++i) {
+            answer += debug_answer(dialogs.debug_step(sample_debug_view(), rect));
+            answer += " " + std::to_string(rect.x) + "," + std::to_string(rect.y) + (i ? "" : " ");
+        }
+    } else if (kind == "clip-put") {
+        host::QtClipboard clip;
+        if (!clip.open()) return 1;
+        clip.empty();
+        clip.set_text("Gr\xFC\xDF Gott \xA9 1\r\n2");
+        clip.close();
+        std::printf("READY\n");
+        std::fflush(stdout);
+        // Serve the text until the time is up or another program takes the clipboard.
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, &app, [&app](QClipboard::Mode m) {
+            if (m == QClipboard::Clipboard && !QGuiApplication::clipboard()->ownsClipboard()) app.quit();
+        });
+        QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+        app.exec();
+        answer = "PUT";
+    } else if (kind == "clip-get") {
+        host::QtClipboard clip;
+        if (!clip.open()) return 1;
+        answer = clip.has_text() ? "TEXT " + hex(clip.text()) : clip.has_other_data() ? "OTHER" : "EMPTY";
+        clip.close();
     } else {
         std::fprintf(stderr, "dialog_gallery: unknown kind %s\n", kind.c_str());
         return 2;

@@ -28,7 +28,7 @@ ListDialog::ListDialog(QWidget* owner, const DisplayFont& font, ListTemplate whi
     m_list->setObjectName(QStringLiteral("lines"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSortingEnabled(false);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->setUniformItemSizes(true);
     // Tabs and other control characters are shown as they are, not expanded.
     for (const std::string& line : lines) m_list->addItem(from_script(line));

@@ -42,7 +42,13 @@ QtDialogs::~QtDialogs()
 
 DisplayBoxWindow* QtDialogs::display_window() const { return m_display.data(); }
 
-QWidget* QtDialogs::owner_window() const { return m_main.data(); }
+// A box owned by a main window that is hidden or an icon would open hidden or iconified with
+// it under some window managers and could not be answered: it then stands on its own.
+QWidget* QtDialogs::owner_window() const
+{
+    QWidget* main = m_main.data();
+    return main && main->isVisible() && !main->isMinimized() ? main : nullptr;
+}
 
 int QtDialogs::message_box(platform::Owner owner, std::string_view text, std::string_view caption, unsigned style)
 {

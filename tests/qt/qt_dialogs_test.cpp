@@ -170,6 +170,14 @@ TEST_F(QtDialogsTest, OwnedAndSystemModalBoxes)
         QTest::keyClick(w, Qt::Key_Return);
     });
     dialogs.message_box(platform::Owner::MainWindow, "Cannot run selected file: X", "NewLark", mb::Ok | mb::SystemModal);
+    // A main window that is an icon owns no box: the box would be hidden with it.
+    main.showMinimized();
+    when_shown([&](QWidget* w) {
+        EXPECT_EQ(w->parentWidget(), nullptr);
+        EXPECT_TRUE(w->isVisible());
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialogs.message_box(platform::Owner::MainWindow, "a", "b", mb::OkCancel), Ok);
 }
 
 // ---- input on while waiting ---------------------------------------------------------------

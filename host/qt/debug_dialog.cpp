@@ -57,7 +57,6 @@ DebugDialog::DebugDialog(QWidget* owner, const DisplayFont& font, platform::Debu
     place(*m_run, font, 60, 68, 40, 14);
     place(*m_cancel, font, 116, 68, 40, 14);
     m_next->setDefault(true);
-    for (QPushButton* b : {m_show_var, m_run, m_cancel}) b->setAutoDefault(false);
 
     connect(m_next, &QPushButton::clicked, this, [this] { finish(platform::DebugAnswer::Next); });
     connect(m_run, &QPushButton::clicked, this, [this] { finish(platform::DebugAnswer::Run); });

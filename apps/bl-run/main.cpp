@@ -4,28 +4,37 @@
 #include "apps/bl-run/file_setup.h"
 #include "apps/bl-run/transcript.h"
 #include "apps/bl-run/window_link.h"
+#include "dll/bl_dll.h"
 #include "host/host_bl_dll.h"
 #include "host/host_services.h"
 #include "host/menu_file_source.h"
 #include "host/profile_file.h"
 #include "platform/file_system_directory.h"
 #include "platform/file_system_reader.h"
+#include "platform/host_text.h"
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -189,15 +198,53 @@ Options parse_options(int argc, char** argv)
     return o;
 }
 
+// A script file is a regular file of at most this many bytes; standard input is read as far.
+constexpr std::size_t ScriptLimit = 16u << 20;
+
+// Reads up to the limit and one byte more, so that an endless input costs no more than that.
+bool read_bounded(int fd, std::string& bytes)
+{
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > ScriptLimit) return true;
+    }
+}
+
 std::string read_script(const std::string& name)
 {
-    if (name == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
-    std::ifstream file(name, std::ios::binary);
-    if (!file) usage_error("cannot read script " + name);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) usage_error("cannot read script " + name);
-    return bytes.str();
+    std::string bytes;
+    if (name == "-") {
+        if (!read_bounded(STDIN_FILENO, bytes)) usage_error("cannot read the script from standard input");
+    } else {
+        // O_NONBLOCK: a named pipe or a device must not block the open; only regular files are read.
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) usage_error("cannot read script " + name + ": " + std::strerror(errno));
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            usage_error("cannot read script " + name + ": not a regular file");
+        }
+        if (static_cast<std::uint64_t>(st.st_size) > ScriptLimit) {
+            ::close(fd);
+            usage_error("cannot read script " + name + ": larger than 16 MiB");
+        }
+        // One buffer sized by the file: the script is read once, never copied to grow.
+        bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        const bool ok = read_bounded(fd, bytes);
+        ::close(fd);
+        if (!ok) usage_error("cannot read script " + name);
+    }
+    if (bytes.size() > ScriptLimit) usage_error("cannot read script " + name + ": larger than 16 MiB");
+    // A script written with line feeds only runs line by line, as if it had CR LF line ends.
+    platform::read_as_system_lines(bytes);
+    return bytes;
 }
 
 // Sets the cancel request once the time is up, unless the run ends first.
@@ -251,6 +298,8 @@ void dump_variable(script::Interpreter& in, const std::string& name)
 int main(int argc, char** argv)
 {
     Options options = parse_options(argc, argv);
+    // A session name that cannot be used is refused: it must never mean the user's own programs.
+    if (const std::string problem = bldll::session_problem(); !problem.empty()) usage_error(problem);
     const std::string block = options.has_script ? read_script(options.script) : std::string();
 
     platform::MemoryDialogs dialogs(options.answers);
@@ -273,8 +322,9 @@ int main(int argc, char** argv)
     platform::MemoryClipboard clipboard;
     platform::FileSystemDirectory workdir(*file_system);
     host::HostBlDll dll(dialogs, workdir);
+    platform::MemoryDesktop desktop;
     platform::Services services{dialogs,     pump,         clock,     environment, profile, input, files,
-                                menu_source, *file_system, clipboard, dll,         workdir};
+                                menu_source, *file_system, clipboard, dll,         workdir, desktop};
 
     dialogs.on_shown([](const platform::ShownDialog& shown) {
         // The hidden box of "delay" is not shown, so it prints nothing.

@@ -12,7 +12,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-namespace host {
+namespace hostqt {
 namespace {
 
 // Input is on while a box waits for the user, and as it was before once the box is gone.
@@ -156,4 +156,4 @@ platform::DebugAnswer QtDialogs::debug_step(const platform::DebugView& view, pla
 
 void QtDialogs::beep() { QApplication::beep(); }
 
-} // namespace host
+} // namespace hostqt

@@ -37,7 +37,9 @@ QtDialogs::QtDialogs(platform::Input& input, QWidget* main_window)
 
 QtDialogs::~QtDialogs()
 {
-    if (m_display) delete m_display.data();
+    // A display box left open after a cancelled wait goes with the dialogs (widgets can only
+    // be deleted while the application exists).
+    if (m_display && QCoreApplication::instance()) delete m_display.data();
 }
 
 DisplayBoxWindow* QtDialogs::display_window() const { return m_display.data(); }

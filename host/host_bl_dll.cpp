@@ -29,6 +29,13 @@ bool HostBlDll::dodarunrun(int show, std::string_view program, std::string_view 
 
 void HostBlDll::bring_win_forth(platform::WindowId window) { BRINGWINFORTH(window); }
 
+bool HostBlDll::ignite_baylark(std::string_view parameters)
+{
+    // A NUL inside would end the text early and start NewLark with other parameters.
+    if (parameters.find('\0') != std::string_view::npos) return false;
+    return IGNITEBAYLARK(std::string(parameters).c_str()) != 0;
+}
+
 std::string HostBlDll::dirdllcopy_read(std::size_t size)
 {
     if (size == 0) return {};

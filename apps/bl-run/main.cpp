@@ -15,6 +15,7 @@
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -25,14 +26,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -231,6 +233,8 @@ std::string read_script(const std::string& name)
             ::close(fd);
             usage_error("cannot read script " + name + ": larger than 16 MiB");
         }
+        // One buffer sized by the file: the script is read once, never copied to grow.
+        bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
         const bool ok = read_bounded(fd, bytes);

@@ -46,6 +46,13 @@ not_blanked() { ! blanked; }
 geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
   /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'; }
 topmost() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, /\n/g' | tail -n1; }
+# click_clock BUTTON: a double-click on the clock, raised first so nothing covers it
+click_clock() {
+  xdotool windowactivate "$clock" 2>/dev/null
+  clock_on_top() { [ "$(printf '0x%x' "$(topmost)")" = "$(printf '0x%x' "$clock")" ]; }
+  wait_for 5 clock_on_top || fail "the clock cannot be raised"
+  xdotool mousemove "$cx" "$cy" click --repeat 2 --delay 60 "$1"
+}
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 
 # BL-INFO and NewLark are found on PATH, as the clock starts them by name.
@@ -60,6 +67,7 @@ else
   chmod +x "$work/bin/newlark"
 fi
 export PATH="$work/bin:$PATH"
+printf '[NewLark]\nBetaWarn=0\n' >"$BAYLARK_WININI"
 
 start_blanker() {
   "$blnk" "$@" >"$log" 2>&1 &
@@ -128,26 +136,40 @@ launcher)
 
   read -r x y w h < <(geometry "$clock")
   cx=$((x + w / 2)) cy=$((y + h / 2))
-  xdotool mousemove "$cx" "$cy" click --repeat 2 --delay 60 1
-  newlark_count() { wmctrl -lx | grep -c 'Peanuts24'; }
-  if [ -z "$newlark" ]; then
-    # the stand-in has no window on the screen; it is NewLark's main window through BL-DLL
-    wait_for 15 grep -q '^WINDOW Peanuts24' "$work/newlark.out" || fail "double-click did not start NewLark"
-  else
-    wait_for 15 xdotool search --class '^Peanuts24$' || fail "double-click did not start NewLark"
+  if [ -n "$newlark" ]; then
+    # a menu of its own, so that NewLark opens no message box
+    printf 'File\r\n Nothing\r\n  a = 1\r\n' >"$(dirname "$BAYLARK_WININI")/BAYLARK.BLM"
+    # another window above it, for the clock to bring it forth from under
+    xterm -geometry 100x40+0+0 -title cover &
+    pids+=($!)
   fi
-  sleep 0.5
-  xdotool mousemove "$cx" "$cy" click --repeat 2 --delay 60 1
+  click_clock 1
+  # NewLark's main window is known through BL-DLL (the stand-in has none on the screen)
+  newlark_count() { "$probe" count Peanuts24; }
+  one_newlark() { [ "$(newlark_count)" -eq 1 ]; }
+  wait_for 15 one_newlark || fail "double-click did not start NewLark"
+  click_clock 1
   if [ -z "$newlark" ]; then
     wait_for 5 grep -q "^MESSAGE 274 $((0xF120)) " "$work/newlark.out" || fail "second double-click did not bring NewLark forth"
-    [ "$(grep -c '^WINDOW Peanuts24' "$work/newlark.out")" -eq 1 ] || fail "a second NewLark was started"
   else
-    sleep 2
-    [ "$(newlark_count)" -eq 1 ] || fail "a second NewLark was started"
+    top_newlark() { xprop -id "$(topmost)" WM_CLASS | grep -q '"Peanuts24"'; }
+    wait_for 5 top_newlark ||
+      fail "second double-click did not bring NewLark forth"
+  fi
+  sleep 1
+  one_newlark || fail "a second NewLark was started"
+  if [ -n "$newlark" ]; then
+    # NewLark's About box goes after 3.5 s
+    one_shell_window() { [ "$(xdotool search --onlyvisible --class '^Peanuts24$' | wc -l)" -eq 1 ]; }
+    wait_for 10 one_shell_window || fail "NewLark's About box stays"
+    xdotool search --name '^cover$' windowactivate --sync windowraise >/dev/null 2>&1
+    top_newlark && fail "NewLark still on top under the xterm"
+    click_clock 1
+    wait_for 5 top_newlark || fail "double-click did not bring NewLark forth from under the xterm"
   fi
 
   # right double-click: BL-INFO, its dialog closing on OK; the clock mode goes round to where it was
-  xdotool mousemove "$cx" "$cy" click --repeat 2 --delay 60 3
+  click_clock 3
   wait_for 15 xdotool search --class '^BLINFO$' || fail "right double-click did not start BL-INFO"
   dialog="$(xdotool search --class '^BLINFO$' | while read -r d; do
     xprop -id "$d" WM_NAME | grep -q '"Baylark Ver 6.8M"' && echo "$d"; done | head -n1)"

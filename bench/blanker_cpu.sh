@@ -6,6 +6,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$top/build}" && pwd)"
+# BLANKER_BENCH=info measures bl-info's start alone.
 if [ "${INSIDE_DESKTOP:-}" != 1 ]; then
   INSIDE_DESKTOP=1 exec "$top/tests/support/with-desktop" -- "$0" "$build"
 fi
@@ -19,6 +20,7 @@ measure() {
   awk -v d=$((b - a)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.3f%% of one core (%d ticks in %d s)\n", 100 * d / hz / s, d, s }'
 }
 
+if [ "${BLANKER_BENCH:-}" != info ]; then
 printf '[NewLark]\nDspType=1\n' >"$BAYLARK_WININI"
 BAYLARK_SESSION="${BAYLARK_SESSION}s1" "$blnk" 0 & seconds_pid=$!
 sleep 2
@@ -36,12 +38,16 @@ done
 xprop -name "Baylark Clock" _NET_WM_STATE | grep -q FULLSCREEN || { echo "did not blank" >&2; exit 1; }
 echo "blanked (greeting moved each minute):      $(measure $pid 61)"
 kill $pid; wait $pid 2>/dev/null || true
+fi
 
 times=()
 for _ in 1 2 3 4 5; do
   s=$(date +%s%N)
   "$info" & ipid=$!
-  xdotool search --sync --onlyvisible --limit 1 --class '^BLINFO$' >/dev/null
+  for _ in $(seq 1 1000); do
+    xdotool search --onlyvisible --limit 1 --class '^BLINFO$' >/dev/null 2>&1 && break
+    sleep 0.005
+  done
   e=$(date +%s%N)
   times+=($(( (e - s) / 1000000 )))
   kill $ipid; wait $ipid 2>/dev/null || true

@@ -13,6 +13,11 @@ inline void place(QWidget& control, const DisplayFont& font, int x, int y, int w
     control.setGeometry(r.x, r.y, r.width, r.height);
 }
 
+// A dialog's frame: a caption with the close button (which cancels), no minimise or maximise,
+// since a template's size is fixed.
+constexpr Qt::WindowFlags DialogFrame =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
 // Gives a dialog its template's size (dialog units) and the display font.
 inline void size_dialog(QWidget& dialog, const DisplayFont& font, int width, int height)
 {

@@ -3,7 +3,10 @@
 #include "host/qt/text_codec.h"
 #include "platform/dialogs.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace host {
 namespace {
@@ -50,6 +53,12 @@ MessageBox::MessageBox(QWidget* owner, std::string_view text, std::string_view c
         setDefaultButton(Ok);
         setEscapeButton(Ok);
         break;
+    }
+    // Wide enough for its caption, as the platform's box is.
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        const int caption_width = QFontMetrics(font()).horizontalAdvance(windowTitle()) + 100;
+        grid->addItem(new QSpacerItem(caption_width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     }
     if (style & mb::SystemModal) {
         setWindowModality(Qt::ApplicationModal);

@@ -353,9 +353,7 @@ int serve_connection(int fd)
                 return handled;
             }
             std::memcpy(&p, in.data.data(), sizeof p);
-            if (p.text_size > 0 || p.kind == PacketSend) {
-                if (p.text_size > 0) text = in.data.substr(sizeof p, p.text_size);
-            }
+            if (p.text_size > 0) text = in.data.substr(sizeof p, p.text_size);
             in.data.erase(0, sizeof p + p.text_size);
             in.partial_since = in.data.empty() ? Clock::time_point{} : Clock::now();
             in.busy = true;

@@ -97,6 +97,7 @@ bool maps_object(int pid, const std::string& name)
     while (!found && std::fgets(line, sizeof line, f)) {
         std::string_view l(line);
         while (!l.empty() && (l.back() == '\n' || l.back() == ' ')) l.remove_suffix(1);
+        if (l.ends_with(" (deleted)")) l.remove_suffix(10);
         found = l.size() >= wanted.size() && l.substr(l.size() - wanted.size()) == wanted;
     }
     std::fclose(f);
@@ -438,7 +439,8 @@ bool StateMap::lock(SharedState& s)
         }
         // Bytes that no holder writes, or a holder that has ended: the lock is taken over and
         // what the holder may have left half done is put right.
-        const bool taken_over = !word_sound(w) || (round >= 16 && !alive(holder_of(w)));
+        const bool stuck = w == m_stuck.load(std::memory_order_relaxed);
+        const bool taken_over = !word_sound(w) || ((round >= 16 || stuck) && !alive(holder_of(w)));
         if (taken_over) {
             if (s.lock.compare_exchange_strong(w, mine, std::memory_order_acquire)) {
                 t_held = mine;
@@ -449,14 +451,19 @@ bool StateMap::lock(SharedState& s)
             continue;
         }
         // The same holding a call of ours already waited for in vain: fail at once.
-        if (w == m_stuck.load(std::memory_order_relaxed)) return false;
+        if (stuck) return false;
         if (round < 16) {
             ::sched_yield();
             continue;
         }
         if (Clock::now() - start >= LockWait) {
             // A pid given to an unrelated program after the holder ended holds nothing.
-            if (!maps_object(holder_of(w), m_name)) {
+            std::string name;
+            {
+                std::lock_guard g(m_attach);
+                name = m_name;
+            }
+            if (!maps_object(holder_of(w), name)) {
                 if (s.lock.compare_exchange_strong(w, mine, std::memory_order_acquire)) {
                     t_held = mine;
                     repair(s);

@@ -151,5 +151,6 @@ std::string state_name();
 std::string session_suffix();
 // Where the recorded name of the object is kept, in the private directory.
 std::string state_record_path();
+constexpr std::size_t SessionNameLimit = 40; // characters of a $BAYLARK_SESSION value
 
 } // namespace bldll

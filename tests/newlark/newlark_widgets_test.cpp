@@ -7,7 +7,10 @@
 #include "script/interpreter.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -50,8 +53,33 @@ const std::string TestMenu = crlf({
     "  chosen = 'one'",
 });
 
+// Answers every message box that opens as a user would: reads it and presses its default
+// button (Return), so a test goes on while the program shows its boxes.
+class BoxAnswerer {
+public:
+    BoxAnswerer()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    texts.push_back((box->windowTitle() + " | " + box->text()).toStdString());
+                    QTest::keyClick(box, Qt::Key_Return);
+                }
+        });
+        m_timer.start();
+    }
+    std::vector<std::string> texts;
+
+private:
+    QTimer m_timer;
+};
+
 class NewLarkWidgets : public ::testing::Test {
 protected:
+    // The menu file the test starts with; an empty text means no file at all.
+    virtual std::string menu_text() const { return TestMenu; }
+
     void SetUp() override
     {
         m_dir = fs::temp_directory_path() / ("newlark-widgets-" + std::to_string(::getpid()) + "-" +
@@ -60,7 +88,7 @@ protected:
         fs::create_directories(m_dir / "c");
         for (const char* name : {"ALPHA.TXT", "BETA.TXT", "NOTES.TXT", "ZETA.TXT"})
             std::ofstream(m_dir / "c" / name) << "x";
-        std::ofstream(m_dir / "c" / "TEST.BLM", std::ios::binary) << TestMenu;
+        if (!menu_text().empty()) std::ofstream(m_dir / "c" / "TEST.BLM", std::ios::binary) << menu_text();
         const std::string profile = (m_dir / "win.ini").string();
         std::ofstream(profile) << "[NewLark]\nBetaWarn=0\n[Drives]\nC=" << (m_dir / "c").string() << "\n";
         host::ProfileFile probe(profile);
@@ -79,7 +107,14 @@ protected:
         window->resize(640, 400);
         window->show();
         // The start-up chain: menu load, About (skipped), start-up block.
-        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        settle();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 20; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(5);
+        }
     }
     void TearDown() override
     {
@@ -97,6 +132,7 @@ protected:
         return -1;
     }
 
+    BoxAnswerer boxes;
     fs::path m_dir;
     std::unique_ptr<newlark::NewLarkState> state;
     std::unique_ptr<newlark::MainWindow> window;
@@ -221,6 +257,70 @@ TEST_F(NewLarkWidgets, FileListResizedToOnePixel)
     QTest::keyClick(window.get(), Qt::Key_End);
     window->file_list_view()->repaint();
     EXPECT_GE(state->browser->file_list.rows(), 1);
+}
+
+// No menu file at start: 504, the menu invalid (529 for a command); after the file appears,
+// "Re&load Menu" builds the bar and items run.
+class MissingMenu : public NewLarkWidgets {
+protected:
+    std::string menu_text() const override { return {}; }
+};
+
+TEST_F(MissingMenu, InvalidAtStartValidAfterReload)
+{
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_NE(boxes.texts[0].find("NewLark"), std::string::npos) << boxes.texts[0];
+    EXPECT_EQ(bar().title_count(), 1); // the system menu only
+    // The start-up command was refused too, as every command while the menu is invalid.
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_NE(boxes.texts[1].find("Menu invalid"), std::string::npos) << boxes.texts[1];
+    window->post(0x0111, 5000, 0);
+    settle();
+    ASSERT_EQ(boxes.texts.size(), 3u);
+    EXPECT_EQ(var("chosen"), "<undefined>");
+
+    std::ofstream(m_dir / "c" / "TEST.BLM", std::ios::binary) << TestMenu;
+    window->post(0x0112, 901, 0);
+    settle();
+    EXPECT_EQ(boxes.texts.size(), 3u);
+    EXPECT_EQ(bar().title_count(), 4);
+    window->post(0x0111, 5001, 0);
+    settle();
+    EXPECT_EQ(var("chosen"), "long");
+}
+
+// A menu file near the 65533-byte limit with 600 items in 20 drop-downs.
+class LargeMenu : public NewLarkWidgets {
+protected:
+    std::string menu_text() const override
+    {
+        std::string text;
+        for (int t = 0; t < 20; ++t) {
+            text += "Menu" + std::to_string(t) + "\r\n";
+            for (int i = 0; i < 30; ++i) {
+                text += " Item " + std::to_string(t) + "." + std::to_string(i) + (i == 15 ? " |" : "") + "\r\n";
+                text += "  chosen = '" + std::to_string(t * 30 + i) + "'   ; " + std::string(73, '-') + "\r\n";
+            }
+        }
+        return text;
+    }
+};
+
+TEST_F(LargeMenu, SixHundredItems)
+{
+    ASSERT_GT(menu_text().size(), 60000u);
+    ASSERT_LE(menu_text().size(), 65533u);
+    EXPECT_TRUE(boxes.texts.empty());
+    ASSERT_EQ(bar().title_count(), 21);
+    EXPECT_GE(bar().row_count(), 2); // the titles wrap at 640 pixels
+    ASSERT_TRUE(bar().open(20));
+    EXPECT_EQ(bar().popup()->dropdown().entries.size(), 30u);
+    // The drop-down stays on the screen.
+    EXPECT_LE(bar().popup()->geometry().right(), bar().screen()->availableGeometry().right());
+    QTest::keyClick(bar().popup(), Qt::Key_Up); // wraps to the last item
+    QTest::keyClick(bar().popup(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(var("chosen"), "599");
 }
 
 } // namespace

@@ -48,16 +48,13 @@ int memory_mode()
     return 0;
 }
 
-// The display font: the fixed-pitch system font, measured once.
-browser::TextMetrics measure(const QFont& font)
+// The browser's metrics from the display font the dialogs measured.
+browser::TextMetrics browser_metrics(const host::DisplayFont& font)
 {
-    const QFontMetrics fm(font);
     browser::TextMetrics m;
-    // In a fixed-pitch font every character advances the same: that is the width the
-    // browser's columns count in.
-    m.char_width = std::max(1, fm.horizontalAdvance(QLatin1Char('0')));
-    m.char_height = std::max(1, fm.height());
-    m.external_leading = std::max(0, fm.leading());
+    m.char_width = font.cell.width;
+    m.char_height = font.cell.height;
+    m.external_leading = std::max(0, QFontMetrics(font.font).leading());
     return m;
 }
 
@@ -128,8 +125,7 @@ int main(int argc, char** argv)
         ::unsetenv(shell::OpenedByParentVariable);
     }
 
-    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    s.create_browser(font, measure(font));
+    s.create_browser(s.dialogs.font().font, browser_metrics(s.dialogs.font()));
     s.in.flags.cancel_request = false;
 
     if (!s.already_running) s.dll.win3mode(true, memory_mode());

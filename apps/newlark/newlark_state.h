@@ -2,7 +2,6 @@
 // interpreter, the listing and browser, the menu bar and the menu command runner, and the
 // start-up facts (AlreadyRunning, the command line, the display font's metrics).
 #pragma once
-#include "apps/newlark/stand_in_dialogs.h"
 #include "browser/browser.h"
 #include "browser/browser_run_hooks.h"
 #include "host/host_bl_dll.h"
@@ -10,6 +9,8 @@
 #include "host/host_services.h"
 #include "host/menu_file_source.h"
 #include "host/profile_file.h"
+#include "host/qt/qt_clipboard.h"
+#include "host/qt/qt_dialogs.h"
 #include "host/qt/qt_message_pump.h"
 #include "library/entry_launcher.h"
 #include "platform/file_system_directory.h"
@@ -36,16 +37,17 @@ struct NewLarkState {
     // Creates the browser once the display font is measured.
     void create_browser(const QFont& font, const browser::TextMetrics& metrics);
 
-    StandInDialogs dialogs;
-    hostqt::QtMessagePump pump;
+    // FIXME: input is switched on and off in memory until the desktop's grabs are wired in.
     platform::MemoryInput input;
+    host::QtDialogs dialogs{input};
+    hostqt::QtMessagePump pump;
     host::HostClock clock;
     host::HostEnvironment environment;
     host::ProfileFile profile;
     std::unique_ptr<host::HostFileSystem> fs;
     platform::FileSystemReader files;
     host::HostMenuSource menu_source;
-    platform::MemoryClipboard clipboard;
+    host::QtClipboard clipboard;
     platform::FileSystemDirectory workdir;
     host::HostBlDll dll;
     // The other programs' windows. FIXME: the X11 desktop service replaces this empty one.

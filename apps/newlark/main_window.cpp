@@ -184,7 +184,7 @@ void MainWindow::menu_command(int id, std::int32_t param)
 
 void MainWindow::about()
 {
-    AboutBox box(this, screen());
+    AboutBox box(this);
     box.run();
 }
 

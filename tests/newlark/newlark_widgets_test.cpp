@@ -79,18 +79,24 @@ class NewLarkWidgets : public ::testing::Test {
 protected:
     // The menu file the test starts with; an empty text means no file at all.
     virtual std::string menu_text() const { return TestMenu; }
+    // Whether the profile is a readable file; else a directory stands in its place.
+    virtual bool readable_profile() const { return true; }
 
     void SetUp() override
     {
         m_dir = fs::temp_directory_path() / ("newlark-widgets-" + std::to_string(::getpid()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "c");
+        fs::create_directories(m_dir / "c" / "SUB");
+        fs::create_directories(m_dir / "d");
+        std::ofstream(m_dir / "d" / "ONLY.TXT") << "x";
         for (const char* name : {"ALPHA.TXT", "BETA.TXT", "NOTES.TXT", "ZETA.TXT"})
             std::ofstream(m_dir / "c" / name) << "x";
         if (!menu_text().empty()) std::ofstream(m_dir / "c" / "TEST.BLM", std::ios::binary) << menu_text();
         const std::string profile = (m_dir / "win.ini").string();
-        std::ofstream(profile) << "[NewLark]\nBetaWarn=0\n[Drives]\nC=" << (m_dir / "c").string() << "\n";
+        if (!readable_profile()) fs::create_directories(profile);
+        std::ofstream(profile) << "[NewLark]\nBetaWarn=0\n[Drives]\nC=" << (m_dir / "c").string()
+                               << "\nD=" << (m_dir / "d").string() << "\n";
         host::ProfileFile probe(profile);
         auto file_system = std::make_unique<host::HostFileSystem>(
             host::detect_drives(host::configured_drives(probe, m_dir.string())), host::configured_devices(probe),
@@ -105,6 +111,8 @@ protected:
         state->create_browser(font, metrics);
         window = std::make_unique<newlark::MainWindow>(*state);
         window->resize(640, 400);
+        // Registered, so that other parts' refresh messages reach it as in the program.
+        ASSERT_TRUE(window->register_window());
         window->show();
         // The start-up chain: menu load, About (skipped), start-up block.
         settle();
@@ -229,7 +237,7 @@ TEST_F(NewLarkWidgets, AltMinusOpensTheSystemCommands)
 TEST_F(NewLarkWidgets, KeysAndMouseReachTheFileList)
 {
     const browser::Listing& l = state->listing;
-    ASSERT_EQ(l.count(), 5u); // TEST.BLM and four text files
+    ASSERT_EQ(l.count(), 6u); // SUB, TEST.BLM and four text files
     const std::size_t start = l.cursor;
     QTest::keyClick(window.get(), Qt::Key_Down);
     EXPECT_EQ(l.cursor, start + 1);
@@ -247,6 +255,42 @@ TEST_F(NewLarkWidgets, KeysAndMouseReachTheFileList)
     // Space toggles the focused entry's mark.
     QTest::keyClick(window.get(), Qt::Key_Space);
     EXPECT_FALSE(l.records[l.index[1]].marked);
+}
+
+TEST_F(NewLarkWidgets, DrivesAndDirectoriesByMouseAndKeys)
+{
+    browser::Browser& b = *state->browser;
+    ASSERT_EQ(b.drive_bar.drive_count(), 2);
+    ASSERT_TRUE(b.layout().all_drives_fit);
+    // A click on D's picture (the second, at 7 character widths) changes to D.
+    QTest::mouseClick(window->drive_bar_view(), Qt::LeftButton, {}, QPoint(7 * 8 + 12, 6));
+    settle();
+    EXPECT_EQ(state->listing.current_path, "D:\\");
+    EXPECT_EQ(b.drive_bar.selected_drive(), 3);
+    ASSERT_EQ(state->listing.count(), 1u);
+    // Ctrl+C goes back.
+    QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(state->listing.current_path, "C:\\");
+    EXPECT_EQ(b.drive_bar.selected_drive(), 2);
+
+    // A double-click on a directory enters it; the refresh message comes back to the window.
+    ASSERT_EQ(state->listing.records[state->listing.index[0]].name, "SUB");
+    const browser::Rect cell = b.file_list.cell_rect(0);
+    const QPoint at(cell.left + 12, (cell.top + cell.bottom) / 2);
+    // As the X server delivers it: press, release, the second press as a double-click, release.
+    QTest::mouseDClick(window->file_list_view(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(window->file_list_view(), Qt::LeftButton, {}, at);
+    settle();
+    EXPECT_EQ(state->listing.current_path, "C:\\SUB");
+    // On the path line, pressing and releasing on "C:" goes back to the root.
+    QTest::mouseClick(window->path_line_view(), Qt::LeftButton, {}, QPoint(2 * 8 + 2, 4));
+    settle();
+    EXPECT_EQ(state->listing.current_path, "C:\\");
+    // Backspace would climb; at the root it stays.
+    QTest::keyClick(window.get(), Qt::Key_Backspace);
+    settle();
+    EXPECT_EQ(state->listing.current_path, "C:\\");
 }
 
 TEST_F(NewLarkWidgets, FileListResizedToOnePixel)
@@ -284,6 +328,24 @@ TEST_F(MissingMenu, InvalidAtStartValidAfterReload)
     settle();
     EXPECT_EQ(boxes.texts.size(), 3u);
     EXPECT_EQ(bar().title_count(), 4);
+    window->post(0x0111, 5001, 0);
+    settle();
+    EXPECT_EQ(var("chosen"), "long");
+}
+
+// A profile that cannot be read: defaults everywhere (C is the home directory), the menu loads.
+class UnreadableProfile : public NewLarkWidgets {
+protected:
+    bool readable_profile() const override { return false; }
+};
+
+TEST_F(UnreadableProfile, StartsWithDefaults)
+{
+    EXPECT_TRUE(fs::is_directory(m_dir / "win.ini"));
+    EXPECT_EQ(bar().title_count(), 4);
+    EXPECT_EQ(var("Started"), "1");
+    EXPECT_EQ(state->listing.current_path, "C:\\");
+    EXPECT_EQ(state->in.intl.date_separator, '/');
     window->post(0x0111, 5001, 0);
     settle();
     EXPECT_EQ(var("chosen"), "long");

@@ -43,6 +43,8 @@ public:
     bool copy_data(platform::ReadStream& from, platform::WriteStream& to) override;
     std::optional<std::string> locate(std::string_view name) override;
     std::optional<std::string> program_directory() override;
+    // The entries carry their names and attributes only (no date, time or size).
+    std::vector<platform::FoundFile> find_for_walk(const platform::DosPath& directory) override;
 
     // The host path a DOS path names (the last component as written when it does not exist).
     std::optional<std::string> host_path(const platform::DosPath& path) const override;

@@ -38,6 +38,8 @@ struct FoundFile {
     std::uint8_t attributes = 0;
     DosStamp stamp;
     std::uint64_t size = 0;
+    // Set by find_for_walk for a directory a walk over the drive lists but never goes into.
+    bool leaf = false;
 };
 
 struct FreeSpace {
@@ -126,6 +128,14 @@ public:
     // The name the host knows a path by (to start a program there); nothing for a path no drive
     // reaches.
     virtual std::optional<std::string> host_path(const DosPath& path) const = 0;
+
+    // The subdirectories a walk over the whole tree of a drive meets in one directory, in the
+    // order the directory holds them: what find(directory, "*.*", attr::Directory,
+    // FindKind::DirectoriesOnly) finds, without "." and "..". The host leaves out a link to a
+    // directory outside the drive and marks as leaves a link to one inside it and the mount
+    // point of another file system, so that a walk stays on the drive, never goes round a loop
+    // and never reaches into other file systems. Nothing for a directory that cannot be read.
+    virtual std::vector<FoundFile> find_for_walk(const DosPath& directory);
 };
 
 // The current drive and directory as DOS reports it: "C:\" or "C:\DIR".

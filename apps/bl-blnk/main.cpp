@@ -12,6 +12,7 @@
 #include "host/profile_file.h"
 #include "screensaver_service.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFileSystemWatcher>
 #include <QMessageBox>
@@ -19,9 +20,12 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #ifdef BAYLARK_HAVE_X11_ACTIVITY
+#include "host/x11/record_hook.h"
+#include "host/x11/x11_connection.h"
 #include "host/x11/x11_input_activity.h"
 #endif
 
@@ -85,15 +89,19 @@ int main(int argc, char** argv)
 #ifdef BAYLARK_HAVE_X11_ACTIVITY
     // Every key, button and movement of the display drives the idle counter, as the journal
     // hook does.
-    auto activity = host::x11::make_input_activity();
+    std::unique_ptr<host::x11::Connection> activity_connection = host::x11::Connection::open();
+    std::unique_ptr<host::x11::X11InputActivity> activity;
     std::unique_ptr<QSocketNotifier> activity_notifier;
-    if (activity && activity->available()) {
-        activity->set_handler([](const platform::InputEvent& e) {
-            BLEVENTMSG event{e.mouse_move ? bldll::WmMouseMove : 0x0100u, 0, 0, 0};
-            DARECORDHOOK(0, 0, &event);
-        });
-        activity_notifier = std::make_unique<QSocketNotifier>(activity->descriptor(), QSocketNotifier::Read);
-        QObject::connect(activity_notifier.get(), &QSocketNotifier::activated, [&] { activity->handle_pending(); });
+    if (activity_connection) {
+        activity = std::make_unique<host::x11::X11InputActivity>(*activity_connection);
+        if (activity->available()) {
+            host::x11::feed_record_hook(*activity);
+            activity_notifier = std::make_unique<QSocketNotifier>(activity->descriptor(), QSocketNotifier::Read);
+            QObject::connect(activity_notifier.get(), &QSocketNotifier::activated, [&] { activity->handle_pending(); });
+            // events read while the connection answered something else wait in its queue
+            QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                             [&] { activity->handle_pending(); });
+        }
     }
 #endif
 

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace host {
+namespace hostqt {
 namespace {
 
 constexpr int VariableLimit = 256; // characters Show Var reads from control 14
@@ -35,7 +35,7 @@ QString one_line(std::string_view text)
 } // namespace
 
 DebugDialog::DebugDialog(QWidget* owner, const DisplayFont& font, platform::DebugView view)
-    : QDialog(owner), m_view(std::move(view)), m_variable(new QLineEdit(this)),
+    : QDialog(owner, DialogFrame), m_view(std::move(view)), m_variable(new QLineEdit(this)),
       m_show_var(new QPushButton(QStringLiteral("&Show Var"), this)),
       m_next(new QPushButton(QStringLiteral("&Next"), this)), m_run(new QPushButton(QStringLiteral("&Run"), this)),
       m_cancel(new QPushButton(QStringLiteral("&Cancel"), this))
@@ -57,7 +57,6 @@ DebugDialog::DebugDialog(QWidget* owner, const DisplayFont& font, platform::Debu
     place(*m_run, font, 60, 68, 40, 14);
     place(*m_cancel, font, 116, 68, 40, 14);
     m_next->setDefault(true);
-    for (QPushButton* b : {m_show_var, m_run, m_cancel}) b->setAutoDefault(false);
 
     connect(m_next, &QPushButton::clicked, this, [this] { finish(platform::DebugAnswer::Next); });
     connect(m_run, &QPushButton::clicked, this, [this] { finish(platform::DebugAnswer::Run); });
@@ -91,4 +90,4 @@ void DebugDialog::show_variable()
     m_variable->setText(from_script(m_view.show_var(typed)));
 }
 
-} // namespace host
+} // namespace hostqt

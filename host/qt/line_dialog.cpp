@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QValidator>
 
-namespace host {
+namespace hostqt {
 namespace {
 
 // The script's texts are Latin-1: a character it cannot hold is not taken.
@@ -27,7 +27,7 @@ public:
 
 LineDialog::LineDialog(QWidget* owner, const DisplayFont& font, std::string_view title, std::string_view prompt,
                        std::string_view initial)
-    : QDialog(owner), m_prompt(new QLabel(this)), m_edit(new QLineEdit(this)),
+    : QDialog(owner, DialogFrame), m_prompt(new QLabel(this)), m_edit(new QLineEdit(this)),
       m_ok(new QPushButton(QStringLiteral("&Ok"), this)), m_cancel(new QPushButton(QStringLiteral("&Cancel"), this))
 {
     setWindowTitle(from_script(title));
@@ -59,4 +59,4 @@ LineDialog::LineDialog(QWidget* owner, const DisplayFont& font, std::string_view
 
 std::string LineDialog::text() const { return to_script(m_edit->text()); }
 
-} // namespace host
+} // namespace hostqt

@@ -6,11 +6,11 @@
 #include <QListWidget>
 #include <QPushButton>
 
-namespace host {
+namespace hostqt {
 
 ListDialog::ListDialog(QWidget* owner, const DisplayFont& font, ListTemplate which, std::string_view title,
                        const std::vector<std::string>& lines)
-    : QDialog(owner), m_list(new QListWidget(this)), m_ok(new QPushButton(QStringLiteral("&OK"), this)),
+    : QDialog(owner, DialogFrame), m_list(new QListWidget(this)), m_ok(new QPushButton(QStringLiteral("&OK"), this)),
       m_cancel(new QPushButton(QStringLiteral("&Cancel"), this))
 {
     setWindowTitle(from_script(title));
@@ -28,7 +28,7 @@ ListDialog::ListDialog(QWidget* owner, const DisplayFont& font, ListTemplate whi
     m_list->setObjectName(QStringLiteral("lines"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSortingEnabled(false);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->setUniformItemSizes(true);
     // Tabs and other control characters are shown as they are, not expanded.
     for (const std::string& line : lines) m_list->addItem(from_script(line));
@@ -51,4 +51,4 @@ int ListDialog::selected() const
     return items.isEmpty() ? -1 : m_list->row(items.front());
 }
 
-} // namespace host
+} // namespace hostqt

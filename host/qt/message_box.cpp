@@ -3,9 +3,12 @@
 #include "host/qt/text_codec.h"
 #include "platform/dialogs.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QPushButton>
+#include <QSpacerItem>
 
-namespace host {
+namespace hostqt {
 namespace {
 
 namespace mb = platform::mb;
@@ -51,6 +54,12 @@ MessageBox::MessageBox(QWidget* owner, std::string_view text, std::string_view c
         setEscapeButton(Ok);
         break;
     }
+    // Wide enough for its caption, as the platform's box is.
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        const int caption_width = QFontMetrics(font()).horizontalAdvance(windowTitle()) + 100;
+        grid->addItem(new QSpacerItem(caption_width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     if (style & mb::SystemModal) {
         setWindowModality(Qt::ApplicationModal);
         setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -72,4 +81,4 @@ int MessageBox::answer() const
     }
 }
 
-} // namespace host
+} // namespace hostqt

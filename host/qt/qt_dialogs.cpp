@@ -12,7 +12,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-namespace host {
+namespace hostqt {
 namespace {
 
 // Input is on while a box waits for the user, and as it was before once the box is gone.
@@ -37,12 +37,20 @@ QtDialogs::QtDialogs(platform::Input& input, QWidget* main_window)
 
 QtDialogs::~QtDialogs()
 {
-    if (m_display) delete m_display.data();
+    // A display box left open after a cancelled wait goes with the dialogs (widgets can only
+    // be deleted while the application exists).
+    if (m_display && QCoreApplication::instance()) delete m_display.data();
 }
 
 DisplayBoxWindow* QtDialogs::display_window() const { return m_display.data(); }
 
-QWidget* QtDialogs::owner_window() const { return m_main.data(); }
+// A box owned by a main window that is hidden or an icon would open hidden or iconified with
+// it under some window managers and could not be answered: it then stands on its own.
+QWidget* QtDialogs::owner_window() const
+{
+    QWidget* main = m_main.data();
+    return main && main->isVisible() && !main->isMinimized() ? main : nullptr;
+}
 
 int QtDialogs::message_box(platform::Owner owner, std::string_view text, std::string_view caption, unsigned style)
 {
@@ -107,7 +115,7 @@ bool QtDialogs::display_box(const platform::DisplayBox& box, const std::function
         hidden_timer.setSingleShot(true);
         QObject::connect(&hidden_timer, &QTimer::timeout, &loop, [&done] { done = true; });
         hidden_timer.start(box.seconds * 1000);
-        if (!hidden_timer.isActive()) return false; // a hidden box whose timer fails is gone at once
+        if (!hidden_timer.isActive()) return true; // a hidden box whose timer fails is gone at once
     }
     // The box's own loop: handle what arrives, wait when nothing does, and stop as soon as
     // the box has closed or the run is to be cancelled.
@@ -134,10 +142,12 @@ platform::DebugAnswer QtDialogs::debug_step(const platform::DebugView& view, pla
     dialog.move(rect.x, rect.y);
     if (first) {
         // Once framed, its frame's bottom sits on the bottom of the screen.
-        QTimer::singleShot(60, &dialog, [&dialog, screen] {
+        QWidget* d = &dialog;
+        place_when_framed(dialog, [d, screen] {
+            if (!d->isVisible()) return;
             const int bottom = screen.y() + screen.height();
-            const QRect f = dialog.frameGeometry();
-            if (f.bottom() + 1 != bottom) dialog.move(f.x(), bottom - f.height());
+            const QRect f = d->frameGeometry();
+            if (f.bottom() + 1 != bottom) d->move(f.x(), bottom - f.height());
         });
     }
     dialog.exec();
@@ -148,4 +158,4 @@ platform::DebugAnswer QtDialogs::debug_step(const platform::DebugView& view, pla
 
 void QtDialogs::beep() { QApplication::beep(); }
 
-} // namespace host
+} // namespace hostqt

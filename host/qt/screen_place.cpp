@@ -1,12 +1,13 @@
 #include "host/qt/screen_place.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
-namespace host {
+namespace hostqt {
 
 QRect screen_rect(const QWidget* main_window)
 {
@@ -32,18 +33,43 @@ void centre_on_screen(QWidget& window, const QRect& screen, const QWidget* main_
     window.move(screen.x() + at.x, screen.y() + at.y);
 }
 
+namespace {
+
+// Runs a placement when its window is shown.
+class PlaceOnShow : public QObject {
+public:
+    PlaceOnShow(QWidget& window, std::function<void()> place) : QObject(&window), m_place(std::move(place))
+    {
+        window.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            m_place();
+            // The window manager frames the window after it is mapped.
+            for (int delay : {0, 60, 200}) QTimer::singleShot(delay, this, m_place);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_place;
+};
+
+} // namespace
+
+void place_when_framed(QWidget& window, std::function<void()> place)
+{
+    place();
+    new PlaceOnShow(window, std::move(place));
+}
+
 void centre_when_shown(QWidget& window, const QWidget* main_window)
 {
     const QRect screen = screen_rect(main_window);
-    centre_on_screen(window, screen, main_window);
-    // The window manager frames the window after it is mapped; centre the real frame then.
-    QPointer<QWidget> w(&window);
     QPointer<const QWidget> main(main_window);
-    for (int delay : {0, 60}) {
-        QTimer::singleShot(delay, &window, [w, main, screen] {
-            if (w && w->isVisible()) centre_on_screen(*w, screen, main);
-        });
-    }
+    QWidget* w = &window;
+    place_when_framed(window, [w, main, screen] { centre_on_screen(*w, screen, main); });
 }
 
-} // namespace host
+} // namespace hostqt

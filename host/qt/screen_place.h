@@ -5,9 +5,11 @@
 
 #include <QRect>
 
+#include <functional>
+
 class QWidget;
 
-namespace host {
+namespace hostqt {
 
 // The screen's rectangle on the desktop, for a main window (may be null).
 QRect screen_rect(const QWidget* main_window);
@@ -19,8 +21,11 @@ void centre_on_screen(QWidget& window, const QRect& screen, const QWidget* main_
 // window has (every frame of one window manager is alike), else none.
 QSize frame_size(const QWidget& window, const QWidget* main_window);
 
-// Centres the window now and once more when the window manager has framed it, since the
-// frame's size is only known then.
+// Runs place() now, when the window is shown, and a little later when the window manager
+// has framed it, since the frame's size is only known then.
+void place_when_framed(QWidget& window, std::function<void()> place);
+
+// Centres the window on the screen, now and when framed.
 void centre_when_shown(QWidget& window, const QWidget* main_window);
 
-} // namespace host
+} // namespace hostqt

@@ -74,7 +74,7 @@ AboutBox::AboutBox(QWidget* owner)
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(dx(240), dy(147));
     // Frameless: its own size is its frame's.
-    const QRect screen = host::screen_rect(owner);
+    const QRect screen = hostqt::screen_rect(owner);
     const platform::ScreenRect at = platform::centred(width(), height(), screen.width(), screen.height());
     move(screen.x() + at.x, screen.y() + at.y);
     m_timer.setSingleShot(true);

@@ -15,6 +15,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QScreen>
+#include <QSocketNotifier>
 
 #include <chrono>
 #include <cstdio>
@@ -49,7 +50,7 @@ int memory_mode()
 }
 
 // The browser's metrics from the display font the dialogs measured.
-browser::TextMetrics browser_metrics(const host::DisplayFont& font)
+browser::TextMetrics browser_metrics(const hostqt::DisplayFont& font)
 {
     browser::TextMetrics m;
     m.char_width = font.cell.width;
@@ -155,6 +156,14 @@ int main(int argc, char** argv)
         window.showMinimized();
     }
     window.setFocus();
+    // The desktop service knows which window is NewLark's (its screen is "the screen") and
+    // follows the display's events on the Qt event loop.
+    s.desktop.set_main_window(static_cast<platform::DesktopWindow>(window.winId()));
+    std::unique_ptr<QSocketNotifier> desktop_events;
+    if (s.desktop.descriptor() >= 0) {
+        desktop_events = std::make_unique<QSocketNotifier>(s.desktop.descriptor(), QSocketNotifier::Read);
+        QObject::connect(desktop_events.get(), &QSocketNotifier::activated, [&s] { s.desktop.handle_events(); });
+    }
     FirstPaintReport first_paint;
     if (std::getenv("BAYLARK_REPORT_FIRST_PAINT")) window.file_list_view()->installEventFilter(&first_paint);
 

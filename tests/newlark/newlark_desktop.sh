@@ -24,6 +24,8 @@ printf '[NewLark]\nBetaWarn=0\n[Drives]\nC=%s\n' "$c" >"$BAYLARK_WININI"
   printf "  setdisplay('long', '', '')\r\n"
   printf " &Date\r\n"
   printf "  iniwrite('Test', 'Date', datetime())\r\n"
+  printf " &Place the xterm\r\n"
+  printf "  winplace(0, 0, 500, 500, 'MoveMe')\r\n"
   printf " &Error\r\n"
   printf "  x = strsub('short', 10, 2)\r\n"
   printf "  iniwrite('Test', 'AfterError', 'ran')\r\n"
@@ -129,6 +131,26 @@ sleep 0.8
 key alt+t; key d
 sleep 0.5
 case "$(ini_value Date)" in *.*) ;; *) fail "a second profile change was not seen: '$(ini_value Date)'" ;; esac
+
+# A drop-down item moves an xterm to the top-left quarter of the screen.
+xterm -T MoveMe -geometry 40x10+600+400 &
+xterm_pid=$!
+wait_for 50 xdotool search --name '^MoveMe$' || fail "no xterm"
+sleep 0.5
+xterm_win=$(xdotool search --name '^MoveMe$' | head -n1)
+xdotool windowactivate --sync "$main" >/dev/null 2>&1; sleep 0.3
+key alt+t; key p
+sleep 0.8
+eval "$(xdotool getwindowgeometry --shell "$xterm_win")"
+[ "$X" -lt 20 ] && [ "$Y" -lt 60 ] || fail "the xterm is at $X,$Y, not at the top left"
+[ "$WIDTH" -gt 400 ] && [ "$WIDTH" -le 512 ] || fail "the xterm is $WIDTH wide, not about half the screen"
+# The window list of the system commands (Alt+minus) names the xterm; choosing it brings it forth.
+xdotool windowactivate --sync "$main" >/dev/null 2>&1; sleep 0.3
+key alt+minus; key Right; key Return
+sleep 0.8
+[ "$(xdotool getactivewindow)" = "$xterm_win" ] || fail "choosing the xterm in the window list did not bring it forth"
+kill "$xterm_pid" 2>/dev/null; wait "$xterm_pid" 2>/dev/null
+xdotool windowactivate --sync "$main" >/dev/null 2>&1; sleep 0.3
 
 # A second instance: no About box at its start; AlreadyRunning is 1 there.
 printf "  iniwrite('Test', 'Second', AlreadyRunning)\r\n&T\r\n &X\r\n  x = 1\r\n" >"$c/SECOND.BLM"

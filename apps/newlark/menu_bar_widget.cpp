@@ -114,8 +114,8 @@ bool MenuBarWidget::open(int index)
     if (index >= title_count()) return false; // opening may have replaced the bar
     auto* popup = new DropDownPopup(dropdown, this);
     popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->on_choose = [this](int id) {
-        if (on_choose) on_choose(id);
+    popup->on_choose = [this, index](int id) {
+        if (on_choose) on_choose(index, id);
     };
     popup->on_neighbour = [this, index](int step) {
         const int n = title_count();

@@ -231,7 +231,11 @@ TEST_F(NewLarkWidgets, AltMinusOpensTheSystemCommands)
     for (const auto& e : bar().popup()->dropdown().entries) ids.push_back(e.id);
     EXPECT_NE(std::find(ids.begin(), ids.end(), 901), ids.end());
     EXPECT_NE(std::find(ids.begin(), ids.end(), 900), ids.end());
-    bar().popup()->close();
+    // The first entry, Close, closes the window.
+    ASSERT_EQ(ids[0], 0xF060);
+    QTest::keyClick(bar().popup(), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(NewLarkWidgets, KeysAndMouseReachTheFileList)

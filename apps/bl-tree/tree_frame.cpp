@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
-#include <QShortcut>
 
 namespace bltree {
 
@@ -153,13 +152,10 @@ TreeFrame::TreeFrame(platform::FileSystem& fs, platform::BlDll& dll)
 void TreeFrame::build_menus()
 {
     // The window manager owns the real system menu: its own item sits in the first menu,
-    // opened by Alt+minus as well.
+    // whose mnemonic makes Alt+minus open it.
     m_system = menuBar()->addMenu("&-");
     QAction* about = m_system->addAction(tree::text::AboutItem);
     connect(about, &QAction::triggered, this, [this] { m_model.system_command(tree::command::About); });
-    auto* alt_minus = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Minus), this);
-    connect(alt_minus, &QShortcut::activated, this,
-            [this] { m_system->popup(menuBar()->mapToGlobal(menuBar()->actionGeometry(m_system->menuAction()).bottomLeft())); });
 
     m_disks = menuBar()->addMenu(tree::text::DisksMenu);
     for (const tree::DiskMenuEntry& e : m_model.disk_menu()) {

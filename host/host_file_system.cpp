@@ -653,7 +653,7 @@ std::vector<FoundFile> HostFileSystem::find_for_walk(const DosPath& directory)
     std::string host;
     int dirfd = -1;
     const bool plain = !directory.path.empty() && directory.path[0] == '\\' &&
-                       directory.path.find_first_of("/.") == std::string::npos;
+                       directory.path.find_first_of(std::string_view("/.\0", 3)) == std::string::npos;
     if (plain) {
         if (root != "/") host = root;
         for (char c : directory.path) host.push_back(c == '\\' ? '/' : c);

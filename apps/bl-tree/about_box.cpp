@@ -45,7 +45,8 @@ QPixmap tree_icon(int size)
     return pm;
 }
 
-AboutBox::AboutBox(QWidget* owner) : QDialog(owner)
+AboutBox::AboutBox(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(tree::text::AboutCaption);
     const QFontMetrics fm(font());

@@ -47,6 +47,10 @@ win=$(xdotool search --class BayTree | head -n1)
 wait_for 5 sh -c "xprop -id $win WM_NAME | grep -q 'Tree - C:'" || fail "title: $(xprop -id "$win" WM_NAME)"
 xprop -id "$win" WM_CLASS | grep -q '"BayTree"' || fail "class: $(xprop -id "$win" WM_CLASS)"
 
+# A second start only brings the first forth.
+timeout 10 "$tree" >"$work/second.log" 2>&1 || fail "a second BL-TREE did not end by itself"
+[ "$(xdotool search --class BayTree | wc -l)" -eq 1 ] || fail "two BayTree windows"
+
 # Lines: C:\, Alpha, Beta, Inner. Two lines down and Enter hands Beta over.
 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
 wait_for 5 sh -c "[ \"\$(xdotool getactivewindow)\" = $win ]" || fail "the tree window did not get the focus"

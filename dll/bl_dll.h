@@ -124,6 +124,9 @@ BLDLL_API std::vector<std::string> split_parameters(std::string_view parameters)
 // Where the shared items live. $BAYLARK_SESSION (letters, digits, "-", "_") gives a
 // separate set, so that tests never meet a user's running programs.
 BLDLL_API std::string shared_memory_name();
+// Why $BAYLARK_SESSION cannot be used, "" when it can (or is unset); programs refuse to start
+// with an unusable one.
+BLDLL_API std::string session_problem();
 BLDLL_API std::string socket_directory();
 // Removes this session's shared memory object and this process's socket (tests, session end).
 BLDLL_API void remove_session();

@@ -1,5 +1,7 @@
 #include "dll/shared_state.h"
 
+#include "dll/bl_dll.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -64,15 +66,26 @@ bool wait_until(const auto& done)
 
 } // namespace
 
+std::string session_problem()
+{
+    const char* session = std::getenv("BAYLARK_SESSION");
+    if (!session || !*session) return {};
+    const std::string s(session);
+    if (s.size() > SessionNameLimit) return "BAYLARK_SESSION is longer than 40 characters";
+    for (char c : s)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'))
+            return "BAYLARK_SESSION may hold only letters, digits, \"-\" and \"_\"";
+    return {};
+}
+
 std::string session_suffix()
 {
     const char* session = std::getenv("BAYLARK_SESSION");
     if (!session || !*session) return {};
-    std::string s(session);
-    if (s.size() > 40) return {};
-    for (char c : s)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return {};
-    return s;
+    // An unusable value never falls back to the user's own session: it names a set of its
+    // own, which no valid value can name (programs refuse to start with it first).
+    if (!session_problem().empty()) return "-unusable";
+    return session;
 }
 
 std::string state_name()

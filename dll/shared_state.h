@@ -88,5 +88,6 @@ void repair(SharedState& s);
 
 std::string state_name();
 std::string session_suffix();
+constexpr std::size_t SessionNameLimit = 40; // characters of a $BAYLARK_SESSION value
 
 } // namespace bldll

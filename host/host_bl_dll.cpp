@@ -24,7 +24,15 @@ platform::WindowId HostBlDll::find_baylark_window(platform::WindowId skip) { ret
 
 bool HostBlDll::dodarunrun(int show, std::string_view program, std::string_view parameters)
 {
-    return bldll::run_program(static_cast<std::uint16_t>(show), m_workdir.host_path(program), parameters, program) != 0;
+    const std::vector<bldll::Launch> before = m_on_started ? bldll::launches() : std::vector<bldll::Launch>();
+    const bool started =
+        bldll::run_program(static_cast<std::uint16_t>(show), m_workdir.host_path(program), parameters, program) != 0;
+    if (started && m_on_started) {
+        const std::vector<bldll::Launch> after = bldll::launches();
+        if (!after.empty() && (before.empty() || after.back().pid != before.back().pid))
+            m_on_started(after.back().pid, after.back().show);
+    }
+    return started;
 }
 
 void HostBlDll::bring_win_forth(platform::WindowId window) { BRINGWINFORTH(window); }

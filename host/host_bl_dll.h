@@ -36,10 +36,14 @@ public:
     int dispatch_incoming(int timeout_ms);
     // Readable whenever dispatch_incoming has something to handle, for a desktop event loop.
     int event_descriptor() const;
+    // Told of every program started, with its process id and show command (so the show
+    // command can be applied to its first window).
+    void on_started(std::function<void(int pid, int show)> hook) { m_on_started = std::move(hook); }
 
 private:
     platform::WorkingDirectory& m_workdir;
     platform::WindowId m_main = 0;
+    std::function<void(int pid, int show)> m_on_started;
 };
 
 } // namespace host

@@ -222,10 +222,18 @@ void HostFileSystem::follow_working_directory()
 
 platform::DriveTable HostFileSystem::drive_table() const
 {
-    platform::DriveTable table{};
-    for (std::size_t i = 0; i < m_drives.size(); ++i)
-        if (m_drives[i]) table[i] = m_drives[i]->info.flags;
-    return table;
+    // The drives never change; their kinds come from the mount table, read the first time.
+    if (!m_table) {
+        std::vector<std::string> roots;
+        for (const auto& d : m_drives)
+            if (d) roots.push_back(d->info.root);
+        const std::vector<std::uint8_t> kinds = drive_kinds(roots);
+        platform::DriveTable table{};
+        for (std::size_t i = 0, k = 0; i < m_drives.size(); ++i)
+            if (m_drives[i]) table[i] = static_cast<std::uint8_t>(m_drives[i]->info.flags | kinds[k++]);
+        m_table = table;
+    }
+    return *m_table;
 }
 
 bool HostFileSystem::select_drive(char letter)

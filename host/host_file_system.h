@@ -79,6 +79,7 @@ private:
     uid_t m_uid;
     std::vector<gid_t> m_groups;
     mode_t m_umask;
+    mutable std::optional<platform::DriveTable> m_table; // made at the first request
 };
 
 // The entries of a PATH-style list, empty ones left out.

@@ -1,31 +1,41 @@
 // bl-run: the headless runner. Runs a file of command lines as one menu command, prints every
 // box and dialog it shows, answers them from the command line and dumps variables.
 #include "apps/bl-run/menu_options.h"
+#include "apps/bl-run/desktop_options.h"
 #include "apps/bl-run/file_setup.h"
 #include "apps/bl-run/transcript.h"
 #include "apps/bl-run/window_link.h"
+#include "dll/bl_dll.h"
 #include "host/host_bl_dll.h"
 #include "host/host_services.h"
 #include "host/menu_file_source.h"
 #include "host/profile_file.h"
 #include "platform/file_system_directory.h"
 #include "platform/file_system_reader.h"
+#include "platform/host_text.h"
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +86,11 @@ answered from --answer.
                      for each
   --serve SECONDS    with --window: after the script keep answering messages for SECONDS, or
                      until a close command (WM_SYSCOMMAND SC_CLOSE) arrives
+  --desktop FILE     the run's desktop is the simulated desktop in FILE instead of the X
+                     display (without it: the display DISPLAY names, else no windows)
+  --print-desktop    after everything else print the desktop, topmost window first:
+                       WINDOW <title> | <class> | <l>,<t>,<r>,<b> | <flags>
+                     flags: visible or hidden, then any of minimized maximized active main
   --help             show this text
 
 Lines printed, fields separated by " | ", the answer after " -> ":
@@ -85,6 +100,8 @@ Lines printed, fields separated by " | ", the answer after " -> ":
   TEXTBOX <title> | <line 1> | <line 2> ... -> <answer>
   DISPLAY <seconds> | <title> | <text>
   DEBUG <last statement> | <value line> | <error line> | <next statement> -> <answer>
+  POST <title> | CLOSE|MINIMIZE|MAXIMIZE|RESTORE     each posted system command, when posted
+  INPUT <problem>                                    input could not be switched off
 The answer is one of OK, CANCEL, YES, NO, NEXT, RUN. Control characters are printed as \r, \n,
 \t or \xNN.
 
@@ -92,7 +109,8 @@ SCRIPT runs first, then the --menu steps (load, --startup, each --item); --start
 --print-menu need --menu.
 
 Exit status: 0 when the run took place, whatever the script did; 2 for unusable options or an
-unreadable script file.
+unreadable script file. A malformed desktop file is reported with its line number on standard
+error and exits with 2 too.
 )";
 
 struct Options {
@@ -109,6 +127,7 @@ struct Options {
     bool print_listing = false;
     std::string window_class;
     double serve = -1;
+    blrun::DesktopOptions desktop;
 };
 
 [[noreturn]] void usage_error(const std::string& text)
@@ -174,6 +193,7 @@ Options parse_options(int argc, char** argv)
         } else if (arg == "--drive") {
             std::string error;
             if (!blrun::add_drive_option(value(), o.drives, error)) usage_error(error);
+        } else if (blrun::parse_desktop_option(arg, value, o.desktop)) {
         } else if (arg == "--print-listing") {
             o.print_listing = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -189,15 +209,53 @@ Options parse_options(int argc, char** argv)
     return o;
 }
 
+// A script file is a regular file of at most this many bytes; standard input is read as far.
+constexpr std::size_t ScriptLimit = 16u << 20;
+
+// Reads up to the limit and one byte more, so that an endless input costs no more than that.
+bool read_bounded(int fd, std::string& bytes)
+{
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > ScriptLimit) return true;
+    }
+}
+
 std::string read_script(const std::string& name)
 {
-    if (name == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
-    std::ifstream file(name, std::ios::binary);
-    if (!file) usage_error("cannot read script " + name);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) usage_error("cannot read script " + name);
-    return bytes.str();
+    std::string bytes;
+    if (name == "-") {
+        if (!read_bounded(STDIN_FILENO, bytes)) usage_error("cannot read the script from standard input");
+    } else {
+        // O_NONBLOCK: a named pipe or a device must not block the open; only regular files are read.
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) usage_error("cannot read script " + name + ": " + std::strerror(errno));
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            usage_error("cannot read script " + name + ": not a regular file");
+        }
+        if (static_cast<std::uint64_t>(st.st_size) > ScriptLimit) {
+            ::close(fd);
+            usage_error("cannot read script " + name + ": larger than 16 MiB");
+        }
+        // One buffer sized by the file: the script is read once, never copied to grow.
+        bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        const bool ok = read_bounded(fd, bytes);
+        ::close(fd);
+        if (!ok) usage_error("cannot read script " + name);
+    }
+    if (bytes.size() > ScriptLimit) usage_error("cannot read script " + name + ": larger than 16 MiB");
+    // A script written with line feeds only runs line by line, as if it had CR LF line ends.
+    platform::read_as_system_lines(bytes);
+    return bytes;
 }
 
 // Sets the cancel request once the time is up, unless the run ends first.
@@ -251,11 +309,15 @@ void dump_variable(script::Interpreter& in, const std::string& name)
 int main(int argc, char** argv)
 {
     Options options = parse_options(argc, argv);
+    // A session name that cannot be used is refused: it must never mean the user's own programs.
+    if (const std::string problem = bldll::session_problem(); !problem.empty()) usage_error(problem);
     const std::string block = options.has_script ? read_script(options.script) : std::string();
 
     platform::MemoryDialogs dialogs(options.answers);
     platform::MemoryMessagePump pump;
-    platform::MemoryInput input;
+    blrun::DesktopSession desktop;
+    if (std::string error; !desktop.open(options.desktop, error)) usage_error(error);
+    platform::Input& input = desktop.input();
     host::HostClock clock;
     host::HostEnvironment environment;
     // Names of files given on the command line mean the directory bl-run was started in; the file
@@ -273,8 +335,9 @@ int main(int argc, char** argv)
     platform::MemoryClipboard clipboard;
     platform::FileSystemDirectory workdir(*file_system);
     host::HostBlDll dll(dialogs, workdir);
+    desktop.attach(dll);
     platform::Services services{dialogs,     pump,         clock,     environment, profile, input, files,
-                                menu_source, *file_system, clipboard, dll,         workdir};
+                                menu_source, *file_system, clipboard, dll,         workdir, desktop.desktop()};
 
     dialogs.on_shown([](const platform::ShownDialog& shown) {
         // The hidden box of "delay" is not shown, so it prints nothing.
@@ -303,6 +366,7 @@ int main(int argc, char** argv)
         if (options.has_script) {
             script::begin_menu_command(in);
             script::run_lines(in, block);
+            input.enable(true); // as after every run
         }
         if (options.menu.has_menu) menu.run();
     }
@@ -314,6 +378,7 @@ int main(int argc, char** argv)
         for (const script::Variable& v : in.vars) dump_variable(in, v.name);
     if (options.print_listing) blrun::print_listing(listing, *file_system, dialogs, in.intl, std::cout);
     if (options.menu.print_menu) menu.print_menu(std::cout);
+    desktop.finish(std::cout);
     std::cout.flush();
     return 0;
 }

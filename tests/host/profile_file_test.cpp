@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -107,3 +108,18 @@ TEST(ProfileFile, TwoProcessesWritingAtOnceLoseNoKey)
 }
 
 } // namespace
+
+// Every test program runs with a private home, runtime directory, profile and BL-DLL session, so
+// that a test run never sees or changes the user's own programs or settings.
+TEST(TestEnvironment, IsPrivateToTheTestRun)
+{
+    for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "BAYLARK_WININI", "BAYLARK_SESSION"}) {
+        const char* value = std::getenv(name);
+        ASSERT_NE(value, nullptr) << name;
+        EXPECT_NE(std::string(value), "") << name;
+    }
+    const std::string home = std::getenv("HOME");
+    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "BAYLARK_WININI"})
+        EXPECT_EQ(std::string(std::getenv(name)).rfind(home.substr(0, home.rfind('/')), 0), 0u) << name;
+    EXPECT_EQ(host::default_profile_path(), std::getenv("BAYLARK_WININI"));
+}

@@ -58,7 +58,7 @@ struct ClipboardScript : testing::Test {
     platform::MemoryServices mem;
     host::QtClipboard clip;
     platform::Services svc{mem.dialogs, mem.pump, mem.clock,       mem.environment, mem.profile, mem.input,
-                           mem.files,   mem.menu_source, mem.file_system, clip, mem.dll, mem.workdir};
+                           mem.files,   mem.menu_source, mem.file_system, clip, mem.dll, mem.workdir, mem.desktop};
     script::Interpreter in{svc};
     bool run(std::string_view lines)
     {

@@ -372,7 +372,7 @@ struct ScriptOverQt : testing::Test {
     platform::MemoryServices mem;
     host::QtDialogs dialogs{mem.input};
     platform::Services svc{dialogs,  mem.pump, mem.clock,       mem.environment, mem.profile, mem.input, mem.files,
-                           mem.menu_source, mem.file_system, mem.clipboard, mem.dll, mem.workdir};
+                           mem.menu_source, mem.file_system, mem.clipboard, mem.dll, mem.workdir, mem.desktop};
     script::Interpreter in{svc};
 
     bool run(std::string_view lines)

@@ -197,6 +197,7 @@ void ClockWindow::cover_screen()
     const QScreen* s = QGuiApplication::primaryScreen();
     const QRect virt = s ? s->virtualGeometry() : QRect(0, 0, 640, 480);
     QCursor::setPos(virt.right(), virt.bottom());
+    place_greeting();
     setCursor(Qt::BlankCursor);
     const bool mapped = isVisible();
     m_x11.set_fullscreen_above(static_cast<std::uint32_t>(winId()), true, mapped);
@@ -223,7 +224,11 @@ void ClockWindow::uncover_screen(const blanker::Rect& clock, bool shown)
     update();
 }
 
-void ClockWindow::repaint(blanker::Erase) { update(); }
+void ClockWindow::repaint(blanker::Erase)
+{
+    if (m_model.blanked()) place_greeting();
+    update();
+}
 
 std::uint32_t ClockWindow::find_baylark_window() { return FINDBAYLARKWINDOW(0); }
 void ClockWindow::bring_win_forth(std::uint32_t window) { BRINGWINFORTH(window); }
@@ -266,15 +271,22 @@ void ClockWindow::paintEvent(QPaintEvent*)
     p.drawText(client, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, QString::fromLatin1(s.c_str()));
 }
 
+void ClockWindow::place_greeting()
+{
+    // The greeting is read again for each place; the box goes on the primary monitor. It
+    // moves only when placed (blanking, then every minute), not at every expose.
+    m_greeting = blanker::greeting_text(m_profile.get_string("NewLark", "Greeting", " "));
+    const QScreen* s = QGuiApplication::primaryScreen();
+    const QRect screen = s ? s->geometry() : QRect(0, 0, 640, 480);
+    const blanker::Rect b = blanker::greeting_box(screen.width(), screen.height(), m_greeting.size(), m_char_width,
+                                                  m_char_height, m_random);
+    m_greeting_box = QRect(screen.x() + b.x, screen.y() + b.y, b.width, b.height);
+}
+
 void ClockWindow::paint_greeting(QPainter& p)
 {
-    // The greeting is read at every paint; the box goes on the primary monitor.
-    const std::string greeting = blanker::greeting_text(m_profile.get_string("NewLark", "Greeting", " "));
-    const QScreen* s = QGuiApplication::primaryScreen();
-    const QRect screen = s ? s->geometry().translated(-geometry().topLeft()) : rect();
-    const blanker::Rect b = blanker::greeting_box(screen.width(), screen.height(), greeting.size(), m_char_width,
-                                                  m_char_height, m_random);
-    const QRect box(screen.x() + b.x, screen.y() + b.y, b.width, b.height);
+    const QRect box = m_greeting_box.translated(-geometry().topLeft());
+    const std::string& greeting = m_greeting;
     p.setBrush(QColor(0, 0, 255));
     p.setPen(Qt::black); // the default pen
     p.drawRect(box.adjusted(0, 0, -1, -1));

@@ -69,6 +69,7 @@ protected:
 private:
     void read_intl();
     void cover_monitors();
+    void place_greeting();
     void paint_greeting(class QPainter& p);
     blanker::ClockGeometry compute_geometry();
 
@@ -79,6 +80,8 @@ private:
     blanker::Blanker m_model;
     script::IntlSettings m_intl;
     blanker::GreetingRandom m_random;
+    std::string m_greeting;
+    QRect m_greeting_box;
     X11WindowState m_x11;
     QTimer m_timer;
     QElapsedTimer m_since_tick;

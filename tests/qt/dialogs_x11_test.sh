@@ -52,13 +52,22 @@ xdotool key Escape
 answer="$(answer_of $pid pause)"
 [ "$answer" = "ANSWER pause CANCEL" ] || fail "pause box answered '$answer'"
 
+# A Yes/No/Cancel box answered with the underlined letter of No, without Alt.
+"$gallery" askyesno >"$out/askyesno" &
+pid=$!
+win="$(find_window "Question")" || { kill $pid; fail "no askyesno box"; }
+xdotool windowactivate --sync "$win" 2>/dev/null
+xdotool key n
+answer="$(answer_of $pid askyesno)"
+[ "$answer" = "ANSWER askyesno NO" ] || fail "askyesno box answered '$answer'"
+
 # The display box: class, title, centred on the screen, closed by a character key.
 "$gallery" display 15 >"$out/display" &
 pid=$!
 win="$(find_window "Baylark")" || { kill $pid; fail "no display box"; }
 class="$(xprop -id "$win" WM_CLASS)"
 case "$class" in
-  *'"Cashews25", "Cashews25"'*) ;;
+  *'"dialog_gallery", "Cashews25"'*) ;;
   *) kill $pid; fail "display box class: $class" ;;
 esac
 title="$(xprop -id "$win" _NET_WM_NAME)"

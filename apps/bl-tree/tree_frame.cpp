@@ -124,7 +124,7 @@ void TreeClient::resizeEvent(QResizeEvent*) { m_frame.model().size(width(), heig
 QSize TreeFrame::start_size(const QSize& screen) { return QSize(screen.width() / 80 * 25, screen.height() / 25 * 18); }
 
 TreeFrame::TreeFrame(platform::FileSystem& fs, platform::BlDll& dll, platform::Dialogs& dialogs)
-    : m_dialogs(dialogs), m_model(fs, dll, *this), m_font(host::measure_display_font().font)
+    : m_dialogs(dialogs), m_model(fs, dll, *this), m_font(hostqt::measure_display_font().font)
 {
     setWindowTitle(tree::text::InitialTitle);
     setWindowIcon(QIcon(tree_icon(32)));

@@ -42,7 +42,7 @@ int run_window(int argc, char** argv, platform::FileSystem& fs)
     QCoreApplication::setApplicationName(WindowClass);
     QApplication app(argc, argv);
     platform::MemoryInput input;
-    host::QtDialogs dialogs(input);
+    hostqt::QtDialogs dialogs(input);
     platform::FileSystemDirectory workdir(fs);
     host::HostBlDll dll(dialogs, workdir);
     if (raise_previous_instance(dll)) return 0;

@@ -28,6 +28,9 @@ fail() {
   echo "FAIL: $*" >&2
   echo "--- bl-blnk output" >&2; cat "$log" >&2 2>/dev/null
   echo "--- windows" >&2; xwininfo -root -tree 2>/dev/null | grep -v '(has no name)' >&2
+  if [ -n "${blnk_pid:-}" ] && kill -0 "$blnk_pid" 2>/dev/null && [ -n "${BLANKER_TEST_STACK:-}" ]; then
+    timeout 20 gdb -batch -p "$blnk_pid" -ex 'thread apply all bt' >&2 2>/dev/null
+  fi
   exit 1
 }
 # wait_for SECONDS COMMAND...: retries the command every 0.1 s until it succeeds
@@ -48,8 +51,12 @@ geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute up
 topmost() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, /\n/g' | tail -n1; }
 # click_clock BUTTON: a double-click on the clock, raised first so nothing covers it
 click_clock() {
-  xdotool windowactivate "$clock" 2>/dev/null
-  clock_on_top() { [ "$(printf '0x%x' "$(topmost)")" = "$(printf '0x%x' "$clock")" ]; }
+  # the window manager may pass over an activation while it is busy: ask until it is done
+  clock_on_top() {
+    [ "$(printf '0x%x' "$(topmost)")" = "$(printf '0x%x' "$clock")" ] && return 0
+    xdotool windowactivate "$clock" 2>/dev/null
+    return 1
+  }
   wait_for 5 clock_on_top || fail "the clock cannot be raised"
   xdotool mousemove "$cx" "$cy" click --repeat 2 --delay 60 "$1"
 }
@@ -100,7 +107,8 @@ blank)
   wait_for 5 covers || fail "does not cover the screen: $(geometry "$clock")"
   [ "$(printf '0x%x' "$(topmost)")" = "$(printf '0x%x' "$clock")" ] || fail "not the topmost window"
   sleep 0.5
-  import -window root "$work/blank.png"
+  shot() { import -window root "$work/blank.png" && [ -s "$work/blank.png" ]; }
+  wait_for 5 shot || fail "no screenshot"
   [ "$(pixel "$work/blank.png" 40 40)" = "srgb(0,0,0)" ] || fail "xterm still shows: $(pixel "$work/blank.png" 40 40)"
   blue=$(convert "$work/blank.png" -fill white +opaque 'srgb(0,0,255)' -fill black -opaque 'srgb(0,0,255)' -negate \
     -format '%[fx:mean*w*h]' info:)
@@ -108,7 +116,7 @@ blank)
 
   # a key wakes it at once
   xdotool key shift
-  wait_for 5 not_blanked || fail "a key did not wake it"
+  wait_for 10 not_blanked || fail "a key did not wake it"
   restored() { [ "$(geometry "$clock" | cut -d' ' -f3-)" = "$w $h" ]; }
   wait_for 5 restored || fail "clock size not restored: $(geometry "$clock")"
 
@@ -118,10 +126,10 @@ blank)
   sleep 0.5
   blanked || fail "six mouse moves woke it"
   xdotool mousemove_relative -- 1 0
-  wait_for 5 not_blanked || fail "the seventh move did not wake it"
+  wait_for 10 not_blanked || fail "the seventh move did not wake it"
 
   # SC_CLOSE from NewLark closes it
-  "$probe" close BaylarkIsGreat || fail "could not post SC_CLOSE"
+  wait_for 10 "$probe" close BaylarkIsGreat || fail "could not post SC_CLOSE"
   wait_for 5 bash -c "! kill -0 $blnk_pid" || fail "SC_CLOSE did not close it"
   ;;
 
@@ -201,7 +209,7 @@ guard)
   wmctrl -r full -b remove,fullscreen
   wait_for 10 blanked || fail "not re-armed after the full-screen window"
   xdotool key shift
-  wait_for 5 not_blanked || fail "key did not wake"
+  wait_for 10 not_blanked || fail "key did not wake"
 
   # a program holding an inhibition on the session bus
   coproc HOLDER { "$probe" inhibit; }

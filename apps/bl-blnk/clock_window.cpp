@@ -72,6 +72,7 @@ ClockWindow::ClockWindow(const ClockOptions& options, platform::Profile& profile
     read_intl();
     // A monitor plugged in, taken away or changed while blanked: cover them all again.
     auto recover = [this] {
+        m_cover_requests = 0;
         if (m_model.blanked()) cover_monitors();
     };
     auto watch = [this, recover](QScreen* screen) {
@@ -170,6 +171,13 @@ bool ClockWindow::blanking_inhibited()
 
 void ClockWindow::reset_idle() { note_input(); }
 
+QRect ClockWindow::all_monitors() const
+{
+    QRect all;
+    for (const QScreen* s : QGuiApplication::screens()) all = all.united(s->geometry());
+    return all.isEmpty() ? QRect(0, 0, 640, 480) : all;
+}
+
 void ClockWindow::cover_monitors()
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
@@ -185,7 +193,7 @@ void ClockWindow::cover_monitors()
         if (g.left() < l.left()) edges.left = i;
         if (g.right() > r.right()) edges.right = i;
     }
-    if (all.isEmpty()) all = QRect(0, 0, 640, 480);
+    all = all_monitors();
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setGeometry(all);
@@ -198,6 +206,7 @@ void ClockWindow::cover_screen()
     const QRect virt = s ? s->virtualGeometry() : QRect(0, 0, 640, 480);
     QCursor::setPos(virt.right(), virt.bottom());
     place_greeting();
+    m_cover_requests = 0;
     setCursor(Qt::BlankCursor);
     const bool mapped = isVisible();
     m_x11.set_fullscreen_above(static_cast<std::uint32_t>(winId()), true, mapped);
@@ -336,8 +345,23 @@ void ClockWindow::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) m_model.on_next_mode();
 }
 
+void ClockWindow::resizeEvent(QResizeEvent*) { keep_covering(); }
+
+void ClockWindow::keep_covering()
+{
+    // A window manager without _NET_WM_FULLSCREEN_MONITORS fits a full-screen window to one
+    // monitor; asked again once it has done so, it lets the window cover them all. A few
+    // times per blank at most, so as not to fight one that insists.
+    if (!m_model.blanked() || geometry() == all_monitors() || m_cover_requests >= 4) return;
+    ++m_cover_requests;
+    QTimer::singleShot(50, this, [this] {
+        if (m_model.blanked() && geometry() != all_monitors()) cover_monitors();
+    });
+}
+
 void ClockWindow::moveEvent(QMoveEvent*)
 {
+    keep_covering();
     if (!m_model.blanked() && isVisible()) {
         const QPoint origin = screen_origin();
         m_model.on_move(x() - origin.x() + Border, y() - origin.y() + Border);

@@ -6,6 +6,9 @@
 # PART launcher: one instance only; the clock's double-click starts NewLark, then brings it
 #                forth; the right double-click starts BL-INFO, whose dialog closes on OK;
 #                NewLark's end closes the blanker
+# PART monitors: (a 2048x768 screen) two monitors side by side; the clock sits on the first,
+#                the black window covers both, also after one is taken away and plugged in
+#                again while blanked
 # PART guard:    a full-screen window or a held screen-saver inhibition keeps the screen
 #                until it ends
 # One of the blanker's seconds lasts 50 ms here, so its minute is 3 s and a tick of mode 2
@@ -43,7 +46,11 @@ clock_id() { xdotool search --classname '^bl-blnk$' 2>/dev/null | while read -r 
   xprop -id "$w" WM_NAME 2>/dev/null | grep -q '"Baylark Clock"' && echo "$w"; done | head -n1; }
 has_clock() { [ -n "$(clock_id)" ]; }
 state() { xprop -id "$1" _NET_WM_STATE 2>/dev/null; }
-blanked() { state "$clock" | grep -q _NET_WM_STATE_FULLSCREEN; }
+# blanked: above the others and covering at least the first monitor (with several monitors a
+# window manager may drop the full-screen state when the window spans them)
+blanked() {
+  state "$clock" | grep -q _NET_WM_STATE_ABOVE && [ "$(geometry "$clock" | cut -d' ' -f3)" -ge 1024 ]
+}
 not_blanked() { ! blanked; }
 # geometry ID -> "X Y W H" of the window on the screen
 geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
@@ -103,6 +110,7 @@ blank)
   took=$(( ($(date +%s%N) - start) / 1000000 ))
   [ "$took" -ge 2000 ] || fail "blanked after $took ms, before the idle minute"
   state "$clock" | grep -q _NET_WM_STATE_ABOVE || fail "not above the others"
+  state "$clock" | grep -q _NET_WM_STATE_FULLSCREEN || fail "not full screen"
   covers() { [ "$(geometry "$clock")" = "0 0 1024 768" ]; }
   wait_for 5 covers || fail "does not cover the screen: $(geometry "$clock")"
   [ "$(printf '0x%x' "$(topmost)")" = "$(printf '0x%x' "$clock")" ] || fail "not the topmost window"
@@ -221,6 +229,24 @@ guard)
   echo release >&"${HOLDER[1]}"
   read -r -t 5 line <&"${HOLDER[0]}"
   wait_for 10 blanked || fail "not re-armed after the inhibition ended"
+  ;;
+monitors)
+  xrandr --setmonitor L 1024/270x768/203+0+0 screen >/dev/null || fail "xrandr L"
+  xrandr --setmonitor R 1024/270x768/203+1024+0 none >/dev/null || fail "xrandr R"
+  start_blanker 1
+  read -r x y w h < <(geometry "$clock")
+  [ $((x + w)) -eq 1024 ] && [ $((y + h)) -eq 768 ] || fail "clock not in the first monitor's corner: $x $y $w $h"
+  wait_for 10 blanked || fail "did not blank"
+  covers_all() { [ "$(geometry "$clock")" = "0 0 2048 768" ]; }
+  covers_one() { [ "$(geometry "$clock")" = "0 0 1024 768" ]; }
+  wait_for 5 covers_all || fail "does not cover both monitors: $(geometry "$clock")"
+  xrandr --delmonitor R >/dev/null
+  wait_for 5 covers_one || fail "not fitted to the one monitor left: $(geometry "$clock")"
+  xrandr --setmonitor R 1024/270x768/203+1024+0 none >/dev/null
+  wait_for 5 covers_all || fail "the monitor plugged in is not covered: $(geometry "$clock")"
+  state "$clock" | grep -q _NET_WM_STATE_ABOVE || fail "not above the others"
+  xdotool key shift
+  wait_for 10 not_blanked || fail "a key did not wake it"
   ;;
 *) echo "unknown part $part" >&2; exit 2 ;;
 esac

@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -249,7 +250,7 @@ void ClockWindow::start_info()
     DODARUNRUN(1, "BL-INFO.EXE", "", 0);
 }
 
-void ClockWindow::paintEvent(QPaintEvent*)
+void ClockWindow::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setFont(m_font);
@@ -268,6 +269,19 @@ void ClockWindow::paintEvent(QPaintEvent*)
     p.fillRect(rect(), back);
     p.setPen(WindowTextColor);
     p.drawRect(rect().adjusted(0, 0, -1, -1)); // the border
+    const QRect client = rect().adjusted(Border, Border, -Border, -Border);
+    if (m_model.mode() == blanker::ClockMode::Seconds) {
+        // Redrawn every second: a partial repaint (something moved over the clock) draws no
+        // text and waits for the next tick, which repaints the whole clock.
+        const QRect on_screen = screen() ? QRect(mapFromGlobal(screen()->virtualGeometry().topLeft()),
+                                                 screen()->virtualGeometry().size())
+                                         : rect();
+        const QRect visible = client.intersected(on_screen);
+        if (!event->rect().contains(visible)) {
+            show();
+            return;
+        }
+    }
     std::string s;
     if (m_model.mode() == blanker::ClockMode::Version) {
         s = std::string(blanker::msg::load(blanker::msg::VersionText));
@@ -276,8 +290,7 @@ void ClockWindow::paintEvent(QPaintEvent*)
         s = blanker::clock_text(clock.local_time(), m_intl, m_model.mode());
     }
     p.setPen(text);
-    const QRect client = rect().adjusted(Border, Border + 1, -Border, -Border);
-    p.drawText(client, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, QString::fromLatin1(s.c_str()));
+    p.drawText(client.adjusted(0, 1, 0, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, QString::fromLatin1(s.c_str()));
 }
 
 void ClockWindow::place_greeting()

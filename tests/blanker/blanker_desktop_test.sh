@@ -9,6 +9,7 @@
 # PART monitors: (a 2048x768 screen) two monitors side by side; the clock sits on the first,
 #                the black window covers both, also after one is taken away and plugged in
 #                again while blanked
+# PART hidden:  "bl-blnk -1": no clock on the screen, the same blanking and waking
 # PART guard:    a full-screen window or a held screen-saver inhibition keeps the screen
 #                until it ends
 # One of the blanker's seconds lasts 50 ms here, so its minute is 3 s and a tick of mode 2
@@ -212,7 +213,7 @@ guard)
   wmctrl -r full -b add,fullscreen
   wait_for 5 bash -c "xprop -id $(xdotool search --name '^full$' | head -n1) _NET_WM_STATE | grep -q FULLSCREEN" ||
     fail "xterm not full screen"
-  sleep 6 # twice the blanker's minute
+  sleep 4.5 # the blanker's minute and two ticks
   not_blanked || fail "blanked over a full-screen window"
   wmctrl -r full -b remove,fullscreen
   wait_for 10 blanked || fail "not re-armed after the full-screen window"
@@ -224,11 +225,25 @@ guard)
   pids+=("$HOLDER_PID")
   read -r -t 10 line <&"${HOLDER[0]}" || fail "no answer from the screen-saver service"
   case "$line" in COOKIE*) ;; *) fail "Inhibit: $line" ;; esac
-  sleep 6
+  sleep 4.5
   not_blanked || fail "blanked while an inhibition is held"
   echo release >&"${HOLDER[1]}"
   read -r -t 5 line <&"${HOLDER[0]}"
   wait_for 10 blanked || fail "not re-armed after the inhibition ended"
+  ;;
+hidden)
+  start_blanker -1
+  mapped() { xwininfo -id "$clock" | grep -q 'Map State: IsViewable'; }
+  unmapped() { ! mapped; }
+  unmapped || fail "the clock is shown"
+  wait_for 10 blanked || fail "did not blank"
+  mapped || fail "blanked but not shown"
+  state "$clock" | grep -q _NET_WM_STATE_FULLSCREEN || fail "not full screen"
+  xdotool key shift
+  wait_for 10 unmapped || fail "a key did not hide it again"
+  wait_for 10 blanked || fail "did not blank a second time"
+  xdotool key shift
+  wait_for 10 unmapped || fail "a key did not hide it again"
   ;;
 monitors)
   xrandr --setmonitor L 1024/270x768/203+0+0 screen >/dev/null || fail "xrandr L"

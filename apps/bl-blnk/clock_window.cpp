@@ -111,6 +111,10 @@ void ClockWindow::start(std::uint32_t dll_window)
     m_since_tick.start();
     m_model.start();
     INSTALLRECORD(1, dll_window);
+    // The counter lives as long as the shared items: a blanker that ran before left its last
+    // count there, which would blank the screen at the first tick. Starting the program is
+    // input enough to count from 0.
+    note_input();
 }
 
 void ClockWindow::hook_notification(bool mouse_move)

@@ -97,7 +97,8 @@ blank)
   xterm -geometry 80x24+10+10 -title under &
   pids+=($!)
   wait_for 10 xdotool search --name '^under$' || fail "no xterm"
-  xterm_id="$(xdotool search --name '^under$' | head -n1)"
+  # a count left in BL-DLL by an earlier blanker does not blank the screen at the first tick
+  "$probe" idle 100000
   start_blanker 1
   xprop -id "$clock" WM_CLASS | grep -q '"BaylarkIsGreat"' || fail "clock class"
   read -r x y w h < <(geometry "$clock")

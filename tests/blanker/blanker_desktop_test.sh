@@ -111,6 +111,8 @@ blank)
   wait_for 10 blanked || fail "did not blank"
   took=$(( ($(date +%s%N) - start) / 1000000 ))
   [ "$took" -ge 2000 ] || fail "blanked after $took ms, before the idle minute"
+  # the fifth tick of 0.75 s after the start; the rest is the test's own polling and load
+  [ "$took" -le 6500 ] || fail "blanked only after $took ms, long after the idle minute"
   state "$clock" | grep -q _NET_WM_STATE_ABOVE || fail "not above the others"
   state "$clock" | grep -q _NET_WM_STATE_FULLSCREEN || fail "not full screen"
   covers() { [ "$(geometry "$clock")" = "0 0 1024 768" ]; }

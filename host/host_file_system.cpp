@@ -331,9 +331,23 @@ std::optional<HostFileSystem::Place> HostFileSystem::resolve(const DosPath& path
 
 std::optional<std::string> HostFileSystem::host_path(const DosPath& path) const
 {
-    auto place = resolve(path);
-    if (!place) return std::nullopt;
-    return place->host;
+    // Each component that exists is matched as resolve() does; from the first one that does
+    // not, the rest is taken as written (a file or directory a program is to make).
+    const Drive* d = drive(path.drive);
+    if (!d) return std::nullopt;
+    auto components = platform::path_components(d->current, path.path);
+    if (!components) return std::nullopt;
+    std::string host = d->info.root;
+    bool missing = false;
+    for (std::string& c : *components) {
+        if (!nameable(c)) return std::nullopt;
+        if (!missing) {
+            if (auto found = lookup(host, c)) c = *found;
+            else missing = true;
+        }
+        host = join(host, c);
+    }
+    return host;
 }
 
 bool HostFileSystem::change_directory(const DosPath& path)

@@ -49,7 +49,8 @@ public:
     void end_operation() override;
     std::optional<std::string> program_directory() override;
 
-    // The host path a DOS path names (the last component as written when it does not exist).
+    // The host path a DOS path names, existing or not: from the first component that does not
+    // exist, the rest as written.
     std::optional<std::string> host_path(const platform::DosPath& path) const override;
     // The DOS name of a host path, through the drive with the longest root above it.
     std::optional<std::string> dos_name(const std::string& host) const;

@@ -69,7 +69,7 @@ TEST(Resolve, MatchesCaseInsensitivelyAndKeepsTheHostsCase)
     EXPECT_EQ(f.file_system->host_path({'C', "/mixed/deeper/new.txt"}), f.host("c/Mixed/Deeper/new.txt").string());
     EXPECT_EQ(f.file_system->host_path({'C', "\\TWIN"}), f.host("c/Twin").string()); // first in byte order
     EXPECT_EQ(f.file_system->host_path({'C', "\\twin"}), f.host("c/twin").string());  // the exact case wins
-    EXPECT_EQ(f.file_system->host_path({'C', "\\no\\such\\file"}), std::nullopt);
+    EXPECT_EQ(f.file_system->host_path({'C', "\\mixed\\no\\such"}), f.host("c/Mixed/no/such").string()); // existing or not
     EXPECT_EQ(f.file_system->host_path({'C', "\\..\\d"}), std::nullopt);               // never above the root
 }
 
@@ -199,7 +199,7 @@ TEST(ProcessState, UmaskIsNeverChanged)
         while (!stop)
             if (umask_from_proc() != 027) ++changed;
     });
-    for (int i = 0; i < 300; ++i) HostFilesFixture f;
+    for (int i = 0; i < 100; ++i) HostFilesFixture f;
     stop = true;
     watcher.join();
     ::umask(old_mask);

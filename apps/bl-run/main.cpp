@@ -42,7 +42,8 @@ answered from --answer.
 
   SCRIPT             file of command lines, run as one menu command run (run flags reset and
                      LastError set to 0 first); the file's bytes are the command block exactly,
-                     so jump offsets count from its first byte; "-" reads standard input
+                     so jump offsets count from its first byte (a file without any CR reads
+                     as CR LF lines); "-" reads standard input; at most 16 MiB
   --answer A[,A...]  answers for boxes and dialogs in the order they appear:
                      ok, cancel, yes, no, next, run, text=VALUE (typed text, then OK),
                      pick=N (select line N counting from 1, then OK), none (OK, nothing
@@ -98,8 +99,9 @@ The answer is one of OK, CANCEL, YES, NO, NEXT, RUN. Control characters are prin
 SCRIPT runs first, then the --menu steps (load, --startup, each --item); --startup, --item and
 --print-menu need --menu.
 
-Exit status: 0 when the run took place, whatever the script did; 2 for unusable options or an
-unreadable script file.
+Exit status: 0 when the run took place, whatever the script did; 2 for unusable options, an
+unusable BAYLARK_SESSION, or a script that cannot be read, is not a regular file or is larger
+than 16 MiB.
 )";
 
 struct Options {
@@ -303,11 +305,9 @@ int main(int argc, char** argv)
     platform::MemoryInput input;
     host::HostClock clock;
     host::HostEnvironment environment;
-    // Names of files given on the command line mean the directory bl-run was started in; the file
-    // service then moves the working directory to the current drive's.
+    // Names of files given on the command line mean the directory bl-run was started in.
     if (options.menu.has_menu && std::filesystem::exists(options.menu.file))
         options.menu.file = std::filesystem::absolute(options.menu.file).string();
-    // Made absolute: the file service moves the working directory to the current drive.
     host::ProfileFile profile(
         std::filesystem::absolute(options.win_ini.empty() ? host::default_profile_path() : options.win_ini).string());
     std::string drive_error;

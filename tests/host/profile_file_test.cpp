@@ -163,3 +163,13 @@ TEST(ProfileFile, LeftoversOfAKilledWriteAreRemovedByTheNextWrite)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"win.ini", "win.ini.backup", "win.ini.lock"}));
 }
+
+// A named pipe as the profile never blocks a lookup; it reads as an empty profile.
+TEST(ProfileFile, ANamedPipeIsNotRead)
+{
+    TempDir dir;
+    const std::string path = dir.path() + "/win.ini";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    host::ProfileFile profile(path);
+    EXPECT_EQ(profile.get_string("A", "b", "fallback"), "fallback");
+}

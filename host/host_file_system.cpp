@@ -775,9 +775,18 @@ mode_t process_umask()
     return mask;
 }
 
+bool is_temporary_name(std::string_view name, std::string_view prefix)
+{
+    // The prefix and exactly the 12 hexadecimal digits this system puts after it.
+    if (name.size() != prefix.size() + 12 || name.substr(0, prefix.size()) != prefix) return false;
+    for (char c : name.substr(prefix.size()))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
 void remove_stale_temporaries(int dirfd, std::string_view name, std::string_view prefix)
 {
-    if (name.substr(0, prefix.size()) != prefix) return;
+    if (!is_temporary_name(name, prefix)) return;
     const std::string entry(name);
     const int fd = ::openat(dirfd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return;
@@ -839,7 +848,7 @@ HostFileSystem::DirectoryIndex* HostFileSystem::index_of(const std::string& dir)
         const std::string_view name(e->d_name);
         if (platform::is_dot_entry(name)) continue;
         // What a killed copy left behind goes when the next operation reads its directory.
-        if (name.substr(0, CopyTempPrefix.size()) == CopyTempPrefix) {
+        if (is_temporary_name(name, CopyTempPrefix)) {
             remove_stale_temporaries(::dirfd(handle), name, CopyTempPrefix);
             continue;
         }

@@ -107,8 +107,12 @@ private:
 // The process's umask, read once without changing it.
 mode_t process_umask();
 
-// Removes the files of dir whose names begin with prefix and that no live process holds (a
-// temporary file of a copy or profile write that was killed); dirfd is dir opened.
+// Whether name is prefix and the 12 lowercase hexadecimal digits of a temporary file's name.
+bool is_temporary_name(std::string_view name, std::string_view prefix);
+
+// Removes the entry name of the directory dirfd when it is a temporary file's name of prefix,
+// a regular file of this user's, and no live process holds it locked (what a killed copy or
+// profile write left).
 void remove_stale_temporaries(int dirfd, std::string_view name, std::string_view prefix);
 
 // The entries of a PATH-style list, empty ones left out.

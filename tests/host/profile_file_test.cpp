@@ -156,12 +156,13 @@ TEST(ProfileFile, LeftoversOfAKilledWriteAreRemovedByTheNextWrite)
     std::ofstream(path) << "[A]\nb=1\n";
     std::ofstream(dir.path() + "/.win.ini.bl-tmp-0123456789ab") << "[A]\nb=half";
     std::ofstream(dir.path() + "/win.ini.backup") << "the user's";
+    std::ofstream(dir.path() + "/.win.ini.bl-tmp-mine") << "the user's too";
     host::ProfileFile profile(path);
     ASSERT_TRUE(profile.write_string("A", "b", "2"));
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"win.ini", "win.ini.backup", "win.ini.lock"}));
+    EXPECT_EQ(names, (std::vector<std::string>{".win.ini.bl-tmp-mine", "win.ini", "win.ini.backup", "win.ini.lock"}));
 }
 
 // A named pipe as the profile never blocks a lookup; it reads as an empty profile.

@@ -459,12 +459,13 @@ TEST(FileCopy, KilledCopyLeavesNothingAndLeftoversAreRemoved)
     EXPECT_EQ(f.names("d"), Names{});
 
     f.write("d/.bl-copy-0123456789ab", "stale");
-    f.write("d/.bl-copy-live00000000", "live");
+    f.write("d/.bl-copy-a1b2c3d4e5f6", "live");
     f.write("d/.bl-copy", "not of our naming");
-    const int live = ::open(f.host("d/.bl-copy-live00000000").c_str(), O_RDONLY);
+    f.write("d/.bl-copy-notes", "the user's");
+    const int live = ::open(f.host("d/.bl-copy-a1b2c3d4e5f6").c_str(), O_RDONLY);
     ASSERT_GE(live, 0);
     ASSERT_EQ(::flock(live, LOCK_EX), 0);
     EXPECT_EQ(f.call(R"(filecopy("C:\big.bin", "D:\"))"), err::None);
     ::close(live);
-    EXPECT_EQ(f.names("d"), (Names{".bl-copy", ".bl-copy-live00000000", "big.bin"}));
+    EXPECT_EQ(f.names("d"), (Names{".bl-copy", ".bl-copy-a1b2c3d4e5f6", ".bl-copy-notes", "big.bin"}));
 }

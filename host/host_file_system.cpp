@@ -601,17 +601,9 @@ std::unique_ptr<platform::ReadStream> HostFileSystem::open_read(const DosPath& p
 {
     auto place = resolve(path);
     if (!place || !place->exists) return nullptr;
-    // O_NONBLOCK: a named pipe or a device never blocks the open; the type is then checked on
-    // the open descriptor, so nothing can be swapped in between. Only regular files are read.
-    const int fd = ::open(place->host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // Only regular files are read, and a special file never blocks the open.
+    const int fd = open_regular_file(place->host);
     if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return std::make_unique<HostReadStream>(fd);
 }
 

@@ -6,6 +6,7 @@
 #include "apps/bl-run/window_link.h"
 #include "dll/bl_dll.h"
 #include "host/host_bl_dll.h"
+#include "host/host_names.h"
 #include "host/host_services.h"
 #include "host/menu_file_source.h"
 #include "host/profile_file.h"
@@ -221,20 +222,16 @@ std::string read_script(const std::string& name)
     if (name == "-") {
         if (!read_bounded(STDIN_FILENO, bytes)) usage_error("cannot read the script from standard input");
     } else {
-        // O_NONBLOCK: a named pipe or a device must not block the open; only regular files are read.
-        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0) usage_error("cannot read script " + name + ": " + std::strerror(errno));
+        // Only a regular file is read; a named pipe or a device never blocks the open.
+        const int fd = host::open_regular_file(name);
+        if (fd < 0)
+            usage_error("cannot read script " + name + ": " +
+                        (errno == EINVAL ? std::string("not a regular file") : std::string(std::strerror(errno))));
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            usage_error("cannot read script " + name + ": not a regular file");
-        }
-        if (static_cast<std::uint64_t>(st.st_size) > ScriptLimit) {
+        if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) > ScriptLimit) {
             ::close(fd);
             usage_error("cannot read script " + name + ": larger than 16 MiB");
         }
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
         const bool ok = read_bounded(fd, bytes);
         ::close(fd);
         if (!ok) usage_error("cannot read script " + name);

@@ -40,10 +40,24 @@ bool HostBlDll::dodarunrun(int show, std::string_view program, std::string_view 
     };
     // A name beginning with "/" is a host absolute path, whatever the drive table holds.
     const std::string name = !program.empty() && program[0] == '/' ? std::string(program) : m_workdir.host_path(program);
-    return bldll::run_program(static_cast<std::uint16_t>(show), name, parameters, program, place) != 0;
+    const std::vector<bldll::Launch> before = m_on_started ? bldll::launches() : std::vector<bldll::Launch>();
+    const bool started = bldll::run_program(static_cast<std::uint16_t>(show), name, parameters, program, place) != 0;
+    if (started && m_on_started) {
+        const std::vector<bldll::Launch> after = bldll::launches();
+        if (!after.empty() && (before.empty() || after.back().pid != before.back().pid))
+            m_on_started(after.back().pid, after.back().show);
+    }
+    return started;
 }
 
 void HostBlDll::bring_win_forth(platform::WindowId window) { BRINGWINFORTH(window); }
+
+bool HostBlDll::ignite_baylark(std::string_view parameters)
+{
+    // A NUL inside would end the text early and start NewLark with other parameters.
+    if (parameters.find('\0') != std::string_view::npos) return false;
+    return IGNITEBAYLARK(std::string(parameters).c_str()) != 0;
+}
 
 std::string HostBlDll::dirdllcopy_read(std::size_t size)
 {

@@ -282,10 +282,18 @@ std::string HostFileSystem::host_of(const Drive& d, const std::vector<std::strin
 
 platform::DriveTable HostFileSystem::drive_table() const
 {
-    platform::DriveTable table{};
-    for (std::size_t i = 0; i < m_drives.size(); ++i)
-        if (m_drives[i]) table[i] = m_drives[i]->info.flags;
-    return table;
+    // The drives never change; their kinds come from the mount table, read the first time.
+    if (!m_table) {
+        std::vector<std::string> roots;
+        for (const auto& d : m_drives)
+            if (d) roots.push_back(d->info.root);
+        const std::vector<std::uint8_t> kinds = drive_kinds(roots);
+        platform::DriveTable table{};
+        for (std::size_t i = 0, k = 0; i < m_drives.size(); ++i)
+            if (m_drives[i]) table[i] = static_cast<std::uint8_t>(m_drives[i]->info.flags | kinds[k++]);
+        m_table = table;
+    }
+    return *m_table;
 }
 
 bool HostFileSystem::select_drive(char letter)
@@ -899,6 +907,58 @@ void HostFileSystem::note_removed(const std::string& host)
     if (it == m_operation.directories.end()) return;
     it->second->made.erase(name);
     it->second->removed.insert(name);
+}
+
+std::vector<FoundFile> HostFileSystem::find_for_walk(const DosPath& directory)
+{
+    std::vector<FoundFile> out;
+    auto place = resolve(directory);
+    if (!place || !place->exists) return out;
+    const std::string& root = m_drives[place->drive]->info.root;
+    struct stat root_st {};
+    if (::stat(root.c_str(), &root_st) != 0) return out;
+    // A directory that cannot be read (no permission, vanished) simply has no subdirectories.
+    const int dirfd = ::open(place->host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (dirfd < 0) return out;
+    DIR* handle = ::fdopendir(dirfd);
+    if (!handle) {
+        ::close(dirfd);
+        return out;
+    }
+    const auto inside_drive = [&root](const std::string& path) {
+        return root == "/" || path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                                               path[root.size()] == '/');
+    };
+    while (const dirent* e = ::readdir(handle)) {
+        const std::string_view name(e->d_name);
+        // Hidden names are never shown by a walk; "." and ".." are among them.
+        if (name.empty() || name[0] == '.' || !nameable(name)) continue;
+        if (e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
+        struct stat st {};
+        // Not following links, and not triggering an automount: its point counts as another
+        // file system.
+        if (::fstatat(dirfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) continue;
+        FoundFile f;
+        if (S_ISDIR(st.st_mode)) {
+            f.leaf = st.st_dev != root_st.st_dev;
+        } else if (S_ISLNK(st.st_mode)) {
+            // A link is shown when it leads to a directory of the drive, but never entered: its
+            // directory is shown where it lies, and a link up the tree would be a loop.
+            struct stat target {};
+            if (::fstatat(dirfd, e->d_name, &target, 0) != 0 || !S_ISDIR(target.st_mode)) continue;
+            char resolved[PATH_MAX];
+            if (!::realpath(join(place->host, name).c_str(), resolved) || !inside_drive(resolved)) continue;
+            st = target;
+            f.leaf = true;
+        } else {
+            continue;
+        }
+        f.name = std::string(name);
+        f.attributes = attributes_of(name, st);
+        out.push_back(std::move(f));
+    }
+    ::closedir(handle);
+    return out;
 }
 
 } // namespace host

@@ -48,6 +48,8 @@ public:
     void begin_operation() override;
     void end_operation() override;
     std::optional<std::string> program_directory() override;
+    // The entries carry their names and attributes only (no date, time or size).
+    std::vector<platform::FoundFile> find_for_walk(const platform::DosPath& directory) override;
 
     // The host path a DOS path names, existing or not: from the first component that does not
     // exist, the rest as written.
@@ -102,6 +104,7 @@ private:
     std::vector<gid_t> m_groups;
     mode_t m_umask;
     mutable Operation m_operation;
+    mutable std::optional<platform::DriveTable> m_table; // made at the first request
 };
 
 // The process's umask, read once without changing it.

@@ -41,6 +41,8 @@ struct FoundFile {
     // Neither a regular file nor a directory (a named pipe, socket or device, also through a
     // link): listed, but never copied, moved, renamed, deleted or sized.
     bool special = false;
+    // Set by find_for_walk for a directory a walk over the drive lists but never goes into.
+    bool leaf = false;
 };
 
 struct FreeSpace {
@@ -138,6 +140,14 @@ public:
     // The name the host knows a path by (to start a program there); nothing for a path no drive
     // reaches.
     virtual std::optional<std::string> host_path(const DosPath& path) const = 0;
+
+    // The subdirectories a walk over the whole tree of a drive meets in one directory, in the
+    // order the directory holds them: what find(directory, "*.*", attr::Directory,
+    // FindKind::DirectoriesOnly) finds, without "." and "..". The host leaves out a link to a
+    // directory outside the drive and marks as leaves a link to one inside it and the mount
+    // point of another file system, so that a walk stays on the drive, never goes round a loop
+    // and never reaches into other file systems. Nothing for a directory that cannot be read.
+    virtual std::vector<FoundFile> find_for_walk(const DosPath& directory);
 };
 
 // Marks one file operation for as long as it lives.

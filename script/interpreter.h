@@ -58,6 +58,9 @@ struct Interpreter {
     std::string line;
     std::string substituted;
     bool running = false;
+    // Nonzero: a run sets the cancel request once it has run this many lines, so that a
+    // block looping through jump lines stops after a fixed amount of work (fuzzing, tests).
+    std::uint64_t cancel_after_lines = 0;
 
     // What the debug dialog shows: the previous line, its result and error code.
     Value kept_result;

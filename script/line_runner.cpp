@@ -158,7 +158,9 @@ bool run_lines(Interpreter& in, std::string_view block)
     in.read_pos = 0;
     in.running = true;
     bool finished = true;
+    std::uint64_t lines = 0;
     while (read_line(in, in.line)) {
+        if (in.cancel_after_lines != 0 && ++lines > in.cancel_after_lines) in.flags.cancel_request = true;
         if (!in.flags.exclusive) pump_messages(in);
         if (in.flags.cancel_request) {
             shell::script_error_report(in, msg::ExecutionTerminated, msg::ExecutionEnded, err::Class::Severe);

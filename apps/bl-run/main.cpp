@@ -1,6 +1,7 @@
 // bl-run: the headless runner. Runs a file of command lines as one menu command, prints every
 // box and dialog it shows, answers them from the command line and dumps variables.
 #include "apps/bl-run/menu_options.h"
+#include "apps/bl-run/desktop_options.h"
 #include "apps/bl-run/file_setup.h"
 #include "apps/bl-run/transcript.h"
 #include "apps/bl-run/window_link.h"
@@ -16,6 +17,7 @@
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -26,14 +28,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +88,11 @@ answered from --answer.
                      for each
   --serve SECONDS    with --window: after the script keep answering messages for SECONDS, or
                      until a close command (WM_SYSCOMMAND SC_CLOSE) arrives
+  --desktop FILE     the run's desktop is the simulated desktop in FILE instead of the X
+                     display (without it: the display DISPLAY names, else no windows)
+  --print-desktop    after everything else print the desktop, topmost window first:
+                       WINDOW <title> | <class> | <l>,<t>,<r>,<b> | <flags>
+                     flags: visible or hidden, then any of minimized maximized active main
   --help             show this text
 
 Lines printed, fields separated by " | ", the answer after " -> ":
@@ -94,6 +102,8 @@ Lines printed, fields separated by " | ", the answer after " -> ":
   TEXTBOX <title> | <line 1> | <line 2> ... -> <answer>
   DISPLAY <seconds> | <title> | <text>
   DEBUG <last statement> | <value line> | <error line> | <next statement> -> <answer>
+  POST <title> | CLOSE|MINIMIZE|MAXIMIZE|RESTORE     each posted system command, when posted
+  INPUT <problem>                                    input could not be switched off
 The answer is one of OK, CANCEL, YES, NO, NEXT, RUN. Control characters are printed as \r, \n,
 \t or \xNN.
 
@@ -102,7 +112,8 @@ SCRIPT runs first, then the --menu steps (load, --startup, each --item); --start
 
 Exit status: 0 when the run took place, whatever the script did; 2 for unusable options, an
 unusable BAYLARK_SESSION, or a script that cannot be read, is not a regular file or is larger
-than 16 MiB.
+than 16 MiB. A malformed desktop file is reported with its line number on standard error and
+exits with 2 too.
 )";
 
 struct Options {
@@ -119,6 +130,7 @@ struct Options {
     bool print_listing = false;
     std::string window_class;
     double serve = -1;
+    blrun::DesktopOptions desktop;
 };
 
 [[noreturn]] void usage_error(const std::string& text)
@@ -184,6 +196,7 @@ Options parse_options(int argc, char** argv)
         } else if (arg == "--drive") {
             std::string error;
             if (!blrun::add_drive_option(value(), o.drives, error)) usage_error(error);
+        } else if (blrun::parse_desktop_option(arg, value, o.desktop)) {
         } else if (arg == "--print-listing") {
             o.print_listing = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -232,6 +245,8 @@ std::string read_script(const std::string& name)
             ::close(fd);
             usage_error("cannot read script " + name + ": larger than 16 MiB");
         }
+        // One buffer sized by the file: the script is read once, never copied to grow.
+        bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
         const bool ok = read_bounded(fd, bytes);
         ::close(fd);
         if (!ok) usage_error("cannot read script " + name);
@@ -299,7 +314,9 @@ int main(int argc, char** argv)
 
     platform::MemoryDialogs dialogs(options.answers);
     platform::MemoryMessagePump pump;
-    platform::MemoryInput input;
+    blrun::DesktopSession desktop;
+    if (std::string error; !desktop.open(options.desktop, error)) usage_error(error);
+    platform::Input& input = desktop.input();
     host::HostClock clock;
     host::HostEnvironment environment;
     // Names of files given on the command line mean the directory bl-run was started in.
@@ -315,8 +332,9 @@ int main(int argc, char** argv)
     platform::MemoryClipboard clipboard;
     platform::FileSystemDirectory workdir(*file_system);
     host::HostBlDll dll(dialogs, workdir);
+    desktop.attach(dll);
     platform::Services services{dialogs,     pump,         clock,     environment, profile, input, files,
-                                menu_source, *file_system, clipboard, dll,         workdir};
+                                menu_source, *file_system, clipboard, dll,         workdir, desktop.desktop()};
 
     dialogs.on_shown([](const platform::ShownDialog& shown) {
         // The hidden box of "delay" is not shown, so it prints nothing.
@@ -345,6 +363,7 @@ int main(int argc, char** argv)
         if (options.has_script) {
             script::begin_menu_command(in);
             script::run_lines(in, block);
+            input.enable(true); // as after every run
         }
         if (options.menu.has_menu) menu.run();
     }
@@ -356,6 +375,7 @@ int main(int argc, char** argv)
         for (const script::Variable& v : in.vars) dump_variable(in, v.name);
     if (options.print_listing) blrun::print_listing(listing, *file_system, dialogs, in.intl, std::cout);
     if (options.menu.print_menu) menu.print_menu(std::cout);
+    desktop.finish(std::cout);
     std::cout.flush();
     return 0;
 }

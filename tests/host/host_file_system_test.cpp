@@ -160,7 +160,7 @@ TEST(FileReader, TextboxShowsTheFileNamedByItsDosName)
     platform::FileSystemReader reader(*f.file_system);
     script::Interpreter in(platform::Services{f.mem.dialogs, f.mem.pump, f.mem.clock, f.mem.environment, f.mem.profile,
                                               f.mem.input, reader, f.mem.menu_source, *f.file_system,
-                                              f.mem.clipboard, f.mem.dll, f.mem.workdir});
+                                              f.mem.clipboard, f.mem.dll, f.mem.workdir, f.mem.desktop});
     std::string line = R"(textbox("Title", "C:\DOCS\NOTE.TXT"))";
     script::start_line(in.tok, line, 0);
     script::Value out;

@@ -386,7 +386,7 @@ TEST(MenuRunner, CommandWhileARunnerBoxIsOpenIsRefused)
     platform::Services services = mem.services();
     platform::Services with_box{dialogs, services.pump, services.clock, services.environment, services.profile,
                                 services.input, services.files, services.menu_source, services.file_system,
-                                services.clipboard, services.dll, services.workdir};
+                                services.clipboard, services.dll, services.workdir, services.desktop};
     script::Interpreter in{with_box};
     shell::MenuModel bar;
     shell::MemoryRunHooks hooks;

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace host {
+namespace hostqt {
 namespace {
 
 constexpr int VariableLimit = 256; // characters Show Var reads from control 14
@@ -90,4 +90,4 @@ void DebugDialog::show_variable()
     m_variable->setText(from_script(m_view.show_var(typed)));
 }
 
-} // namespace host
+} // namespace hostqt

@@ -9,7 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace host {
+namespace hostqt {
 
 DisplayBoxWindow::DisplayBoxWindow(const platform::DisplayBox& box, const DisplayFont& font)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_font(font),
@@ -98,4 +98,4 @@ void DisplayBoxWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-} // namespace host
+} // namespace hostqt

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
-namespace host {
+namespace hostqt {
 
 constexpr const char* DisplayBoxClass = "Cashews25";
 
@@ -46,4 +46,4 @@ private:
     bool m_finished = false;
 };
 
-} // namespace host
+} // namespace hostqt

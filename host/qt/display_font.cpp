@@ -3,7 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 
-namespace host {
+namespace hostqt {
 
 DisplayFont measure_display_font()
 {
@@ -15,4 +15,4 @@ DisplayFont measure_display_font()
     return f;
 }
 
-} // namespace host
+} // namespace hostqt

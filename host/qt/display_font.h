@@ -5,7 +5,7 @@
 
 #include <QFont>
 
-namespace host {
+namespace hostqt {
 
 struct DisplayFont {
     QFont font;
@@ -15,4 +15,4 @@ struct DisplayFont {
 // Measures the fixed system font (needs the QGuiApplication).
 DisplayFont measure_display_font();
 
-} // namespace host
+} // namespace hostqt

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QValidator>
 
-namespace host {
+namespace hostqt {
 namespace {
 
 // The script's texts are Latin-1: a character it cannot hold is not taken.
@@ -59,4 +59,4 @@ LineDialog::LineDialog(QWidget* owner, const DisplayFont& font, std::string_view
 
 std::string LineDialog::text() const { return to_script(m_edit->text()); }
 
-} // namespace host
+} // namespace hostqt

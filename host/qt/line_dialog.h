@@ -12,7 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace host {
+namespace hostqt {
 
 class LineDialog : public QDialog {
     Q_OBJECT
@@ -37,4 +37,4 @@ private:
     QPushButton* m_cancel;
 };
 
-} // namespace host
+} // namespace hostqt

@@ -6,7 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-namespace host {
+namespace hostqt {
 
 ListDialog::ListDialog(QWidget* owner, const DisplayFont& font, ListTemplate which, std::string_view title,
                        const std::vector<std::string>& lines)
@@ -51,4 +51,4 @@ int ListDialog::selected() const
     return items.isEmpty() ? -1 : m_list->row(items.front());
 }
 
-} // namespace host
+} // namespace hostqt

@@ -13,7 +13,7 @@
 class QListWidget;
 class QPushButton;
 
-namespace host {
+namespace hostqt {
 
 enum class ListTemplate { TextBox, ItemSelect };
 
@@ -36,4 +36,4 @@ private:
     QPushButton* m_cancel;
 };
 
-} // namespace host
+} // namespace hostqt

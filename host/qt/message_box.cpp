@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
-namespace host {
+namespace hostqt {
 namespace {
 
 namespace mb = platform::mb;
@@ -81,4 +81,4 @@ int MessageBox::answer() const
     }
 }
 
-} // namespace host
+} // namespace hostqt

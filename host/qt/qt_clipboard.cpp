@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-namespace host {
+namespace hostqt {
 namespace {
 
 bool is_text_format(const QString& format) { return format.startsWith(QLatin1String("text/plain")); }
@@ -49,4 +49,4 @@ void QtClipboard::set_text(std::string text)
     m_clipboard->setText(from_script(text), QClipboard::Clipboard);
 }
 
-} // namespace host
+} // namespace hostqt

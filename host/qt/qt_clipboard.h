@@ -5,7 +5,7 @@
 
 class QClipboard;
 
-namespace host {
+namespace hostqt {
 
 class QtClipboard : public platform::Clipboard {
 public:
@@ -26,4 +26,4 @@ private:
     bool m_open = false;
 };
 
-} // namespace host
+} // namespace hostqt

@@ -12,7 +12,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-namespace host {
+namespace hostqt {
 namespace {
 
 // Input is on while a box waits for the user, and as it was before once the box is gone.
@@ -37,7 +37,9 @@ QtDialogs::QtDialogs(platform::Input& input, QWidget* main_window)
 
 QtDialogs::~QtDialogs()
 {
-    if (m_display) delete m_display.data();
+    // A display box left open after a cancelled wait goes with the dialogs (widgets can only
+    // be deleted while the application exists).
+    if (m_display && QCoreApplication::instance()) delete m_display.data();
 }
 
 DisplayBoxWindow* QtDialogs::display_window() const { return m_display.data(); }
@@ -156,4 +158,4 @@ platform::DebugAnswer QtDialogs::debug_step(const platform::DebugView& view, pla
 
 void QtDialogs::beep() { QApplication::beep(); }
 
-} // namespace host
+} // namespace hostqt

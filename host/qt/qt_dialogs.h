@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace host {
+namespace hostqt {
 
 class DisplayBoxWindow;
 
@@ -45,4 +45,4 @@ private:
     QPointer<DisplayBoxWindow> m_display;
 };
 
-} // namespace host
+} // namespace hostqt

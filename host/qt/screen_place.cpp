@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace host {
+namespace hostqt {
 
 QRect screen_rect(const QWidget* main_window)
 {
@@ -72,4 +72,4 @@ void centre_when_shown(QWidget& window, const QWidget* main_window)
     place_when_framed(window, [w, main, screen] { centre_on_screen(*w, screen, main); });
 }
 
-} // namespace host
+} // namespace hostqt

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace hostqt {
 
 inline QString from_script(std::string_view bytes)
 {
@@ -28,4 +28,4 @@ inline QString shown_lines(std::string_view bytes)
     return text;
 }
 
-} // namespace host
+} // namespace hostqt

@@ -1,5 +1,7 @@
 #include "host/qt/x11_class.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -8,7 +10,7 @@
 #include <string>
 #include <xcb/xcb.h>
 
-namespace host {
+namespace hostqt {
 namespace {
 
 // The Qt library does not link libxcb itself: its xcb platform plugin does. When that plugin
@@ -28,6 +30,14 @@ bool load_xcb(XcbCalls& calls)
     return calls.change_property && calls.flush;
 }
 
+// The program's resource name: $RESOURCE_NAME, else the program file's name.
+std::string resource_name()
+{
+    const QByteArray env = qgetenv("RESOURCE_NAME");
+    if (!env.isEmpty()) return env.toStdString();
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLocal8Bit().toStdString();
+}
+
 } // namespace
 
 bool set_x11_class(QWidget& widget, std::string_view class_name)
@@ -38,8 +48,10 @@ bool set_x11_class(QWidget& widget, std::string_view class_name)
     if (!load_xcb(xcb)) return false;
     const auto window = static_cast<xcb_window_t>(widget.winId());
     if (!window) return false;
-    // WM_CLASS holds the instance name and the class name, each ending in NUL.
-    std::string value(class_name);
+    // WM_CLASS holds the instance name (the program's resource name, as Qt gives it to all
+    // its windows) and the class name, each ending in NUL.
+    std::string value = resource_name();
+    if (value.empty()) value = class_name;
     value.push_back('\0');
     value.append(class_name);
     value.push_back('\0');
@@ -49,4 +61,4 @@ bool set_x11_class(QWidget& widget, std::string_view class_name)
     return true;
 }
 
-} // namespace host
+} // namespace hostqt

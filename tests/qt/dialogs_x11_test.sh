@@ -58,7 +58,7 @@ pid=$!
 win="$(find_window "Baylark")" || { kill $pid; fail "no display box"; }
 class="$(xprop -id "$win" WM_CLASS)"
 case "$class" in
-  *'"Cashews25", "Cashews25"'*) ;;
+  *'"dialog_gallery", "Cashews25"'*) ;;
   *) kill $pid; fail "display box class: $class" ;;
 esac
 title="$(xprop -id "$win" _NET_WM_NAME)"

@@ -13,7 +13,7 @@
 namespace {
 
 struct QtClipboardTest : testing::Test {
-    host::QtClipboard clip;
+    hostqt::QtClipboard clip;
     QClipboard* desktop = QGuiApplication::clipboard();
     void SetUp() override { desktop->clear(); }
 };
@@ -56,9 +56,9 @@ TEST_F(QtClipboardTest, EmptyTextAndOtherData)
 
 struct ClipboardScript : testing::Test {
     platform::MemoryServices mem;
-    host::QtClipboard clip;
+    hostqt::QtClipboard clip;
     platform::Services svc{mem.dialogs, mem.pump, mem.clock,       mem.environment, mem.profile, mem.input,
-                           mem.files,   mem.menu_source, mem.file_system, clip, mem.dll, mem.workdir};
+                           mem.files,   mem.menu_source, mem.file_system, clip, mem.dll, mem.workdir, mem.desktop};
     script::Interpreter in{svc};
     bool run(std::string_view lines)
     {

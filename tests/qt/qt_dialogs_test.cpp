@@ -83,7 +83,7 @@ void type_text(QWidget* w, const QString& text)
 
 struct QtDialogsTest : testing::Test {
     platform::MemoryInput input;
-    host::QtDialogs dialogs{input};
+    hostqt::QtDialogs dialogs{input};
 };
 
 // ---- message boxes ----------------------------------------------------------------------
@@ -109,7 +109,7 @@ TEST_F(QtDialogsTest, MessageBoxesShowTheirButtonsIconsAndDefaults)
     };
     for (const Case& c : cases) {
         for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
-            host::MessageBox box(nullptr, "Text", "Caption", c.style);
+            hostqt::MessageBox box(nullptr, "Text", "Caption", c.style);
             EXPECT_EQ(box.standardButtons(), c.buttons) << c.name;
             EXPECT_EQ(box.standardButton(box.defaultButton()), c.default_button) << c.name;
             EXPECT_EQ(box.icon(), c.icon) << c.name;
@@ -142,7 +142,7 @@ TEST_F(QtDialogsTest, MessageBoxAnswersWithTheButtonClicked)
 TEST_F(QtDialogsTest, MessageBoxShowsTheTextAsPlainLinesAndTheCaption)
 {
     // Message 504 holds a CR LF; a script's text is never taken as markup.
-    host::MessageBox box(nullptr, "Menu file missing\r\nSee <b>docs</b> & \xE9t\xE9", "NewLark", mb::Ok);
+    hostqt::MessageBox box(nullptr, "Menu file missing\r\nSee <b>docs</b> & \xE9t\xE9", "NewLark", mb::Ok);
     EXPECT_EQ(box.windowTitle(), QStringLiteral("NewLark"));
     EXPECT_EQ(box.text(), QStringLiteral("Menu file missing\nSee <b>docs</b> & \u00e9t\u00e9"));
     EXPECT_EQ(box.textFormat(), Qt::PlainText);
@@ -228,7 +228,7 @@ TEST_F(QtDialogsTest, InputIsOnWhileEachWaitsAndAsBeforeAfterwards)
 
 TEST_F(QtDialogsTest, AsklineShowsPromptAndDefaultAndAnswersWithTheEditField)
 {
-    host::LineDialog d(nullptr, dialogs.font(), "Baylark asks", "Your name?", std::string(300, 'x'));
+    hostqt::LineDialog d(nullptr, dialogs.font(), "Baylark asks", "Your name?", std::string(300, 'x'));
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Baylark asks"));
     EXPECT_EQ(d.prompt_label()->text(), QStringLiteral("Your name?"));
     EXPECT_EQ(d.edit()->text().size(), 256) << "a 300-character default shows its first 256";
@@ -297,13 +297,13 @@ TEST_F(QtDialogsTest, DialogsAreCentredOnTheScreen)
 TEST_F(QtDialogsTest, TemplatesAreSizedInDialogUnitsOfTheDisplayFont)
 {
     const platform::CharCell cell = dialogs.font().cell;
-    host::LineDialog line(nullptr, dialogs.font(), "t", "p", "");
+    hostqt::LineDialog line(nullptr, dialogs.font(), "t", "p", "");
     EXPECT_EQ(line.size(), QSize(platform::dialog_x(175, cell), platform::dialog_y(78, cell)));
     EXPECT_EQ(line.edit()->geometry(), QRect(platform::dialog_x(5, cell), platform::dialog_y(41, cell),
                                              platform::dialog_x(164, cell), platform::dialog_y(12, cell)));
-    host::ListDialog text(nullptr, dialogs.font(), host::ListTemplate::TextBox, "t", {});
+    hostqt::ListDialog text(nullptr, dialogs.font(), hostqt::ListTemplate::TextBox, "t", {});
     EXPECT_EQ(text.size(), QSize(platform::dialog_x(202, cell), platform::dialog_y(175, cell)));
-    host::ListDialog items(nullptr, dialogs.font(), host::ListTemplate::ItemSelect, "t", {});
+    hostqt::ListDialog items(nullptr, dialogs.font(), hostqt::ListTemplate::ItemSelect, "t", {});
     EXPECT_EQ(items.size(), QSize(platform::dialog_x(138, cell), platform::dialog_y(145, cell)));
     EXPECT_EQ(items.list()->geometry().width(), platform::dialog_x(134, cell));
 }
@@ -312,7 +312,7 @@ TEST_F(QtDialogsTest, TemplatesAreSizedInDialogUnitsOfTheDisplayFont)
 
 TEST_F(QtDialogsTest, ListDialogKeepsTheOrderAndAnswersWithTheSelectedLine)
 {
-    host::ListDialog d(nullptr, dialogs.font(), host::ListTemplate::ItemSelect, "Pick", {"b", "a", "", "c\tx"});
+    hostqt::ListDialog d(nullptr, dialogs.font(), hostqt::ListTemplate::ItemSelect, "Pick", {"b", "a", "", "c\tx"});
     ASSERT_EQ(d.list()->count(), 4);
     EXPECT_EQ(d.list()->item(0)->text(), QStringLiteral("b")) << "the list is not sorted";
     EXPECT_EQ(d.list()->item(2)->text(), QString());
@@ -370,9 +370,9 @@ TEST_F(QtDialogsTest, ListDialogOkDoubleClickAndCancel)
 
 struct ScriptOverQt : testing::Test {
     platform::MemoryServices mem;
-    host::QtDialogs dialogs{mem.input};
+    hostqt::QtDialogs dialogs{mem.input};
     platform::Services svc{dialogs,  mem.pump, mem.clock,       mem.environment, mem.profile, mem.input, mem.files,
-                           mem.menu_source, mem.file_system, mem.clipboard, mem.dll, mem.workdir};
+                           mem.menu_source, mem.file_system, mem.clipboard, mem.dll, mem.workdir, mem.desktop};
     script::Interpreter in{svc};
 
     bool run(std::string_view lines)
@@ -460,7 +460,7 @@ void key_without_text(QWidget* w, Qt::Key key)
 TEST_F(QtDialogsTest, DisplayBoxSizeTitleLinesAndTime)
 {
     const platform::DisplayBox box = library::make_display_box(3, "T", "ab\r\ncdef", true);
-    host::DisplayBoxWindow w(box, dialogs.font());
+    hostqt::DisplayBoxWindow w(box, dialogs.font());
     const platform::CharCell cell = dialogs.font().cell;
     EXPECT_EQ(w.size(), QSize(11 * cell.width, 4 * cell.height));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("T"));
@@ -483,7 +483,7 @@ TEST_F(QtDialogsTest, DisplayBoxClosesOnACharacterKeyOrALeftClick)
     for (const Case& c : cases) {
         QObject scope; // ends the timers of this case with it
         QTimer::singleShot(50, &scope, [&] {
-            host::DisplayBoxWindow* w = dialogs.display_window();
+            hostqt::DisplayBoxWindow* w = dialogs.display_window();
             ASSERT_NE(w, nullptr) << c.name;
             EXPECT_TRUE(w->isVisible());
             c.act(w);
@@ -503,7 +503,7 @@ TEST_F(QtDialogsTest, DisplayBoxClosesAfterItsTimeAndIsCentred)
     clock.start();
     QPoint at, expected;
     QTimer::singleShot(200, &scope, [&] {
-        host::DisplayBoxWindow* w = dialogs.display_window();
+        hostqt::DisplayBoxWindow* w = dialogs.display_window();
         ASSERT_NE(w, nullptr);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         at = w->frameGeometry().topLeft();
@@ -524,11 +524,11 @@ TEST_F(QtDialogsTest, CancelEndsTheWaitAndTheBoxStaysUntilItCloses)
     QObject scope; // ends the timers with the test
     int polls = 0;
     EXPECT_TRUE(dialogs.display_box(library::make_display_box(15, "Stays", "x", true), [&] { return ++polls > 1; }));
-    host::DisplayBoxWindow* left = dialogs.display_window();
+    hostqt::DisplayBoxWindow* left = dialogs.display_window();
     ASSERT_NE(left, nullptr);
     EXPECT_TRUE(left->isVisible());
     // Its late closing reaches no one; a new box replaces one still open.
-    QPointer<host::DisplayBoxWindow> old(left);
+    QPointer<hostqt::DisplayBoxWindow> old(left);
     QTimer::singleShot(50, &scope, [&] { QTest::keyClick(dialogs.display_window(), Qt::Key_X); });
     bool late = false;
     QTimer::singleShot(3000, &scope, [&] { late = true; });
@@ -577,8 +577,8 @@ platform::DebugView sample_view(std::vector<std::string>* asked = nullptr)
 TEST_F(QtDialogsTest, DebugDialogShowsItsControls)
 {
     std::vector<std::string> asked;
-    host::DebugDialog d(nullptr, dialogs.font(), sample_view(&asked));
-    using C = host::DebugDialog;
+    hostqt::DebugDialog d(nullptr, dialogs.font(), sample_view(&asked));
+    using C = hostqt::DebugDialog;
     EXPECT_EQ(d.windowTitle(), QStringLiteral("DEBUG"));
     EXPECT_EQ(d.text_control(C::LastStatement)->text(), QStringLiteral("x = 'abc'"));
     EXPECT_EQ(d.text_control(C::ValueLine)->text(), QStringLiteral("VALUE=> \"abc\""));
@@ -609,17 +609,17 @@ TEST_F(QtDialogsTest, DebugDialogShowsItsControls)
 
 TEST_F(QtDialogsTest, DebugDialogNextRunCancelAndEscape)
 {
-    struct Case { const char* name; std::function<void(host::DebugDialog*)> act; platform::DebugAnswer answer; } cases[] = {
-        {"Next", [](host::DebugDialog* d) { QTest::mouseClick(d->next_button(), Qt::LeftButton); }, platform::DebugAnswer::Next},
-        {"Enter", [](host::DebugDialog* d) { QTest::keyClick(d, Qt::Key_Return); }, platform::DebugAnswer::Next},
-        {"Run", [](host::DebugDialog* d) { QTest::mouseClick(d->run_button(), Qt::LeftButton); }, platform::DebugAnswer::Run},
-        {"Cancel", [](host::DebugDialog* d) { QTest::mouseClick(d->cancel_button(), Qt::LeftButton); }, platform::DebugAnswer::Cancel},
-        {"Escape", [](host::DebugDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }, platform::DebugAnswer::Cancel},
-        {"close", [](host::DebugDialog* d) { d->close(); }, platform::DebugAnswer::Cancel},
+    struct Case { const char* name; std::function<void(hostqt::DebugDialog*)> act; platform::DebugAnswer answer; } cases[] = {
+        {"Next", [](hostqt::DebugDialog* d) { QTest::mouseClick(d->next_button(), Qt::LeftButton); }, platform::DebugAnswer::Next},
+        {"Enter", [](hostqt::DebugDialog* d) { QTest::keyClick(d, Qt::Key_Return); }, platform::DebugAnswer::Next},
+        {"Run", [](hostqt::DebugDialog* d) { QTest::mouseClick(d->run_button(), Qt::LeftButton); }, platform::DebugAnswer::Run},
+        {"Cancel", [](hostqt::DebugDialog* d) { QTest::mouseClick(d->cancel_button(), Qt::LeftButton); }, platform::DebugAnswer::Cancel},
+        {"Escape", [](hostqt::DebugDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }, platform::DebugAnswer::Cancel},
+        {"close", [](hostqt::DebugDialog* d) { d->close(); }, platform::DebugAnswer::Cancel},
     };
     for (const Case& c : cases) {
         platform::DialogRect rect;
-        when_shown([&](QWidget* w) { c.act(qobject_cast<host::DebugDialog*>(w)); });
+        when_shown([&](QWidget* w) { c.act(qobject_cast<hostqt::DebugDialog*>(w)); });
         EXPECT_EQ(dialogs.debug_step(sample_view(), rect), c.answer) << c.name;
     }
 }
@@ -653,10 +653,10 @@ TEST_F(ScriptOverQt, DebugSteppingThroughTheDialog)
 {
     std::vector<std::pair<QString, QString>> seen; // control 10 and 13 of each step
     std::function<void(QWidget*)> step = [&](QWidget* w) {
-        auto* d = qobject_cast<host::DebugDialog*>(w);
+        auto* d = qobject_cast<hostqt::DebugDialog*>(w);
         ASSERT_NE(d, nullptr);
-        seen.emplace_back(d->text_control(host::DebugDialog::LastStatement)->text(),
-                          d->text_control(host::DebugDialog::NextStatement)->text());
+        seen.emplace_back(d->text_control(hostqt::DebugDialog::LastStatement)->text(),
+                          d->text_control(hostqt::DebugDialog::NextStatement)->text());
         if (seen.size() == 2) {
             QTest::keyClicks(d->variable_edit(), QStringLiteral("x"));
             QTest::mouseClick(d->show_var_button(), Qt::LeftButton);

@@ -1,0 +1,89 @@
+// bl-tree-window: BL-TREE's window, started by bl-tree in its own place (the printing entry
+// stays free of the desktop libraries, so that a printed tree starts at once).
+#include "apps/bl-tree/tree_frame.h"
+#include "apps/bl-tree/tree_options.h"
+#include "dll/bl_dll.h"
+#include "host/host_bl_dll.h"
+#include "host/profile_file.h"
+#include "platform/file_system_directory.h"
+#include "platform/memory_dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSocketNotifier>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* WindowClass = "BayTree";
+
+// The library's own message (a program not found) as a real message box.
+class BoxDialogs : public platform::MemoryDialogs {
+public:
+    int message_box(platform::Owner, std::string_view text, std::string_view caption, unsigned) override
+    {
+        QMessageBox::warning(nullptr, QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())),
+                             QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+        return platform::button::Ok;
+    }
+};
+
+// Another running BL-TREE is brought forth instead of starting a second one.
+bool raise_previous_instance(host::HostBlDll& dll)
+{
+    for (const bldll::WindowInfo& w : bldll::windows())
+        if (w.class_name == WindowClass && w.pid != ::getpid()) {
+            dll.bring_win_forth(w.window);
+            return true;
+        }
+    return false;
+}
+
+int run_window(int argc, char** argv, platform::FileSystem& fs)
+{
+    // Through XWayland in a Wayland session, so the window keeps its class and the window
+    // functions see it.
+    if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("DISPLAY")) ::setenv("QT_QPA_PLATFORM", "xcb", 0);
+    // The X11 class of every window of the program.
+    QCoreApplication::setApplicationName(WindowClass);
+    QApplication app(argc, argv);
+    BoxDialogs dialogs;
+    platform::FileSystemDirectory workdir(fs);
+    host::HostBlDll dll(dialogs, workdir);
+    if (raise_previous_instance(dll)) return 0;
+
+    bltree::TreeFrame frame(fs, dll);
+    dll.register_main_window(WindowClass, [&frame](const platform::ProgramMessage& m) -> std::int32_t {
+        if (m.message != platform::wm::Syscommand) return 0;
+        if (m.wparam == platform::sc::Restore) frame.restore_and_raise();
+        else if (m.wparam == platform::sc::Close) frame.close();
+        return 0;
+    });
+    std::unique_ptr<QSocketNotifier> incoming;
+    if (const int fd = dll.event_descriptor(); fd >= 0) {
+        incoming = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(incoming.get(), &QSocketNotifier::activated, [&dll] { dll.dispatch_incoming(0); });
+    }
+    const QSize screen = app.primaryScreen() ? app.primaryScreen()->size() : QSize(800, 600);
+    frame.resize(bltree::TreeFrame::start_size(screen));
+    frame.move(frame.x(), 0);
+    frame.show();
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bltree::Options options = bltree::parse_options(argc, argv);
+    host::ProfileFile profile(host::default_profile_path());
+    std::string error;
+    auto fs = host::make_file_system(profile, options.drives, error);
+    if (!fs) bltree::usage_error(error);
+    return run_window(argc, argv, *fs);
+}

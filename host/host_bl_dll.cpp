@@ -56,7 +56,9 @@ bool HostBlDll::ignite_baylark(std::string_view parameters)
 {
     // A NUL inside would end the text early and start NewLark with other parameters.
     if (parameters.find('\0') != std::string_view::npos) return false;
-    return IGNITEBAYLARK(std::string(parameters).c_str()) != 0;
+    // IGNITEBAYLARK's program, started as any other: in the current drive's directory, which
+    // this process's own working directory does not follow.
+    return dodarunrun(platform::show::Normal, "NEWLARK.EXE", parameters);
 }
 
 std::string HostBlDll::dirdllcopy_read(std::size_t size)

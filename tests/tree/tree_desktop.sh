@@ -17,7 +17,7 @@ wait_for() { local n=$(($1 * 10)); shift; for ((i = 0; i < n; i++)); do "$@" >/d
 
 drive="$work/drive"
 mkdir -p "$drive/Alpha" "$drive/Beta/Inner"
-printf '[Drives]\nC=%s\n' "$drive" >"$BAYLARK_WININI"
+printf '[Drives]\nC=%s\n[NewLark]\nBetaWarn=0\n' "$drive" >"$BAYLARK_WININI"
 
 # NewLark: the real one, or bl-run answering as its main window.
 if [ -n "$newlark" ]; then

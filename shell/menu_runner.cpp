@@ -26,7 +26,7 @@ void MenuScanner::next_item() { m_current = m_next++; }
 
 bool MenuScanner::step(const MenuLine& line)
 {
-    m_out.last_line.assign(line.text);
+    m_last_line = line.text;
     const LineClass cls = classify(line.text);
     if (cls == LineClass::Skipped) return true;
     if (cls == LineClass::None) return fail(0);
@@ -67,6 +67,7 @@ bool MenuScanner::step(const MenuLine& line)
 
 ScanOutcome MenuScanner::finish(std::size_t text_length)
 {
+    m_out.last_line.assign(m_last_line);
     if (!m_out.failed && !m_out.start) m_out.failed = true;
     if (!m_out.failed && !m_out.end) m_out.end = text_length;
     return m_out;

@@ -256,11 +256,29 @@ bool run_lines(Interpreter& in, std::string_view block)
     in.running = true;
     in.jumped = false;
     bool finished = true;
+    CachedLine* previous = nullptr;
     for (;;) {
         CachedLine* cached = nullptr;
         if (cached_mode) {
-            cached = cached_line(in, in.read_pos);
+            // The line after the previous one is remembered, for either way it went on.
+            const std::size_t pos = in.read_pos;
+            if (previous && pos == previous->next_pos && previous->next) {
+                cached = previous->next;
+            } else if (previous && previous->jump_line && pos == previous->jump_pos) {
+                cached = previous->jump_line;
+            } else {
+                cached = cached_line(in, pos);
+                if (previous && cached) {
+                    if (pos == previous->next_pos) {
+                        previous->next = cached;
+                    } else {
+                        previous->jump_pos = pos;
+                        previous->jump_line = cached;
+                    }
+                }
+            }
             if (!cached) break;
+            previous = cached;
             in.read_pos = cached->next_pos;
         } else if (!read_line(in, in.line)) {
             break;

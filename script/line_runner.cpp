@@ -206,13 +206,9 @@ void prepare(CachedLine& line, const std::string& text)
 }
 
 // One pass over a cached line; false when the run stops.
-bool run_cached(Interpreter& in, CachedLine& line, bool& skip)
+bool run_cached(Interpreter& in, CachedLine& line)
 {
-    skip = false;
-    if (line.skipped) {
-        skip = true;
-        return true;
-    }
+    if (line.skipped) return true;
     const std::string* text = &line.text;
     if (line.substituted) {
         if (!substitute(in, line.text, in.substituted)) {
@@ -229,10 +225,7 @@ bool run_cached(Interpreter& in, CachedLine& line, bool& skip)
     } else if (!line.prepared) {
         prepare(line, line.text);
     }
-    if (line.nothing_to_run) {
-        skip = true;
-        return true;
-    }
+    if (line.nothing_to_run) return true;
     return execute_line_form(in, *text, line.pos, line.compact ? &*line.compact : nullptr);
 }
 
@@ -290,8 +283,7 @@ bool run_lines(Interpreter& in, std::string_view block)
             break;
         }
         if (cached) {
-            bool skip = false;
-            if (!run_cached(in, *cached, skip)) {
+            if (!run_cached(in, *cached)) {
                 finished = false;
                 break;
             }

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
+#include <unordered_map>
 #include <unistd.h>
 
 namespace host {
@@ -425,11 +426,16 @@ std::vector<FoundFile> HostFileSystem::find(const DosPath& directory, std::strin
         ::close(dirfd);
         return out;
     }
+    // Files of a directory often share their modification second: each second's local date
+    // and time is worked out once.
+    std::unordered_map<std::time_t, platform::DosStamp> stamps;
     auto add = [&](std::string_view name, const struct stat& st) {
         FoundFile f;
         f.name = std::string(name);
         f.attributes = attributes_of(name, st);
-        f.stamp = stamp_of(st);
+        const auto [known, fresh] = stamps.try_emplace(st.st_mtim.tv_sec);
+        if (fresh) known->second = stamp_of(st);
+        f.stamp = known->second;
         f.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
         f.special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
         out.push_back(std::move(f));

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QMessageBox>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,9 @@ const std::string TestMenu = crlf({
     "&Files",
     " &Make",
     "  chosen = 'make'",
+    " &Wait",
+    "  display(10, 'Wait', 'Waiting')",
+    "  after = 1",
     "|&Second row",
     " &One",
     "  chosen = 'one'",
@@ -295,6 +299,24 @@ TEST_F(NewLarkWidgets, DrivesAndDirectoriesByMouseAndKeys)
     QTest::keyClick(window.get(), Qt::Key_Backspace);
     settle();
     EXPECT_EQ(state->listing.current_path, "C:\\");
+}
+
+// A close request during a run ends the run at its next line, then the window closes.
+TEST_F(NewLarkWidgets, CloseDuringARunEndsTheRunFirst)
+{
+    QTimer::singleShot(300, window.get(), [this] {
+        EXPECT_TRUE(state->in.running);
+        window->close();
+        EXPECT_TRUE(window->isVisible()); // not while the run goes on
+    });
+    QElapsedTimer clock;
+    clock.start();
+    window->post(0x0111, 5006, 0); // Files > Wait
+    while (window->isVisible() && clock.elapsed() < 5000) QTest::qWait(20);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(state->in.running);
+    EXPECT_EQ(var("after"), "<undefined>");
 }
 
 TEST_F(NewLarkWidgets, FileListResizedToOnePixel)

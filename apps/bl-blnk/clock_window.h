@@ -63,12 +63,15 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void read_intl();
     void cover_monitors();
+    QRect all_monitors() const;
+    void keep_covering();
     void place_greeting();
     void paint_greeting(class QPainter& p);
     blanker::ClockGeometry compute_geometry();
@@ -88,6 +91,7 @@ private:
     qint64 m_carry_ms = 0;
     std::uint32_t m_dll_window = 0;
     bool m_inverted = false;
+    int m_cover_requests = 0;
     bool m_pressed = false;
     QPoint m_press_at;
 };

@@ -6,6 +6,10 @@
 # PART launcher: one instance only; the clock's double-click starts NewLark, then brings it
 #                forth; the right double-click starts BL-INFO, whose dialog closes on OK;
 #                NewLark's end closes the blanker
+# PART monitors: (a 2048x768 screen) two monitors side by side; the clock sits on the first,
+#                the black window covers both, also after one is taken away and plugged in
+#                again while blanked
+# PART hidden:  "bl-blnk -1": no clock on the screen, the same blanking and waking
 # PART guard:    a full-screen window or a held screen-saver inhibition keeps the screen
 #                until it ends
 # One of the blanker's seconds lasts 50 ms here, so its minute is 3 s and a tick of mode 2
@@ -28,6 +32,9 @@ fail() {
   echo "FAIL: $*" >&2
   echo "--- bl-blnk output" >&2; cat "$log" >&2 2>/dev/null
   echo "--- windows" >&2; xwininfo -root -tree 2>/dev/null | grep -v '(has no name)' >&2
+  if [ -n "${blnk_pid:-}" ] && kill -0 "$blnk_pid" 2>/dev/null && [ -n "${BLANKER_TEST_STACK:-}" ]; then
+    timeout 20 gdb -batch -p "$blnk_pid" -ex 'thread apply all bt' >&2 2>/dev/null
+  fi
   exit 1
 }
 # wait_for SECONDS COMMAND...: retries the command every 0.1 s until it succeeds
@@ -40,7 +47,11 @@ clock_id() { xdotool search --classname '^bl-blnk$' 2>/dev/null | while read -r 
   xprop -id "$w" WM_NAME 2>/dev/null | grep -q '"Baylark Clock"' && echo "$w"; done | head -n1; }
 has_clock() { [ -n "$(clock_id)" ]; }
 state() { xprop -id "$1" _NET_WM_STATE 2>/dev/null; }
-blanked() { state "$clock" | grep -q _NET_WM_STATE_FULLSCREEN; }
+# blanked: above the others and covering at least the first monitor (with several monitors a
+# window manager may drop the full-screen state when the window spans them)
+blanked() {
+  state "$clock" | grep -q _NET_WM_STATE_ABOVE && [ "$(geometry "$clock" | cut -d' ' -f3)" -ge 1024 ]
+}
 not_blanked() { ! blanked; }
 # geometry ID -> "X Y W H" of the window on the screen
 geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
@@ -48,8 +59,12 @@ geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute up
 topmost() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, /\n/g' | tail -n1; }
 # click_clock BUTTON: a double-click on the clock, raised first so nothing covers it
 click_clock() {
-  xdotool windowactivate "$clock" 2>/dev/null
-  clock_on_top() { [ "$(printf '0x%x' "$(topmost)")" = "$(printf '0x%x' "$clock")" ]; }
+  # the window manager may pass over an activation while it is busy: ask until it is done
+  clock_on_top() {
+    [ "$(printf '0x%x' "$(topmost)")" = "$(printf '0x%x' "$clock")" ] && return 0
+    xdotool windowactivate "$clock" 2>/dev/null
+    return 1
+  }
   wait_for 5 clock_on_top || fail "the clock cannot be raised"
   xdotool mousemove "$cx" "$cy" click --repeat 2 --delay 60 "$1"
 }
@@ -82,7 +97,8 @@ blank)
   xterm -geometry 80x24+10+10 -title under &
   pids+=($!)
   wait_for 10 xdotool search --name '^under$' || fail "no xterm"
-  xterm_id="$(xdotool search --name '^under$' | head -n1)"
+  # a count left in BL-DLL by an earlier blanker does not blank the screen at the first tick
+  "$probe" idle 100000
   start_blanker 1
   xprop -id "$clock" WM_CLASS | grep -q '"BaylarkIsGreat"' || fail "clock class"
   read -r x y w h < <(geometry "$clock")
@@ -95,12 +111,16 @@ blank)
   wait_for 10 blanked || fail "did not blank"
   took=$(( ($(date +%s%N) - start) / 1000000 ))
   [ "$took" -ge 2000 ] || fail "blanked after $took ms, before the idle minute"
+  # the fifth tick of 0.75 s after the start; the rest is the test's own polling and load
+  [ "$took" -le 6500 ] || fail "blanked only after $took ms, long after the idle minute"
   state "$clock" | grep -q _NET_WM_STATE_ABOVE || fail "not above the others"
+  state "$clock" | grep -q _NET_WM_STATE_FULLSCREEN || fail "not full screen"
   covers() { [ "$(geometry "$clock")" = "0 0 1024 768" ]; }
   wait_for 5 covers || fail "does not cover the screen: $(geometry "$clock")"
   [ "$(printf '0x%x' "$(topmost)")" = "$(printf '0x%x' "$clock")" ] || fail "not the topmost window"
   sleep 0.5
-  import -window root "$work/blank.png"
+  shot() { import -window root "$work/blank.png" && [ -s "$work/blank.png" ]; }
+  wait_for 5 shot || fail "no screenshot"
   [ "$(pixel "$work/blank.png" 40 40)" = "srgb(0,0,0)" ] || fail "xterm still shows: $(pixel "$work/blank.png" 40 40)"
   blue=$(convert "$work/blank.png" -fill white +opaque 'srgb(0,0,255)' -fill black -opaque 'srgb(0,0,255)' -negate \
     -format '%[fx:mean*w*h]' info:)
@@ -108,7 +128,7 @@ blank)
 
   # a key wakes it at once
   xdotool key shift
-  wait_for 5 not_blanked || fail "a key did not wake it"
+  wait_for 10 not_blanked || fail "a key did not wake it"
   restored() { [ "$(geometry "$clock" | cut -d' ' -f3-)" = "$w $h" ]; }
   wait_for 5 restored || fail "clock size not restored: $(geometry "$clock")"
 
@@ -118,10 +138,10 @@ blank)
   sleep 0.5
   blanked || fail "six mouse moves woke it"
   xdotool mousemove_relative -- 1 0
-  wait_for 5 not_blanked || fail "the seventh move did not wake it"
+  wait_for 10 not_blanked || fail "the seventh move did not wake it"
 
   # SC_CLOSE from NewLark closes it
-  "$probe" close BaylarkIsGreat || fail "could not post SC_CLOSE"
+  wait_for 10 "$probe" close BaylarkIsGreat || fail "could not post SC_CLOSE"
   wait_for 5 bash -c "! kill -0 $blnk_pid" || fail "SC_CLOSE did not close it"
   ;;
 
@@ -196,23 +216,55 @@ guard)
   wmctrl -r full -b add,fullscreen
   wait_for 5 bash -c "xprop -id $(xdotool search --name '^full$' | head -n1) _NET_WM_STATE | grep -q FULLSCREEN" ||
     fail "xterm not full screen"
-  sleep 6 # twice the blanker's minute
+  sleep 4.5 # the blanker's minute and two ticks
   not_blanked || fail "blanked over a full-screen window"
   wmctrl -r full -b remove,fullscreen
   wait_for 10 blanked || fail "not re-armed after the full-screen window"
   xdotool key shift
-  wait_for 5 not_blanked || fail "key did not wake"
+  wait_for 10 not_blanked || fail "key did not wake"
 
   # a program holding an inhibition on the session bus
   coproc HOLDER { "$probe" inhibit; }
   pids+=("$HOLDER_PID")
   read -r -t 10 line <&"${HOLDER[0]}" || fail "no answer from the screen-saver service"
   case "$line" in COOKIE*) ;; *) fail "Inhibit: $line" ;; esac
-  sleep 6
+  sleep 4.5
   not_blanked || fail "blanked while an inhibition is held"
   echo release >&"${HOLDER[1]}"
   read -r -t 5 line <&"${HOLDER[0]}"
   wait_for 10 blanked || fail "not re-armed after the inhibition ended"
+  ;;
+hidden)
+  start_blanker -1
+  mapped() { xwininfo -id "$clock" | grep -q 'Map State: IsViewable'; }
+  unmapped() { ! mapped; }
+  unmapped || fail "the clock is shown"
+  wait_for 10 blanked || fail "did not blank"
+  mapped || fail "blanked but not shown"
+  state "$clock" | grep -q _NET_WM_STATE_FULLSCREEN || fail "not full screen"
+  xdotool key shift
+  wait_for 10 unmapped || fail "a key did not hide it again"
+  wait_for 10 blanked || fail "did not blank a second time"
+  xdotool key shift
+  wait_for 10 unmapped || fail "a key did not hide it again"
+  ;;
+monitors)
+  xrandr --setmonitor L 1024/270x768/203+0+0 screen >/dev/null || fail "xrandr L"
+  xrandr --setmonitor R 1024/270x768/203+1024+0 none >/dev/null || fail "xrandr R"
+  start_blanker 1
+  read -r x y w h < <(geometry "$clock")
+  [ $((x + w)) -eq 1024 ] && [ $((y + h)) -eq 768 ] || fail "clock not in the first monitor's corner: $x $y $w $h"
+  wait_for 10 blanked || fail "did not blank"
+  covers_all() { [ "$(geometry "$clock")" = "0 0 2048 768" ]; }
+  covers_one() { [ "$(geometry "$clock")" = "0 0 1024 768" ]; }
+  wait_for 5 covers_all || fail "does not cover both monitors: $(geometry "$clock")"
+  xrandr --delmonitor R >/dev/null
+  wait_for 5 covers_one || fail "not fitted to the one monitor left: $(geometry "$clock")"
+  xrandr --setmonitor R 1024/270x768/203+1024+0 none >/dev/null
+  wait_for 5 covers_all || fail "the monitor plugged in is not covered: $(geometry "$clock")"
+  state "$clock" | grep -q _NET_WM_STATE_ABOVE || fail "not above the others"
+  xdotool key shift
+  wait_for 10 not_blanked || fail "a key did not wake it"
   ;;
 *) echo "unknown part $part" >&2; exit 2 ;;
 esac

@@ -1,6 +1,7 @@
 // A helper of the blanker's desktop tests:
 //   blanker_probe close CLASS   posts WM_SYSCOMMAND SC_CLOSE to the Baylark window of CLASS
 //   blanker_probe count CLASS   prints how many Baylark windows of CLASS are registered
+//   blanker_probe idle SECONDS  adds SECONDS to BL-DLL's idle counter (QUERYACTIVITY)
 //   blanker_probe inhibit       holds an inhibition of org.freedesktop.ScreenSaver on the
 //                               session bus, printing "COOKIE n"; a line "release" on standard
 //                               input ends it with UnInhibit, end of input ends the program
@@ -13,6 +14,7 @@
 #include <QSocketNotifier>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -70,7 +72,11 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "close") == 0) return close_window(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "count") == 0) return count_windows(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "idle") == 0) {
+        QUERYACTIVITY(1, static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)));
+        return 0;
+    }
     if (argc == 2 && std::strcmp(argv[1], "inhibit") == 0) return inhibit(argc, argv);
-    std::fprintf(stderr, "usage: blanker_probe close CLASS | count CLASS | inhibit\n");
+    std::fprintf(stderr, "usage: blanker_probe close CLASS | count CLASS | idle SECONDS | inhibit\n");
     return 2;
 }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -85,6 +86,8 @@ protected:
     virtual std::string menu_text() const { return TestMenu; }
     // Whether the profile is a readable file; else a directory stands in its place.
     virtual bool readable_profile() const { return true; }
+    // More files for drive C's root.
+    virtual void add_files(const fs::path&) const {}
 
     void SetUp() override
     {
@@ -96,6 +99,7 @@ protected:
         std::ofstream(m_dir / "d" / "ONLY.TXT") << "x";
         for (const char* name : {"ALPHA.TXT", "BETA.TXT", "NOTES.TXT", "ZETA.TXT"})
             std::ofstream(m_dir / "c" / name) << "x";
+        add_files(m_dir / "c");
         if (!menu_text().empty()) std::ofstream(m_dir / "c" / "TEST.BLM", std::ios::binary) << menu_text();
         const std::string profile = (m_dir / "win.ini").string();
         if (!readable_profile()) fs::create_directories(profile);
@@ -375,6 +379,34 @@ TEST_F(UnreadableProfile, StartsWithDefaults)
     window->post(0x0111, 5001, 0);
     settle();
     EXPECT_EQ(var("chosen"), "long");
+}
+
+// A directory of 100,000 files: listed whole, the scroll bar reaches the last column, End
+// goes to the last entry and the list paints there.
+class BigDirectory : public NewLarkWidgets {
+protected:
+    void add_files(const fs::path& dir) const override
+    {
+        char name[32];
+        for (int n = 0; n < 100000; ++n) {
+            std::snprintf(name, sizeof name, "F%06d.TXT", n);
+            std::ofstream(dir / name);
+        }
+    }
+};
+
+TEST_F(BigDirectory, ListedScrolledAndPainted)
+{
+    const browser::Listing& l = state->listing;
+    ASSERT_EQ(l.count(), 100006u);
+    const browser::FileList& list = state->browser->file_list;
+    ASSERT_TRUE(list.scroll_bar().visible);
+    QTest::keyClick(window.get(), Qt::Key_End);
+    EXPECT_EQ(l.cursor, l.count() - 1);
+    EXPECT_EQ(list.scroll_bar().position, list.scroll_bar().maximum);
+    window->file_list_view()->repaint();
+    QTest::keyClick(window.get(), Qt::Key_Home);
+    EXPECT_EQ(list.scroll_bar().position, 0);
 }
 
 // A menu file near the 65533-byte limit with 600 items in 20 drop-downs.

@@ -233,6 +233,21 @@ guard)
   echo release >&"${HOLDER[1]}"
   read -r -t 5 line <&"${HOLDER[0]}"
   wait_for 10 blanked || fail "not re-armed after the inhibition ended"
+  xdotool key shift
+  wait_for 10 not_blanked || fail "key did not wake"
+
+  # a holder that dies without UnInhibit (a player that crashed) does not keep the screen
+  mkfifo "$work/holder2.in"
+  "$probe" inhibit <"$work/holder2.in" >"$work/holder2.out" &
+  holder2=$!
+  pids+=("$holder2")
+  exec 7>"$work/holder2.in" # its input stays open, so it holds on until killed
+  wait_for 10 grep -q COOKIE "$work/holder2.out" || fail "no second inhibition"
+  sleep 4.5
+  not_blanked || fail "blanked while the second inhibition is held"
+  kill -9 "$holder2"
+  exec 7>&-
+  wait_for 10 blanked || fail "an inhibition outlived the program that held it"
   ;;
 hidden)
   start_blanker -1

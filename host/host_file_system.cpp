@@ -653,14 +653,33 @@ std::optional<std::string> HostFileSystem::program_directory()
 std::vector<FoundFile> HostFileSystem::find_for_walk(const DosPath& directory)
 {
     std::vector<FoundFile> out;
-    auto place = resolve(directory);
-    if (!place || !place->exists) return out;
-    const std::string& root = m_drives[place->drive]->info.root;
+    const Drive* d = drive(directory.drive);
+    if (!d) return out;
+    const std::string& root = d->info.root;
+    // A walk names each directory as the host spells it: when the path opens as written, it
+    // is the directory the case-insensitive match would find first, so the match is skipped.
+    std::string host;
+    int dirfd = -1;
+    const bool plain = !directory.path.empty() && directory.path[0] == '\\' &&
+                       directory.path.find_first_of(std::string_view("/.\0", 3)) == std::string::npos;
+    if (plain) {
+        if (root != "/") host = root;
+        for (char c : directory.path) host.push_back(c == '\\' ? '/' : c);
+        dirfd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    }
+    if (dirfd < 0) {
+        auto place = resolve(directory);
+        if (!place || !place->exists) return out;
+        host = place->host;
+        // A directory that cannot be read (no permission, vanished) has no subdirectories.
+        dirfd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+        if (dirfd < 0) return out;
+    }
     struct stat root_st {};
-    if (::stat(root.c_str(), &root_st) != 0) return out;
-    // A directory that cannot be read (no permission, vanished) simply has no subdirectories.
-    const int dirfd = ::open(place->host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (dirfd < 0) return out;
+    if (::stat(root.c_str(), &root_st) != 0) {
+        ::close(dirfd);
+        return out;
+    }
     DIR* handle = ::fdopendir(dirfd);
     if (!handle) {
         ::close(dirfd);
@@ -688,7 +707,7 @@ std::vector<FoundFile> HostFileSystem::find_for_walk(const DosPath& directory)
             struct stat target {};
             if (::fstatat(dirfd, e->d_name, &target, 0) != 0 || !S_ISDIR(target.st_mode)) continue;
             char resolved[PATH_MAX];
-            if (!::realpath(join(place->host, name).c_str(), resolved) || !inside_drive(resolved)) continue;
+            if (!::realpath(join(host, name).c_str(), resolved) || !inside_drive(resolved)) continue;
             st = target;
             f.leaf = true;
         } else {

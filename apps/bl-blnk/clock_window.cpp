@@ -327,7 +327,12 @@ void ClockWindow::paint_greeting(QPainter& p)
 
 void ClockWindow::mousePressEvent(QMouseEvent* event)
 {
-    if (m_model.blanked()) return;
+    if (m_model.blanked()) {
+        // The activity source reports this button too; this only makes sure a click on the
+        // black window always brings the screen back.
+        m_model.on_input(blanker::InputKind::Other);
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         m_pressed = true;
         m_press_at = event->globalPosition().toPoint();
@@ -359,6 +364,10 @@ void ClockWindow::mouseDoubleClickEvent(QMouseEvent* event)
 
 void ClockWindow::keyPressEvent(QKeyEvent* event)
 {
+    if (m_model.blanked()) {
+        m_model.on_input(blanker::InputKind::Other);
+        return;
+    }
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) m_model.on_next_mode();
 }
 

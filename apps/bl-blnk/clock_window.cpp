@@ -299,10 +299,14 @@ void ClockWindow::paintEvent(QPaintEvent* event)
 
 void ClockWindow::place_greeting()
 {
-    // The greeting is read again for each place; the box goes on the primary monitor. It
-    // moves only when placed (blanking, then every minute), not at every expose.
+    // The greeting is read again for each place; the box goes on the monitor that holds
+    // NewLark's main window, else the primary one. It moves only when placed (blanking, then
+    // every minute), not at every expose.
     m_greeting = blanker::greeting_text(m_profile.get_string("NewLark", "Greeting", " "));
     const QScreen* s = QGuiApplication::primaryScreen();
+    int nx = 0, ny = 0;
+    if (m_x11.window_centre_of_class("Peanuts24", nx, ny))
+        if (QScreen* holder = QGuiApplication::screenAt(QPoint(nx, ny))) s = holder;
     const QRect screen = s ? s->geometry() : QRect(0, 0, 640, 480);
     const blanker::Rect b = blanker::greeting_box(screen.width(), screen.height(), m_greeting.size(), m_char_width,
                                                   m_char_height, m_random);

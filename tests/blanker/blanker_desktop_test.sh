@@ -8,7 +8,9 @@
 #                NewLark's end closes the blanker
 # PART monitors: (a 2048x768 screen) two monitors side by side; the clock sits on the first,
 #                the black window covers both, also after one is taken away and plugged in
-#                again while blanked
+#                again while blanked; the greeting is on the monitor of NewLark's window
+# PART takeover: another program serves the screen-saver interface first; once it goes,
+#                bl-blnk serves it and honours an inhibition
 # PART hidden:  "bl-blnk -1": no clock on the screen, the same blanking and waking
 # PART guard:    a full-screen window or a held screen-saver inhibition keeps the screen
 #                until it ends
@@ -249,6 +251,28 @@ guard)
   exec 7>&-
   wait_for 10 blanked || fail "an inhibition outlived the program that held it"
   ;;
+takeover)
+  mkfifo "$work/owner.in"
+  "$probe" own <"$work/owner.in" >"$work/owner.out" &
+  owner=$!
+  pids+=("$owner")
+  exec 8>"$work/owner.in"
+  wait_for 10 grep -q OWNED "$work/owner.out" || fail "the other screen saver did not start"
+  start_blanker 5
+  kill "$owner"
+  exec 8>&-
+  # the name is free: bl-blnk takes it, and an inhibition reaches it
+  coproc HOLDER { "$probe" inhibit; }
+  pids+=("$HOLDER_PID")
+  for _ in $(seq 1 50); do
+    read -r -t 10 line <&"${HOLDER[0]}" || break
+    case "$line" in COOKIE*) break ;; esac
+  done
+  case "${line:-}" in COOKIE*) ;; *) fail "bl-blnk did not take over the screen-saver interface" ;; esac
+  owner_pid="$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.ScreenSaver | awk '/uint32/ {print $2}')"
+  [ "$owner_pid" = "$blnk_pid" ] || fail "the interface is served by $owner_pid, not bl-blnk ($blnk_pid)"
+  ;;
 hidden)
   start_blanker -1
   mapped() { xwininfo -id "$clock" | grep -q 'Map State: IsViewable'; }
@@ -266,6 +290,10 @@ hidden)
 monitors)
   xrandr --setmonitor L 1024/270x768/203+0+0 screen >/dev/null || fail "xrandr L"
   xrandr --setmonitor R 1024/270x768/203+1024+0 none >/dev/null || fail "xrandr R"
+  # a window of NewLark's class on the second monitor
+  xterm -class Peanuts24 -geometry 40x10+1200+100 -title shell &
+  pids+=($!)
+  wait_for 10 xdotool search --name '^shell$' || fail "no window of class Peanuts24"
   start_blanker 1
   read -r x y w h < <(geometry "$clock")
   [ $((x + w)) -eq 1024 ] && [ $((y + h)) -eq 768 ] || fail "clock not in the first monitor's corner: $x $y $w $h"
@@ -273,6 +301,12 @@ monitors)
   covers_all() { [ "$(geometry "$clock")" = "0 0 2048 768" ]; }
   covers_one() { [ "$(geometry "$clock")" = "0 0 1024 768" ]; }
   wait_for 5 covers_all || fail "does not cover both monitors: $(geometry "$clock")"
+  sleep 0.5
+  import -window root "$work/two.png" || fail "no screenshot"
+  blue_in() { convert "$work/two.png" -crop "$1" +repage -fill white +opaque 'srgb(0,0,255)' -fill black \
+    -opaque 'srgb(0,0,255)' -negate -format '%[fx:round(mean*w*h)]' info:; }
+  [ "$(blue_in 1024x768+1024+0)" -gt 1000 ] && [ "$(blue_in 1024x768+0+0)" -eq 0 ] ||
+    fail "greeting not on NewLark's monitor: $(blue_in 1024x768+0+0) blue pixels left, $(blue_in 1024x768+1024+0) right"
   xrandr --delmonitor R >/dev/null
   wait_for 5 covers_one || fail "not fitted to the one monitor left: $(geometry "$clock")"
   xrandr --setmonitor R 1024/270x768/203+1024+0 none >/dev/null

@@ -134,6 +134,14 @@ blank)
   restored() { [ "$(geometry "$clock" | cut -d' ' -f3-)" = "$w $h" ]; }
   wait_for 5 restored || fail "clock size not restored: $(geometry "$clock")"
 
+  # dragged by the mouse to another place, it comes back there after the next blank
+  read -r x y w h < <(geometry "$clock")
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) mousedown 1 sleep 0.1 mousemove_relative -- -10 -10 sleep 0.1 \
+    mousemove 500 300 sleep 0.2 mouseup 1
+  moved() { read -r mx my _ < <(geometry "$clock"); [ "$mx" -lt 700 ] && [ "$my" -lt 500 ]; }
+  wait_for 5 moved || fail "the clock was not dragged: $(geometry "$clock")"
+  dragged="$(geometry "$clock")"
+
   # blanked again: six mouse moves keep it blank, the seventh wakes it
   wait_for 10 blanked || fail "did not blank again"
   for _ in 1 2 3 4 5 6; do xdotool mousemove_relative -- 1 0; sleep 0.05; done
@@ -141,6 +149,8 @@ blank)
   blanked || fail "six mouse moves woke it"
   xdotool mousemove_relative -- 1 0
   wait_for 10 not_blanked || fail "the seventh move did not wake it"
+  at_dragged_place() { [ "$(geometry "$clock")" = "$dragged" ]; }
+  wait_for 5 at_dragged_place || fail "not back where it was dragged: $(geometry "$clock"), not $dragged"
 
   # SC_CLOSE from NewLark closes it
   wait_for 10 "$probe" close BaylarkIsGreat || fail "could not post SC_CLOSE"

@@ -207,6 +207,14 @@ launcher)
     xprop -id "$d" WM_NAME | grep -q '"Baylark Ver 6.8M"' && echo "$d"; done | head -n1)"
   [ -n "$dialog" ] || fail "no dialog titled Baylark Ver 6.8M"
   info_pid="$(xprop -id "$dialog" _NET_WM_PID | awk '{print $3}')"
+  # a second BL-INFO ends at once without a second dialog
+  start=$(date +%s%N)
+  timeout 10 "$info" || fail "second bl-info failed"
+  [ $(( ($(date +%s%N) - start) / 1000000 )) -lt 3000 ] || fail "second bl-info did not end at once"
+  [ "$(xdotool search --onlyvisible --class '^BLINFO$' | wc -l)" -eq 1 ] || fail "two BL-INFO dialogs"
+  # centred on the screen
+  read -r dx dy dw dh < <(geometry "$dialog")
+  [ $(( (1024 - dw) / 2 - dx )) -le 2 ] && [ $(( dx - (1024 - dw) / 2 )) -le 2 ] || fail "dialog not centred: $dx $dy $dw $dh"
   xdotool windowactivate --sync "$dialog" 2>/dev/null || true
   xdotool key --window "$dialog" Return
   wait_for 5 bash -c "! kill -0 $info_pid 2>/dev/null" || fail "BL-INFO did not close on OK"

@@ -76,14 +76,28 @@ std::string_view kind_key(std::string_view name)
 }
 
 // An entry's place in one order, packed for a fast sort of large listings: the top bit sets
-// files after directories, the 63 bits below hold the order's key (smaller first); equal keys
-// fall back to the whole name byte by byte.
+// files after directories, the 63 bits below hold the order's key (smaller first) and, in the
+// bits the key leaves free, the name's first bytes after the ones the key already holds;
+// equal packed keys fall back to the whole name byte by byte, so the packing only decides
+// sooner what the name comparison would.
 struct SortKey {
     std::uint64_t key;
     std::string_view name;
 };
 
 constexpr std::uint64_t FileBit = std::uint64_t{1} << 63;
+
+// The name's bytes from first on, as many as fit in bits bits, big-endian and zero-padded
+// (names hold no NUL, so a shorter name comes first, as in the byte comparison).
+std::uint64_t name_bytes(std::string_view name, std::size_t first, unsigned bits)
+{
+    std::uint64_t k = 0;
+    for (unsigned i = 0; i < bits / 8; ++i) {
+        const std::size_t at = first + i;
+        k = (k << 8) | (at < name.size() ? static_cast<unsigned char>(name[at]) : 0u);
+    }
+    return k;
+}
 
 SortKey sort_key(const FileRecord& r, SortOrder sort)
 {
@@ -96,14 +110,24 @@ SortKey sort_key(const FileRecord& r, SortOrder sort)
         break;
     }
     case SortOrder::Kind: {
-        // Up to 3 bytes, zero-padded: names hold no NUL, so this keeps the byte order.
+        // Up to 3 bytes, zero-padded: names hold no NUL, so this keeps the byte order; then
+        // the name's first 4 bytes.
         const std::string_view ext = kind_key(r.name);
         for (std::size_t i = 0; i < 3; ++i) k = (k << 8) | (i < ext.size() ? static_cast<unsigned char>(ext[i]) : 0u);
+        k = (k << 32) | name_bytes(r.name, 0, 32);
         break;
     }
-    case SortOrder::Date: k = 0xFFFFFFFFu - ((std::uint64_t{r.date} << 16) | r.time); break; // newest first
+    case SortOrder::Date: // newest first, then the name's first 3 bytes
+        k = ((0xFFFFFFFFu - ((std::uint64_t{r.date} << 16) | r.time)) << 24) | name_bytes(r.name, 0, 24);
+        break;
     case SortOrder::Name:
-    default: k = static_cast<std::uint64_t>(static_cast<signed char>(r.name.empty() ? 0 : r.name[0]) + 128); break;
+    default: {
+        // The first byte as a signed value, then the name's bytes 1 to 6 (byte 0 is equal
+        // whenever the first keys are).
+        const auto first = static_cast<std::uint64_t>(static_cast<signed char>(r.name.empty() ? 0 : r.name[0]) + 128);
+        k = (first << 48) | name_bytes(r.name, 1, 48);
+        break;
+    }
     }
     return SortKey{(r.is_directory() ? 0 : FileBit) | k, r.name};
 }

@@ -119,10 +119,18 @@ struct Launch {
 };
 BLDLL_API std::vector<Launch> launches();
 
+// Where and how a program starts: its working directory ("" for this process's own; also the
+// last place a bare name is searched) and what each parameter word becomes (unchanged when
+// empty).
+struct StartPlace {
+    std::string working_directory;
+    std::function<std::string(std::string_view word)> argument;
+};
+
 // DODARUNRUN for a program whose host name differs from the name the user gave: the
 // library's message names the program as the user gave it.
 BLDLL_API int run_program(std::uint16_t show, std::string_view program, std::string_view parameters,
-                          std::string_view given_name);
+                          std::string_view given_name, const StartPlace& place = {});
 
 // The host path DODARUNRUN would start for a program name; "" when there is none.
 BLDLL_API std::string find_program(std::string_view name);

@@ -773,18 +773,22 @@ std::vector<Launch> launches()
     return a.launched;
 }
 
-int run_program(std::uint16_t show, std::string_view program, std::string_view parameters, std::string_view given_name)
+int run_program(std::uint16_t show, std::string_view program, std::string_view parameters, std::string_view given_name,
+                const StartPlace& place)
 {
     // A NUL inside a name would end it early on the host and name another file.
     const bool whole = program.find('\0') == std::string_view::npos;
-    const std::string path = whole ? search_program(program) : std::string();
+    const std::string path = whole ? search_program(program, place.working_directory) : std::string();
     if (path.empty()) {
         show_notice(msg::ExecutableNotFound, given_name);
         return 0;
     }
     if (parameters.size() > ParameterLimit || parameters.find('\0') != std::string_view::npos) return 0;
     std::vector<std::string> command = command_for(path, parameters);
-    const int pid = spawn(command);
+    if (place.argument) // the parameter words are the last ones (a batch file has /bin/sh before it)
+        for (std::size_t i = command.size() - parameter_arguments(parameters).size(); i < command.size(); ++i)
+            command[i] = place.argument(command[i]);
+    const int pid = spawn(command, place.working_directory);
     if (pid > 0) {
         Attachment& a = attachment();
         std::lock_guard g(a.lock);

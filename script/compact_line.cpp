@@ -270,10 +270,19 @@ bool run_compact(Interpreter& in, CompactLine& line, Value& result)
             written = true;
             break;
         case Op::Unary: ok = apply_unary(in, step.id, stack[n - 1]); break;
-        case Op::Binary:
-            ok = apply_binary(in, step.id, stack[n - 2], stack[n - 1]);
+        case Op::Binary: {
+            // Two integers take the short way; everything else, and every failure, goes
+            // through the evaluator's own operators.
+            Value& left = stack[n - 2];
+            const Value& right = stack[n - 1];
+            std::int32_t r = 0;
+            if (left.has_integer() && right.has_integer() && integer_operation(step.id, left.integer, right.integer, r))
+                left.set_integer(r);
+            else
+                ok = apply_binary(in, step.id, left, stack[n - 1]);
             --n;
             break;
+        }
         case Op::Assign: assign(*line.slots[step.slot].variable, stack[0]); break;
         }
         if (!ok) break;

@@ -54,6 +54,10 @@ struct CachedLine {
     bool nothing_to_run = false;   // only a ":" word, or a comment after it
     std::optional<CompactLine> compact;
     unsigned changes = 0;          // how often the substituted text changed
+    // The lines that followed this one, by falling through and by its jump.
+    CachedLine* next = nullptr;
+    std::size_t jump_pos = 0;
+    CachedLine* jump_line = nullptr;
 };
 
 // The lines of one command block, kept while the block's bytes stay the same: from the first

@@ -206,13 +206,9 @@ void prepare(CachedLine& line, const std::string& text)
 }
 
 // One pass over a cached line; false when the run stops.
-bool run_cached(Interpreter& in, CachedLine& line, bool& skip)
+bool run_cached(Interpreter& in, CachedLine& line)
 {
-    skip = false;
-    if (line.skipped) {
-        skip = true;
-        return true;
-    }
+    if (line.skipped) return true;
     const std::string* text = &line.text;
     if (line.substituted) {
         if (!substitute(in, line.text, in.substituted)) {
@@ -229,10 +225,7 @@ bool run_cached(Interpreter& in, CachedLine& line, bool& skip)
     } else if (!line.prepared) {
         prepare(line, line.text);
     }
-    if (line.nothing_to_run) {
-        skip = true;
-        return true;
-    }
+    if (line.nothing_to_run) return true;
     return execute_line_form(in, *text, line.pos, line.compact ? &*line.compact : nullptr);
 }
 
@@ -257,11 +250,29 @@ bool run_lines(Interpreter& in, std::string_view block)
     in.jumped = false;
     bool finished = true;
     std::uint64_t lines = 0;
+    CachedLine* previous = nullptr;
     for (;;) {
         CachedLine* cached = nullptr;
         if (cached_mode) {
-            cached = cached_line(in, in.read_pos);
+            // The line after the previous one is remembered, for either way it went on.
+            const std::size_t pos = in.read_pos;
+            if (previous && pos == previous->next_pos && previous->next) {
+                cached = previous->next;
+            } else if (previous && previous->jump_line && pos == previous->jump_pos) {
+                cached = previous->jump_line;
+            } else {
+                cached = cached_line(in, pos);
+                if (previous && cached) {
+                    if (pos == previous->next_pos) {
+                        previous->next = cached;
+                    } else {
+                        previous->jump_pos = pos;
+                        previous->jump_line = cached;
+                    }
+                }
+            }
             if (!cached) break;
+            previous = cached;
             in.read_pos = cached->next_pos;
         } else if (!read_line(in, in.line)) {
             break;
@@ -274,8 +285,7 @@ bool run_lines(Interpreter& in, std::string_view block)
             break;
         }
         if (cached) {
-            bool skip = false;
-            if (!run_cached(in, *cached, skip)) {
+            if (!run_cached(in, *cached)) {
                 finished = false;
                 break;
             }

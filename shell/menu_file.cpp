@@ -7,6 +7,7 @@
 #include "shell/messages.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace shell {
@@ -75,8 +76,18 @@ bool MenuLineReader::next(MenuLine& line)
 {
     if (m_pos >= m_text.size()) return false;
     const std::size_t start = m_pos;
-    std::size_t end = start;
-    while (end < m_text.size() && end - start < MaxMenuLine && m_text[end] != CR && m_text[end] != CtrlZ) ++end;
+    // The first CR or Ctrl-Z within the longest line, found with two byte searches.
+    const std::size_t limit = std::min(m_text.size(), start + MaxMenuLine);
+    const char* const from = m_text.data() + start;
+    std::size_t length = limit - start;
+    if (const void* cr = std::memchr(from, CR, length)) length = static_cast<std::size_t>(static_cast<const char*>(cr) - from);
+    // A Ctrl-Z is rare (at most the end-of-file mark): the next one is looked up once, not per line.
+    if (m_next_ctrl_z == std::string_view::npos || m_next_ctrl_z < start) {
+        const void* z = std::memchr(from, CtrlZ, m_text.size() - start);
+        m_next_ctrl_z = z ? static_cast<std::size_t>(static_cast<const char*>(z) - m_text.data()) : m_text.size();
+    }
+    length = std::min(length, m_next_ctrl_z - start);
+    const std::size_t end = start + length;
     line.offset = start;
     line.text = m_text.substr(start, end - start);
     // The terminator (or, after 257 characters, the next character) and one more are skipped.

@@ -39,6 +39,8 @@ public:
 private:
     std::string_view m_text;
     std::size_t m_pos = 0;
+    // The first Ctrl-Z at or after the position (the text's length when none), once looked for.
+    std::size_t m_next_ctrl_z = std::string_view::npos;
 };
 
 enum class LineClass { Skipped, Title, Item, Command, None };

@@ -26,7 +26,7 @@ void MenuScanner::next_item() { m_current = m_next++; }
 
 bool MenuScanner::step(const MenuLine& line)
 {
-    m_out.last_line.assign(line.text);
+    m_last_line = line.text;
     const LineClass cls = classify(line.text);
     if (cls == LineClass::Skipped) return true;
     if (cls == LineClass::None) return fail(0);
@@ -67,6 +67,7 @@ bool MenuScanner::step(const MenuLine& line)
 
 ScanOutcome MenuScanner::finish(std::size_t text_length)
 {
+    m_out.last_line.assign(m_last_line);
     // At first start a file that ends before any line of a class (empty, or only comments and
     // blank lines) has no start-up block either: nothing runs and no box is shown.
     if (!m_out.failed && !m_out.start && m_mode == StartMode::FirstStart && state == ScanState::Item) {

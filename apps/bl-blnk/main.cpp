@@ -13,6 +13,7 @@
 #include "screensaver_service.h"
 
 #include <QAbstractEventDispatcher>
+#include <cstdio>
 #include <QApplication>
 #include <QFileSystemWatcher>
 #include <QMessageBox>
@@ -32,6 +33,11 @@
 
 int main(int argc, char** argv)
 {
+    // A session name that cannot be used is refused: it must never mean the user's own programs.
+    if (const std::string problem = bldll::session_problem(); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", "bl-blnk", problem.c_str());
+        return 2;
+    }
     host::InstanceLock instance("bl-blnk");
     if (!instance.held()) return 0; // another instance is running
 

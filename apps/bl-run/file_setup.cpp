@@ -10,8 +10,14 @@ void print_listing(browser::Listing& listing, platform::FileSystem& fs, platform
                    const script::IntlSettings& intl, std::ostream& out)
 {
     browser::refresh_listing(listing, fs, dialogs, platform::Owner::MainWindow);
-    for (std::uint32_t number : listing.index)
-        out << "ENTRY " << escape(browser::entry_text(listing, listing.records[number], intl)) << "\n";
+    // One write for all the lines: a large directory prints a line per entry.
+    std::string text;
+    for (std::uint32_t number : listing.index) {
+        text += "ENTRY ";
+        text += escape(browser::entry_text(listing, listing.records[number], intl));
+        text += '\n';
+    }
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 } // namespace blrun

@@ -7,6 +7,7 @@
 #include "apps/bl-run/window_link.h"
 #include "dll/bl_dll.h"
 #include "host/host_bl_dll.h"
+#include "host/host_names.h"
 #include "host/host_services.h"
 #include "host/menu_file_source.h"
 #include "host/profile_file.h"
@@ -45,7 +46,8 @@ answered from --answer.
 
   SCRIPT             file of command lines, run as one menu command run (run flags reset and
                      LastError set to 0 first); the file's bytes are the command block exactly,
-                     so jump offsets count from its first byte; "-" reads standard input
+                     so jump offsets count from its first byte (a file without any CR reads
+                     as CR LF lines); "-" reads standard input; at most 16 MiB
   --answer A[,A...]  answers for boxes and dialogs in the order they appear:
                      ok, cancel, yes, no, next, run, text=VALUE (typed text, then OK),
                      pick=N (select line N counting from 1, then OK), none (OK, nothing
@@ -108,9 +110,10 @@ The answer is one of OK, CANCEL, YES, NO, NEXT, RUN. Control characters are prin
 SCRIPT runs first, then the --menu steps (load, --startup, each --item); --startup, --item and
 --print-menu need --menu.
 
-Exit status: 0 when the run took place, whatever the script did; 2 for unusable options or an
-unreadable script file. A malformed desktop file is reported with its line number on standard
-error and exits with 2 too.
+Exit status: 0 when the run took place, whatever the script did; 2 for unusable options, an
+unusable BAYLARK_SESSION, or a script that cannot be read, is not a regular file or is larger
+than 16 MiB. A malformed desktop file is reported with its line number on standard error and
+exits with 2 too.
 )";
 
 struct Options {
@@ -232,22 +235,18 @@ std::string read_script(const std::string& name)
     if (name == "-") {
         if (!read_bounded(STDIN_FILENO, bytes)) usage_error("cannot read the script from standard input");
     } else {
-        // O_NONBLOCK: a named pipe or a device must not block the open; only regular files are read.
-        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0) usage_error("cannot read script " + name + ": " + std::strerror(errno));
+        // Only a regular file is read; a named pipe or a device never blocks the open.
+        const int fd = host::open_regular_file(name);
+        if (fd < 0)
+            usage_error("cannot read script " + name + ": " +
+                        (errno == EINVAL ? std::string("not a regular file") : std::string(std::strerror(errno))));
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            usage_error("cannot read script " + name + ": not a regular file");
-        }
-        if (static_cast<std::uint64_t>(st.st_size) > ScriptLimit) {
+        if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) > ScriptLimit) {
             ::close(fd);
             usage_error("cannot read script " + name + ": larger than 16 MiB");
         }
         // One buffer sized by the file: the script is read once, never copied to grow.
         bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
         const bool ok = read_bounded(fd, bytes);
         ::close(fd);
         if (!ok) usage_error("cannot read script " + name);
@@ -320,11 +319,9 @@ int main(int argc, char** argv)
     platform::Input& input = desktop.input();
     host::HostClock clock;
     host::HostEnvironment environment;
-    // Names of files given on the command line mean the directory bl-run was started in; the file
-    // service then moves the working directory to the current drive's.
+    // Names of files given on the command line mean the directory bl-run was started in.
     if (options.menu.has_menu && std::filesystem::exists(options.menu.file))
         options.menu.file = std::filesystem::absolute(options.menu.file).string();
-    // Made absolute: the file service moves the working directory to the current drive.
     host::ProfileFile profile(
         std::filesystem::absolute(options.win_ini.empty() ? host::default_profile_path() : options.win_ini).string());
     std::string drive_error;

@@ -2,6 +2,7 @@
 // for scripts and tests; otherwise the window, bl-tree-window beside this program.
 #include "apps/bl-tree/print_tree.h"
 #include "apps/bl-tree/tree_options.h"
+#include "dll/bl_dll.h"
 #include "host/profile_file.h"
 
 #include <cerrno>
@@ -25,6 +26,11 @@ std::string own_directory()
 
 int main(int argc, char** argv)
 {
+    // A session name that cannot be used is refused: it must never mean the user's own programs.
+    if (const std::string problem = bldll::session_problem(); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", "bl-tree", problem.c_str());
+        return 2;
+    }
     const bltree::Options options = bltree::parse_options(argc, argv);
     if (!options.print) {
         // The same process becomes the window, under this program's name.

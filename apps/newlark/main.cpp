@@ -90,6 +90,11 @@ std::vector<std::string> arguments_of(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // A session name that cannot be used is refused: it must never mean the user's own programs.
+    if (const std::string problem = bldll::session_problem(); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", "newlark", problem.c_str());
+        return 2;
+    }
     // The window class of the main window, as desktop tools and the window functions see it.
     QApplication::setApplicationName("Peanuts24");
     QApplication::setDesktopFileName("newlark");

@@ -190,6 +190,7 @@ TEST(SortProperty, RandomListingsOfEveryOrderMatchThePlainExchangeSort)
 {
     std::mt19937 random(12345);
     const std::string letters = std::string("aAbB.~_0") + "\x7f\x80\xc3\xa9\xff";
+    const std::string few = "a\xe9";
     const std::uint64_t sizes[] = {0, 1, 2, 3, 4, 5, 6, 7, 4294967295ull, 4294967296ull, 4294967297ull, 6000000000ull,
                                    1ull << 40, (1ull << 40) + 1};
     for (int round = 0; round < 400; ++round) {
@@ -197,9 +198,11 @@ TEST(SortProperty, RandomListingsOfEveryOrderMatchThePlainExchangeSort)
         std::set<std::string> names;
         const std::size_t count = 1 + random() % 40;
         while (records.size() < count) {
+            // Every other round names of two letters, long enough to share their first bytes.
+            const std::string& from = round % 2 ? letters : few;
             std::string name;
-            const std::size_t length = 1 + random() % 6;
-            for (std::size_t i = 0; i < length; ++i) name.push_back(letters[random() % letters.size()]);
+            const std::size_t length = 1 + random() % (round % 2 ? 6 : 12);
+            for (std::size_t i = 0; i < length; ++i) name.push_back(from[random() % from.size()]);
             if (!names.insert(name).second) continue;
             browser::FileRecord r;
             r.name = name;

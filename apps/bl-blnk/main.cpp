@@ -13,7 +13,6 @@
 #include "screensaver_service.h"
 
 #include <QAbstractEventDispatcher>
-#include <cstdio>
 #include <QApplication>
 #include <QFileSystemWatcher>
 #include <QMessageBox>

@@ -10,7 +10,8 @@
 #                the black window covers both, also after one is taken away and plugged in
 #                again while blanked; the greeting is on the monitor of NewLark's window
 # PART takeover: another program serves the screen-saver interface first; once it goes,
-#                bl-blnk serves it and honours an inhibition
+#                bl-blnk serves it and honours an inhibition; without NewLark on the path
+#                the double-click shows BL-DLL's message, captioned with the program name
 # PART hidden:  "bl-blnk -1": no clock on the screen, the same blanking and waking
 # PART guard:    a full-screen window or a held screen-saver inhibition keeps the screen
 #                until it ends
@@ -290,6 +291,19 @@ takeover)
   owner_pid="$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.ScreenSaver | awk '/uint32/ {print $2}')"
   [ "$owner_pid" = "$blnk_pid" ] || fail "the interface is served by $owner_pid, not bl-blnk ($blnk_pid)"
+
+  rm -f "$work/bin/newlark" # the blanker looks it up on its PATH, which holds bin
+  read -r x y w h < <(geometry "$clock")
+  cx=$((x + w / 2)) cy=$((y + h / 2))
+  click_clock 1
+  notice() { xdotool search --onlyvisible --name '^NEWLARK\.EXE$'; }
+  wait_for 10 notice || fail "no message that NewLark cannot be found"
+  box="$(notice | head -n1)"
+  xprop -id "$box" WM_CLASS | grep -q '"BaylarkIsGreat"' || fail "the message is not the blanker's"
+  xdotool windowactivate --sync "$box" 2>/dev/null || true
+  xdotool key --window "$box" Return
+  gone() { ! notice; }
+  wait_for 5 gone || fail "the message did not close on OK"
   ;;
 hidden)
   start_blanker -1

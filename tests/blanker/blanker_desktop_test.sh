@@ -333,11 +333,13 @@ monitors)
   covers_all() { [ "$(geometry "$clock")" = "0 0 2048 768" ]; }
   covers_one() { [ "$(geometry "$clock")" = "0 0 1024 768" ]; }
   wait_for 5 covers_all || fail "does not cover both monitors: $(geometry "$clock")"
-  sleep 0.5
-  import -window root "$work/two.png" || fail "no screenshot"
   blue_in() { convert "$work/two.png" -crop "$1" +repage -fill white +opaque 'srgb(0,0,255)' -fill black \
     -opaque 'srgb(0,0,255)' -negate -format '%[fx:round(mean*w*h)]' info:; }
-  [ "$(blue_in 1024x768+1024+0)" -gt 1000 ] && [ "$(blue_in 1024x768+0+0)" -eq 0 ] ||
+  greeting_right() {
+    import -window root "$work/two.png" || return 1
+    [ "$(blue_in 1024x768+1024+0)" -gt 1000 ] && [ "$(blue_in 1024x768+0+0)" -eq 0 ]
+  }
+  wait_for 5 greeting_right ||
     fail "greeting not on NewLark's monitor: $(blue_in 1024x768+0+0) blue pixels left, $(blue_in 1024x768+1024+0) right"
   xrandr --delmonitor R >/dev/null
   wait_for 5 covers_one || fail "not fitted to the one monitor left: $(geometry "$clock")"

@@ -122,12 +122,15 @@ blank)
   wait_for 5 covers || fail "does not cover the screen: $(geometry "$clock")"
   [ "$(printf '0x%x' "$(topmost)")" = "$(printf '0x%x' "$clock")" ] || fail "not the topmost window"
   sleep 0.5
-  shot() { import -window root "$work/blank.png" && [ -s "$work/blank.png" ]; }
-  wait_for 5 shot || fail "no screenshot"
-  [ "$(pixel "$work/blank.png" 40 40)" = "srgb(0,0,0)" ] || fail "xterm still shows: $(pixel "$work/blank.png" 40 40)"
-  blue=$(convert "$work/blank.png" -fill white +opaque 'srgb(0,0,255)' -fill black -opaque 'srgb(0,0,255)' -negate \
-    -format '%[fx:mean*w*h]' info:)
-  [ "${blue%.*}" -gt 1000 ] || fail "no greeting box ($blue blue pixels)"
+  blue_pixels() { convert "$work/blank.png" -fill white +opaque 'srgb(0,0,255)' -fill black -opaque 'srgb(0,0,255)' \
+    -negate -format '%[fx:round(mean*w*h)]' info:; }
+  # black where the xterm was, and the blue greeting box somewhere
+  blank_screen() {
+    import -window root "$work/blank.png" && [ -s "$work/blank.png" ] &&
+      [ "$(pixel "$work/blank.png" 40 40)" = "srgb(0,0,0)" ] && [ "$(blue_pixels)" -gt 1000 ]
+  }
+  wait_for 5 blank_screen ||
+    fail "not a black screen with the greeting: pixel $(pixel "$work/blank.png" 40 40), $(blue_pixels) blue pixels"
 
   # a key wakes it at once
   xdotool key shift

@@ -254,6 +254,13 @@ void ClockWindow::start_info()
     DODARUNRUN(1, "BL-INFO.EXE", "", 0);
 }
 
+std::string ClockWindow::clock_line() const
+{
+    if (m_model.mode() == blanker::ClockMode::Version) return std::string(blanker::msg::load(blanker::msg::VersionText));
+    host::HostClock clock;
+    return blanker::clock_text(clock.local_time(), m_intl, m_model.mode());
+}
+
 void ClockWindow::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
@@ -286,13 +293,7 @@ void ClockWindow::paintEvent(QPaintEvent* event)
             return;
         }
     }
-    std::string s;
-    if (m_model.mode() == blanker::ClockMode::Version) {
-        s = std::string(blanker::msg::load(blanker::msg::VersionText));
-    } else {
-        host::HostClock clock;
-        s = blanker::clock_text(clock.local_time(), m_intl, m_model.mode());
-    }
+    const std::string s = clock_line();
     p.setPen(text);
     p.drawText(client.adjusted(0, 1, 0, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, QString::fromLatin1(s.c_str()));
 }

@@ -59,6 +59,9 @@ struct Message {
     std::uint32_t message = 0;
     std::uint32_t wparam = 0;
     std::int32_t lparam = 0;
+    // The directory the message hands over (the directory exchange 905 with lParam not 0:
+    // the one the sender stored with DIRDLLCOPY); DIRDLLCOPY read in the handler gives it.
+    std::string text;
 };
 
 // Runs on the receiving program's own thread, inside dispatch_incoming.
@@ -80,6 +83,11 @@ enum class SendStatus { Answered, NoWindow, Refused, TimedOut };
 struct SendResult {
     SendStatus status = SendStatus::NoWindow;
     std::int32_t result = 0;
+    // The directory the receiver stored with DIRDLLCOPY while it handled the message, whole;
+    // the sender's next DIRDLLCOPY read gives it too, whatever other exchanges stored in the
+    // shared buffer meanwhile.
+    std::string text;
+    bool has_text = false;
 };
 // Sends and waits for the answer, at most the send time limit; messages sent to this
 // process meanwhile are handled, so two programs sending to each other never block.

@@ -133,17 +133,7 @@ bool level7(Interpreter& in, Value& out)
         if (row.kind == SymbolKind::UnaryOperator) {
             const int op = t.id;
             if (!next_token(in) || !primary(in, out)) return false;
-            std::int32_t n = 0;
-            if (!to_integer(out, n)) return fail(in, err::NotInteger);
-            switch (op) {
-            case sym::Plus: break;
-            case sym::Minus: n = wrap(-static_cast<std::int64_t>(n)); break;
-            case sym::Not: n = n == 0 ? 1 : 0; break;
-            case sym::Complement: n = ~n; break;
-            default: return fail(in, err::UnaryOpNotFound);
-            }
-            out.set_integer(n);
-            return true;
+            return apply_unary(in, op, out);
         }
         if (row.kind == SymbolKind::Function) return call_function(in, out);
         if (row.kind == SymbolKind::Special) {
@@ -170,7 +160,7 @@ bool climb(Interpreter& in, Value& out, int min_level)
         if (!next_token(in)) return false;
         Value right;
         if (!level7(in, right) || !climb(in, right, level + 1)) return false;
-        if (!(level == 3 ? compare(in, op, out, right) : binary(in, op, out, right))) return false;
+        if (!apply_binary(in, op, out, right)) return false;
     }
     if (min_level <= 3 && current_is(in, sym::Assign)) return fail(in, err::IllegalAssignment);
     return true;
@@ -218,6 +208,28 @@ bool primary(Interpreter& in, Value& out)
 }
 
 } // namespace
+
+int binary_level(int id) { return id >= 0 && id < SymbolCount ? level_of[static_cast<std::size_t>(id)] : 0; }
+
+bool apply_binary(Interpreter& in, int op, Value& left, Value& right)
+{
+    return level_of[static_cast<std::size_t>(op)] == 3 ? compare(in, op, left, right) : binary(in, op, left, right);
+}
+
+bool apply_unary(Interpreter& in, int op, Value& operand)
+{
+    std::int32_t n = 0;
+    if (!to_integer(operand, n)) return fail(in, err::NotInteger);
+    switch (op) {
+    case sym::Plus: break;
+    case sym::Minus: n = wrap(-static_cast<std::int64_t>(n)); break;
+    case sym::Not: n = n == 0 ? 1 : 0; break;
+    case sym::Complement: n = ~n; break;
+    default: return fail(in, err::UnaryOpNotFound);
+    }
+    operand.set_integer(n);
+    return true;
+}
 
 bool evaluate_statement(Interpreter& in, Value& out)
 {

@@ -10,4 +10,14 @@ struct Interpreter;
 // False with the last error code set on failure.
 bool evaluate_statement(Interpreter& in, Value& out);
 
+// The two-operand level of an operator id (1 to 6, 3 for the comparisons); 0 for any other id.
+int binary_level(int id);
+
+// Applies a two-operand operator to the left operand; false with the last error code set.
+bool apply_binary(Interpreter& in, int op, Value& left, Value& right);
+
+// Applies a one-operand operator ("+", "-", "!", "~") to its operand; false with the last
+// error code set.
+bool apply_unary(Interpreter& in, int op, Value& operand);
+
 } // namespace script

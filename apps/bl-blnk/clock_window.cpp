@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -72,6 +73,7 @@ ClockWindow::ClockWindow(const ClockOptions& options, platform::Profile& profile
     read_intl();
     // A monitor plugged in, taken away or changed while blanked: cover them all again.
     auto recover = [this] {
+        m_cover_requests = 0;
         if (m_model.blanked()) cover_monitors();
     };
     auto watch = [this, recover](QScreen* screen) {
@@ -109,6 +111,10 @@ void ClockWindow::start(std::uint32_t dll_window)
     m_since_tick.start();
     m_model.start();
     INSTALLRECORD(1, dll_window);
+    // The counter lives as long as the shared items: a blanker that ran before left its last
+    // count there, which would blank the screen at the first tick. Starting the program is
+    // input enough to count from 0.
+    note_input();
 }
 
 void ClockWindow::hook_notification(bool mouse_move)
@@ -170,6 +176,13 @@ bool ClockWindow::blanking_inhibited()
 
 void ClockWindow::reset_idle() { note_input(); }
 
+QRect ClockWindow::all_monitors() const
+{
+    QRect all;
+    for (const QScreen* s : QGuiApplication::screens()) all = all.united(s->geometry());
+    return all.isEmpty() ? QRect(0, 0, 640, 480) : all;
+}
+
 void ClockWindow::cover_monitors()
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
@@ -185,7 +198,7 @@ void ClockWindow::cover_monitors()
         if (g.left() < l.left()) edges.left = i;
         if (g.right() > r.right()) edges.right = i;
     }
-    if (all.isEmpty()) all = QRect(0, 0, 640, 480);
+    all = all_monitors();
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setGeometry(all);
@@ -197,6 +210,8 @@ void ClockWindow::cover_screen()
     const QScreen* s = QGuiApplication::primaryScreen();
     const QRect virt = s ? s->virtualGeometry() : QRect(0, 0, 640, 480);
     QCursor::setPos(virt.right(), virt.bottom());
+    place_greeting();
+    m_cover_requests = 0;
     setCursor(Qt::BlankCursor);
     const bool mapped = isVisible();
     m_x11.set_fullscreen_above(static_cast<std::uint32_t>(winId()), true, mapped);
@@ -223,7 +238,11 @@ void ClockWindow::uncover_screen(const blanker::Rect& clock, bool shown)
     update();
 }
 
-void ClockWindow::repaint(blanker::Erase) { update(); }
+void ClockWindow::repaint(blanker::Erase)
+{
+    if (m_model.blanked()) place_greeting();
+    update();
+}
 
 std::uint32_t ClockWindow::find_baylark_window() { return FINDBAYLARKWINDOW(0); }
 void ClockWindow::bring_win_forth(std::uint32_t window) { BRINGWINFORTH(window); }
@@ -235,7 +254,7 @@ void ClockWindow::start_info()
     DODARUNRUN(1, "BL-INFO.EXE", "", 0);
 }
 
-void ClockWindow::paintEvent(QPaintEvent*)
+void ClockWindow::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setFont(m_font);
@@ -254,6 +273,19 @@ void ClockWindow::paintEvent(QPaintEvent*)
     p.fillRect(rect(), back);
     p.setPen(WindowTextColor);
     p.drawRect(rect().adjusted(0, 0, -1, -1)); // the border
+    const QRect client = rect().adjusted(Border, Border, -Border, -Border);
+    if (m_model.mode() == blanker::ClockMode::Seconds) {
+        // Redrawn every second: a partial repaint (something moved over the clock) draws no
+        // text and waits for the next tick, which repaints the whole clock.
+        const QRect on_screen = screen() ? QRect(mapFromGlobal(screen()->virtualGeometry().topLeft()),
+                                                 screen()->virtualGeometry().size())
+                                         : rect();
+        const QRect visible = client.intersected(on_screen);
+        if (!event->rect().contains(visible)) {
+            show();
+            return;
+        }
+    }
     std::string s;
     if (m_model.mode() == blanker::ClockMode::Version) {
         s = std::string(blanker::msg::load(blanker::msg::VersionText));
@@ -262,19 +294,25 @@ void ClockWindow::paintEvent(QPaintEvent*)
         s = blanker::clock_text(clock.local_time(), m_intl, m_model.mode());
     }
     p.setPen(text);
-    const QRect client = rect().adjusted(Border, Border + 1, -Border, -Border);
-    p.drawText(client, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, QString::fromLatin1(s.c_str()));
+    p.drawText(client.adjusted(0, 1, 0, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, QString::fromLatin1(s.c_str()));
+}
+
+void ClockWindow::place_greeting()
+{
+    // The greeting is read again for each place; the box goes on the primary monitor. It
+    // moves only when placed (blanking, then every minute), not at every expose.
+    m_greeting = blanker::greeting_text(m_profile.get_string("NewLark", "Greeting", " "));
+    const QScreen* s = QGuiApplication::primaryScreen();
+    const QRect screen = s ? s->geometry() : QRect(0, 0, 640, 480);
+    const blanker::Rect b = blanker::greeting_box(screen.width(), screen.height(), m_greeting.size(), m_char_width,
+                                                  m_char_height, m_random);
+    m_greeting_box = QRect(screen.x() + b.x, screen.y() + b.y, b.width, b.height);
 }
 
 void ClockWindow::paint_greeting(QPainter& p)
 {
-    // The greeting is read at every paint; the box goes on the primary monitor.
-    const std::string greeting = blanker::greeting_text(m_profile.get_string("NewLark", "Greeting", " "));
-    const QScreen* s = QGuiApplication::primaryScreen();
-    const QRect screen = s ? s->geometry().translated(-geometry().topLeft()) : rect();
-    const blanker::Rect b = blanker::greeting_box(screen.width(), screen.height(), greeting.size(), m_char_width,
-                                                  m_char_height, m_random);
-    const QRect box(screen.x() + b.x, screen.y() + b.y, b.width, b.height);
+    const QRect box = m_greeting_box.translated(-geometry().topLeft());
+    const std::string& greeting = m_greeting;
     p.setBrush(QColor(0, 0, 255));
     p.setPen(Qt::black); // the default pen
     p.drawRect(box.adjusted(0, 0, -1, -1));
@@ -324,8 +362,23 @@ void ClockWindow::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) m_model.on_next_mode();
 }
 
+void ClockWindow::resizeEvent(QResizeEvent*) { keep_covering(); }
+
+void ClockWindow::keep_covering()
+{
+    // A window manager without _NET_WM_FULLSCREEN_MONITORS fits a full-screen window to one
+    // monitor; asked again once it has done so, it lets the window cover them all. A few
+    // times per blank at most, so as not to fight one that insists.
+    if (!m_model.blanked() || geometry() == all_monitors() || m_cover_requests >= 4) return;
+    ++m_cover_requests;
+    QTimer::singleShot(50, this, [this] {
+        if (m_model.blanked() && geometry() != all_monitors()) cover_monitors();
+    });
+}
+
 void ClockWindow::moveEvent(QMoveEvent*)
 {
+    keep_covering();
     if (!m_model.blanked() && isVisible()) {
         const QPoint origin = screen_origin();
         m_model.on_move(x() - origin.x() + Border, y() - origin.y() + Border);

@@ -63,12 +63,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void read_intl();
     void cover_monitors();
+    QRect all_monitors() const;
+    void keep_covering();
+    void place_greeting();
     void paint_greeting(class QPainter& p);
     blanker::ClockGeometry compute_geometry();
 
@@ -79,12 +83,15 @@ private:
     blanker::Blanker m_model;
     script::IntlSettings m_intl;
     blanker::GreetingRandom m_random;
+    std::string m_greeting;
+    QRect m_greeting_box;
     X11WindowState m_x11;
     QTimer m_timer;
     QElapsedTimer m_since_tick;
     qint64 m_carry_ms = 0;
     std::uint32_t m_dll_window = 0;
     bool m_inverted = false;
+    int m_cover_requests = 0;
     bool m_pressed = false;
     QPoint m_press_at;
 };

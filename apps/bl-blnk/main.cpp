@@ -12,18 +12,21 @@
 #include "host/profile_file.h"
 #include "screensaver_service.h"
 
-#include <cstdio>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFileSystemWatcher>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #ifdef BAYLARK_HAVE_X11_ACTIVITY
 #include "host/x11/record_hook.h"
+#include "host/x11/x11_connection.h"
 #include "host/x11/x11_input_activity.h"
 #endif
 
@@ -92,14 +95,19 @@ int main(int argc, char** argv)
 #ifdef BAYLARK_HAVE_X11_ACTIVITY
     // Every key, button and movement of the display drives the idle counter, as the journal
     // hook does.
-    auto activity_connection = host::x11::Connection::open();
+    std::unique_ptr<host::x11::Connection> activity_connection = host::x11::Connection::open();
     std::unique_ptr<host::x11::X11InputActivity> activity;
-    if (activity_connection) activity = std::make_unique<host::x11::X11InputActivity>(*activity_connection);
     std::unique_ptr<QSocketNotifier> activity_notifier;
-    if (activity && activity->available()) {
-        host::x11::feed_record_hook(*activity);
-        activity_notifier = std::make_unique<QSocketNotifier>(activity->descriptor(), QSocketNotifier::Read);
-        QObject::connect(activity_notifier.get(), &QSocketNotifier::activated, [&] { activity->handle_pending(); });
+    if (activity_connection) {
+        activity = std::make_unique<host::x11::X11InputActivity>(*activity_connection);
+        if (activity->available()) {
+            host::x11::feed_record_hook(*activity);
+            activity_notifier = std::make_unique<QSocketNotifier>(activity->descriptor(), QSocketNotifier::Read);
+            QObject::connect(activity_notifier.get(), &QSocketNotifier::activated, [&] { activity->handle_pending(); });
+            // events read while the connection answered something else wait in its queue
+            QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                             [&] { activity->handle_pending(); });
+        }
     }
 #endif
 

@@ -19,7 +19,16 @@ bool ScreenSaverService::serve()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
-    if (!bus.registerService(ServiceName)) return false;
+    if (!bus.registerService(ServiceName)) {
+        // Another program serves it; should it go, the blanker takes over.
+        if (!m_owner_watcher) {
+            m_owner_watcher = new QDBusServiceWatcher(ServiceName, bus, QDBusServiceWatcher::WatchForUnregistration, this);
+            connect(m_owner_watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+                if (serve()) m_owner_watcher->deleteLater(), m_owner_watcher = nullptr;
+            });
+        }
+        return false;
+    }
     new ScreenSaverAdaptor(this);
     for (const char* path : Paths) bus.registerObject(path, this, QDBusConnection::ExportAdaptors);
     // An inhibition ends with the program that holds it, also when it dies without UnInhibit.

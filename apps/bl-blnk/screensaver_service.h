@@ -44,6 +44,7 @@ private:
     std::map<uint, Inhibition> m_inhibitions;
     uint m_next = 1;
     QDBusServiceWatcher* m_watcher = nullptr;
+    QDBusServiceWatcher* m_owner_watcher = nullptr;
 };
 
 // The D-Bus face of the service.

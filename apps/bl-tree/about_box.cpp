@@ -1,5 +1,6 @@
 #include "apps/bl-tree/about_box.h"
 
+#include "host/qt/dialog_template.h"
 #include "tree/tree_strings.h"
 
 #include <QLabel>
@@ -8,17 +9,6 @@
 
 namespace bltree {
 
-namespace {
-
-// Dialog units: a quarter of the average character width, an eighth of the character height.
-struct Units {
-    int cw, ch;
-    int x(int dlu) const { return dlu * cw / 4; }
-    int y(int dlu) const { return dlu * ch / 8; }
-    QRect rect(int l, int t, int w, int h) const { return QRect(x(l), y(t), x(w), y(h)); }
-};
-
-} // namespace
 
 QPixmap tree_icon(int size)
 {
@@ -45,27 +35,22 @@ QPixmap tree_icon(int size)
     return pm;
 }
 
-AboutBox::AboutBox(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+AboutBox::AboutBox(QWidget* owner) : QDialog(owner, hostqt::DialogFrame)
 {
     setWindowTitle(tree::text::AboutCaption);
-    const QFontMetrics fm(font());
-    const Units u{fm.averageCharWidth(), fm.height()};
-    setFixedSize(u.x(166), u.y(113));
+    const hostqt::DisplayFont font = hostqt::measure_display_font();
+    hostqt::size_dialog(*this, font, 166, 113);
     auto* icon = new QLabel(this);
     icon->setPixmap(tree_icon(32));
-    icon->setGeometry(u.x(5), u.y(3), 32, 32);
+    icon->setGeometry(platform::dialog_x(5, font.cell), platform::dialog_y(3, font.cell), 32, 32);
     auto* version = new QLabel(tree::text::AboutVersion, this);
     version->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    // Wide enough for the text in any font; centred on the place the layout gives it.
-    const QRect place = u.rect(57, 10, 51, 8);
-    const int width = std::max(place.width(), fm.horizontalAdvance(version->text()) + 4);
-    version->setGeometry(place.center().x() - width / 2, place.top(), width, std::max(place.height(), fm.height()));
+    hostqt::place(*version, font, 57, 10, 51, 8);
     auto* ok = new QPushButton(tree::text::AboutOk, this);
-    ok->setGeometry(u.rect(63, 89, 41, 18));
+    hostqt::place(*ok, font, 63, 89, 41, 18);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    if (owner) move(owner->mapToGlobal(QPoint(u.x(14), u.y(17))));
+    if (owner) move(owner->mapToGlobal(QPoint(platform::dialog_x(14, font.cell), platform::dialog_y(17, font.cell))));
 }
 
 } // namespace bltree

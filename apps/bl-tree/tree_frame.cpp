@@ -1,14 +1,13 @@
 #include "apps/bl-tree/tree_frame.h"
 
 #include "apps/bl-tree/about_box.h"
+#include "host/qt/display_font.h"
 #include "tree/tree_strings.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -124,8 +123,8 @@ void TreeClient::resizeEvent(QResizeEvent*) { m_frame.model().size(width(), heig
 
 QSize TreeFrame::start_size(const QSize& screen) { return QSize(screen.width() / 80 * 25, screen.height() / 25 * 18); }
 
-TreeFrame::TreeFrame(platform::FileSystem& fs, platform::BlDll& dll)
-    : m_model(fs, dll, *this), m_font(QFontDatabase::systemFont(QFontDatabase::FixedFont))
+TreeFrame::TreeFrame(platform::FileSystem& fs, platform::BlDll& dll, platform::Dialogs& dialogs)
+    : m_dialogs(dialogs), m_model(fs, dll, *this), m_font(hostqt::measure_display_font().font)
 {
     setWindowTitle(tree::text::InitialTitle);
     setWindowIcon(QIcon(tree_icon(32)));
@@ -231,9 +230,7 @@ void TreeFrame::busy(bool on)
 
 void TreeFrame::warning(std::string_view text)
 {
-    QString s = latin1(text);
-    s.replace("\r\n", "\n");
-    QMessageBox::warning(this, DefaultCaption, s, QMessageBox::Ok);
+    m_dialogs.message_box(platform::Owner::MainWindow, text, DefaultCaption, platform::mb::Ok | platform::mb::IconExclamation);
 }
 
 void TreeFrame::show_about()
@@ -242,7 +239,7 @@ void TreeFrame::show_about()
     box.exec();
 }
 
-void TreeFrame::beep() { QApplication::beep(); }
+void TreeFrame::beep() { m_dialogs.beep(); }
 
 void TreeFrame::painted()
 {

@@ -2,6 +2,7 @@
 // "&About Tree...", the "&Disks" menu, the client area that draws the tree model and hands
 // it the keys and the mouse, and the vertical scroll bar.
 #pragma once
+#include "platform/dialogs.h"
 #include "tree/tree_window.h"
 
 #include <QFont>
@@ -35,7 +36,8 @@ private:
 class TreeFrame : public QMainWindow, public tree::TreeWindowHost {
     Q_OBJECT
 public:
-    TreeFrame(platform::FileSystem& fs, platform::BlDll& dll);
+    // The scan warnings are shown through dialogs, owned by this window.
+    TreeFrame(platform::FileSystem& fs, platform::BlDll& dll, platform::Dialogs& dialogs);
 
     tree::TreeWindow& model() { return m_model; }
     TreeClient* client() const { return m_client; }
@@ -68,6 +70,7 @@ private:
     void build_menus();
     void scroll_action(int action);
 
+    platform::Dialogs& m_dialogs;
     tree::TreeWindow m_model;
     QFont m_font;
     TreeClient* m_client = nullptr;

@@ -6,10 +6,10 @@
 #include "host/host_bl_dll.h"
 #include "host/profile_file.h"
 #include "platform/file_system_directory.h"
-#include "platform/memory_dialogs.h"
+#include "host/qt/qt_dialogs.h"
+#include "platform/memory_services.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QScreen>
 #include <QSocketNotifier>
 
@@ -21,17 +21,6 @@
 namespace {
 
 constexpr const char* WindowClass = "BayTree";
-
-// The library's own message (a program not found) as a real message box.
-class BoxDialogs : public platform::MemoryDialogs {
-public:
-    int message_box(platform::Owner, std::string_view text, std::string_view caption, unsigned) override
-    {
-        QMessageBox::warning(nullptr, QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())),
-                             QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-        return platform::button::Ok;
-    }
-};
 
 // Another running BL-TREE is brought forth instead of starting a second one.
 bool raise_previous_instance(host::HostBlDll& dll)
@@ -52,12 +41,14 @@ int run_window(int argc, char** argv, platform::FileSystem& fs)
     // The X11 class of every window of the program.
     QCoreApplication::setApplicationName(WindowClass);
     QApplication app(argc, argv);
-    BoxDialogs dialogs;
+    platform::MemoryInput input;
+    hostqt::QtDialogs dialogs(input);
     platform::FileSystemDirectory workdir(fs);
     host::HostBlDll dll(dialogs, workdir);
     if (raise_previous_instance(dll)) return 0;
 
-    bltree::TreeFrame frame(fs, dll);
+    bltree::TreeFrame frame(fs, dll, dialogs);
+    dialogs.set_main_window(&frame);
     dll.register_main_window(WindowClass, [&frame](const platform::ProgramMessage& m) -> std::int32_t {
         if (m.message != platform::wm::Syscommand) return 0;
         if (m.wparam == platform::sc::Restore) frame.restore_and_raise();

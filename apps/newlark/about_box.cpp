@@ -1,5 +1,6 @@
 #include "apps/newlark/about_box.h"
 
+#include "host/qt/screen_place.h"
 #include "shell/messages.h"
 #include "shell/system_commands.h"
 
@@ -7,7 +8,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 
 namespace newlark {
 
@@ -66,17 +66,17 @@ QIcon baylark_icon()
     return icon;
 }
 
-AboutBox::AboutBox(QWidget* owner, QScreen* screen)
+AboutBox::AboutBox(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName("NEWABOUT");
     // System-modal: nothing else of the program takes input while it stands.
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(dx(240), dy(147));
-    if (screen) {
-        const QRect s = screen->geometry();
-        move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
-    }
+    // Frameless: its own size is its frame's.
+    const QRect screen = hostqt::screen_rect(owner);
+    const platform::ScreenRect at = platform::centred(width(), height(), screen.width(), screen.height());
+    move(screen.x() + at.x, screen.y() + at.y);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         m_done = true;

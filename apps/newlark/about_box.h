@@ -5,8 +5,6 @@
 #include <QIcon>
 #include <QTimer>
 
-class QScreen;
-
 namespace newlark {
 
 // The program's icon ("DAICON"), drawn here: a lark over a bay.
@@ -16,8 +14,8 @@ QPixmap baylark_icon_pixmap(int size);
 class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    // screen: the monitor that holds the main window.
-    AboutBox(QWidget* owner, QScreen* screen);
+    // Centred on the screen that holds the owner, the main window.
+    explicit AboutBox(QWidget* owner);
     // ABOUTPROC's WM_INITDIALOG: centre, control 500 set, timer 4 started.
     int run();
     bool timer_running() const { return m_timer.isActive(); }

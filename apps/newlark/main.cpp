@@ -15,6 +15,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QScreen>
+#include <QSocketNotifier>
 
 #include <chrono>
 #include <cstdio>
@@ -48,16 +49,13 @@ int memory_mode()
     return 0;
 }
 
-// The display font: the fixed-pitch system font, measured once.
-browser::TextMetrics measure(const QFont& font)
+// The browser's metrics from the display font the dialogs measured.
+browser::TextMetrics browser_metrics(const hostqt::DisplayFont& font)
 {
-    const QFontMetrics fm(font);
     browser::TextMetrics m;
-    // In a fixed-pitch font every character advances the same: that is the width the
-    // browser's columns count in.
-    m.char_width = std::max(1, fm.horizontalAdvance(QLatin1Char('0')));
-    m.char_height = std::max(1, fm.height());
-    m.external_leading = std::max(0, fm.leading());
+    m.char_width = font.cell.width;
+    m.char_height = font.cell.height;
+    m.external_leading = std::max(0, QFontMetrics(font.font).leading());
     return m;
 }
 
@@ -133,8 +131,7 @@ int main(int argc, char** argv)
         ::unsetenv(shell::OpenedByParentVariable);
     }
 
-    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    s.create_browser(font, measure(font));
+    s.create_browser(s.dialogs.font().font, browser_metrics(s.dialogs.font()));
     s.in.flags.cancel_request = false;
 
     if (!s.already_running) s.dll.win3mode(true, memory_mode());
@@ -164,6 +161,14 @@ int main(int argc, char** argv)
         window.showMinimized();
     }
     window.setFocus();
+    // The desktop service knows which window is NewLark's (its screen is "the screen") and
+    // follows the display's events on the Qt event loop.
+    s.desktop.set_main_window(static_cast<platform::DesktopWindow>(window.winId()));
+    std::unique_ptr<QSocketNotifier> desktop_events;
+    if (s.desktop.descriptor() >= 0) {
+        desktop_events = std::make_unique<QSocketNotifier>(s.desktop.descriptor(), QSocketNotifier::Read);
+        QObject::connect(desktop_events.get(), &QSocketNotifier::activated, [&s] { s.desktop.handle_events(); });
+    }
     FirstPaintReport first_paint;
     if (std::getenv("BAYLARK_REPORT_FIRST_PAINT")) window.file_list_view()->installEventFilter(&first_paint);
 

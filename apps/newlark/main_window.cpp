@@ -39,11 +39,10 @@ MainWindow::MainWindow(NewLarkState& state) : QWidget(nullptr), m_s(state)
 
     m_bar = new MenuBarWidget(this);
     m_bar->dropdown_at = [this](int index) { return dropdown_at(index); };
-    m_bar->on_choose = [this](int id) {
-        if (id >= shell::FirstItemId)
-            post(WmCommand, static_cast<std::uint32_t>(id), 0);
-        else
-            post(platform::wm::Syscommand, static_cast<std::uint32_t>(id), 0);
+    // The first drop-down holds the system commands (WM_SYSCOMMAND); the others the menu
+    // file's items (WM_COMMAND).
+    m_bar->on_choose = [this](int index, int id) {
+        post(index == 0 ? platform::wm::Syscommand : WmCommand, static_cast<std::uint32_t>(id), 0);
     };
     m_client = new QWidget(this);
     m_client->setObjectName("Client");
@@ -184,7 +183,7 @@ void MainWindow::menu_command(int id, std::int32_t param)
 
 void MainWindow::about()
 {
-    AboutBox box(this, screen());
+    AboutBox box(this);
     box.run();
 }
 

@@ -36,6 +36,10 @@ void draw_menu_text(QPainter& p, const QRect& r, const std::string& raw, int fla
 
 // ---- the bar ------------------------------------------------------------------------------
 
+namespace {
+bool is_system_title(const shell::DropDown& d);
+}
+
 MenuBarWidget::MenuBarWidget(QWidget* parent) : QWidget(parent)
 {
     setObjectName("MenuBar");
@@ -50,8 +54,14 @@ void MenuBarWidget::set_titles(const std::vector<shell::DropDown>& titles)
 
 int MenuBarWidget::row_height() const { return fontMetrics().height() + 8; }
 
+namespace {
+// The system commands' title: drawn as the system menu box, a bar in a small square.
+bool is_system_title(const shell::DropDown& d) { return d.title == "&-"; }
+} // namespace
+
 int MenuBarWidget::title_width(const shell::DropDown& d) const
 {
+    if (is_system_title(d)) return row_height() + 4;
     return fontMetrics().horizontalAdvance(latin1(shell::shown_text(d.title).text)) + 2 * TitlePadding;
 }
 
@@ -90,6 +100,14 @@ void MenuBarWidget::paintEvent(QPaintEvent*)
         const bool open = static_cast<int>(i) == m_open;
         if (open) p.fillRect(r, palette().color(QPalette::Highlight));
         p.setPen(palette().color(open ? QPalette::HighlightedText : QPalette::ButtonText));
+        if (is_system_title(m_titles[i])) {
+            const int side = row_height() - 10;
+            const QRect box(r.left() + (r.width() - side) / 2, r.top() + 5, side, side);
+            p.drawRect(box.adjusted(0, 0, -1, -1));
+            const int bar = std::max(2, side / 6);
+            p.fillRect(QRect(box.left() + 3, box.center().y() - bar / 2, side - 6, bar), p.pen().color());
+            continue;
+        }
         draw_menu_text(p, r.adjusted(TitlePadding, 0, -TitlePadding, 0), m_titles[i].title, Qt::AlignLeft);
     }
     p.setPen(palette().color(QPalette::Mid));
@@ -114,8 +132,8 @@ bool MenuBarWidget::open(int index)
     if (index >= title_count()) return false; // opening may have replaced the bar
     auto* popup = new DropDownPopup(dropdown, this);
     popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->on_choose = [this](int id) {
-        if (on_choose) on_choose(id);
+    popup->on_choose = [this, index](int id) {
+        if (on_choose) on_choose(index, id);
     };
     popup->on_neighbour = [this, index](int step) {
         const int n = title_count();

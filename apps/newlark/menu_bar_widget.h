@@ -24,8 +24,8 @@ public:
     // The drop-down at an index with its states as they are now (refreshed by the caller,
     // which runs the item state refresh first).
     std::function<shell::DropDown(int index)> dropdown_at;
-    // An item was chosen.
-    std::function<void(int id)> on_choose;
+    // An item of the drop-down at index was chosen.
+    std::function<void(int index, int id)> on_choose;
 
     // The titles; index 0 onward as the drop-downs are numbered for dropdown_at.
     void set_titles(const std::vector<shell::DropDown>& titles);

@@ -6,6 +6,11 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QRawFont>
+
+#include <array>
+#include <vector>
 
 class QPainter;
 
@@ -28,6 +33,14 @@ private:
 
     QPainter& m_painter;
     QFontMetrics m_metrics;
+    // A fixed-pitch font's glyphs by Latin-1 code, drawn as glyph runs at whole character
+    // steps: no text layout per cell. Empty when the font has no raw form.
+    QRawFont m_raw;
+    std::array<quint32, 256> m_glyphs{};
+    int m_advance = 0;
+    QGlyphRun m_run;
+    QList<quint32> m_run_glyphs;
+    QList<QPointF> m_run_positions;
     QColor m_window;
     QColor m_text;
 };

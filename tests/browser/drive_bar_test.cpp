@@ -338,3 +338,20 @@ TEST_F(DriveBarFixture, OnePixelBarHasNoSlots)
         paint();
     }
 }
+
+// Resizing keeps the first visible drive in range: a wider bar shows the last drives without
+// empty slots, and all drives fitting starts from the first.
+TEST_F(DriveBarFixture, ResizeKeepsTheFirstVisibleDriveInRange)
+{
+    drives({{'C', Fixed}, {'D', Fixed}, {'E', Fixed}, {'F', Fixed}, {'G', Fixed}, {'H', Fixed}, {'I', Fixed},
+            {'J', Fixed}, {'K', Fixed}, {'L', Fixed}});
+    lay_out(30); // (30 - 4) / 6 = 4 visible
+    for (int press = 0; press < 10; ++press) bar->mouse(MouseEvent::LeftDown, 30 * Cw - 4, 10);
+    ASSERT_EQ(bar->first_visible_drive(), 6);
+    lay_out(45); // 6 visible: at most 4 scrolled off
+    EXPECT_EQ(bar->first_visible_drive(), 4);
+    EXPECT_EQ(letters().back(), "text 286,4 opaque \"L\"");
+    lay_out(80); // all fit
+    EXPECT_TRUE(bar->all_drives_fit());
+    EXPECT_EQ(bar->first_visible_drive(), 0);
+}

@@ -3,10 +3,11 @@
 # user would see it: class and title, the About box for 3.5 seconds and then the start-up
 # block's effect, drop-down items, a script error box, browsing by keys, a directory exchange
 # with a second program, a profile change, closing.
-#   newlark_desktop.sh NEWLARK BL-RUN      (run under tests/support/with-desktop)
+#   newlark_desktop.sh NEWLARK BL-RUN [BL-BLNK]      (run under tests/support/with-desktop)
 set -uo pipefail
 newlark="$1"
 blrun="$2"
+blblnk="${3:-}"
 c="$DESKTOP_DIR/c"
 mkdir -p "$c/DIRA" "$c/DIRB"
 printf 'seed\r\n' >"$c/SEED.TXT"
@@ -23,6 +24,8 @@ printf '[NewLark]\nBetaWarn=0\n[Drives]\nC=%s\n' "$c" >"$BAYLARK_WININI"
   printf "  setdisplay('long', '', '')\r\n"
   printf " &Date\r\n"
   printf "  iniwrite('Test', 'Date', datetime())\r\n"
+  printf " &Place the xterm\r\n"
+  printf "  winplace(0, 0, 500, 500, 'MoveMe')\r\n"
   printf " &Error\r\n"
   printf "  x = strsub('short', 10, 2)\r\n"
   printf "  iniwrite('Test', 'AfterError', 'ran')\r\n"
@@ -37,10 +40,26 @@ wait_for() {
   return 1
 }
 visible_windows() { xdotool search --onlyvisible --class Peanuts24 2>/dev/null | wc -l; }
+# The visible Peanuts24 window of a process, by its _NET_WM_PID.
+window_of_pid() {
+  local w
+  for w in $(xdotool search --onlyvisible --class Peanuts24 2>/dev/null); do
+    xprop -id "$w" _NET_WM_PID | grep -q "= $1\$" && { echo "$w"; return 0; }
+  done
+  return 1
+}
+windows_at_least() { [ "$(visible_windows)" -ge "$1" ]; }
+windows_exactly() { [ "$(visible_windows)" -eq "$1" ]; }
 ini_value() { sed -n "s/^$1=//p" "$BAYLARK_WININI" | tr -d '\r' | tail -n1; }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.4; }
 
 cd "$c"
+blanker_pid=""
+if [ -n "$blblnk" ]; then
+  "$blblnk" 30 >"$DESKTOP_DIR/blnk.log" 2>&1 &
+  blanker_pid=$!
+  wait_for 50 xdotool search --class BaylarkIsGreat || fail "the blanker did not start"
+fi
 "$newlark" TEST.BLM >"$DESKTOP_DIR/newlark.log" 2>&1 &
 pid=$!
 started=$(date +%s%N)
@@ -63,7 +82,7 @@ xdotool key Escape; sleep 0.3
 wait_for 60 test -d "$c/STARTED" || fail "the start-up block did not run"
 elapsed=$((($(date +%s%N) - started) / 1000000))
 [ "$elapsed" -ge 3400 ] || fail "the start-up block ran after only ${elapsed} ms"
-wait_for 20 test "$(visible_windows)" -eq 1 || fail "the About box is still up"
+wait_for 20 windows_exactly 1 || fail "the About box is still up"
 
 xdotool windowactivate --sync "$main" >/dev/null 2>&1
 xdotool windowfocus --sync "$main" >/dev/null 2>&1
@@ -87,10 +106,10 @@ other=$(timeout 10 "$blrun" --window Peanuts24 --dump d "$DESKTOP_DIR/other.bl" 
 
 # A script error shows a box; OK goes on with the run (error mode @cancel asks).
 key alt+t; key e
-wait_for 30 test "$(visible_windows)" -ge 2 || fail "no script error box"
+wait_for 30 windows_at_least 2 || fail "no script error box"
 import -window root "$DESKTOP_DIR/error.png" 2>/dev/null
 key Return
-wait_for 30 test "$(visible_windows)" -eq 1 || fail "the error box did not close"
+wait_for 30 windows_exactly 1 || fail "the error box did not close"
 
 # The LONG view, then a profile change by another program (written beside and renamed over).
 key alt+t; key l
@@ -113,10 +132,51 @@ key alt+t; key d
 sleep 0.5
 case "$(ini_value Date)" in *.*) ;; *) fail "a second profile change was not seen: '$(ini_value Date)'" ;; esac
 
-# Closing: the window goes and the program ends.
+# A drop-down item moves an xterm to the top-left quarter of the screen.
+xterm -T MoveMe -geometry 40x10+600+400 &
+xterm_pid=$!
+wait_for 50 xdotool search --name '^MoveMe$' || fail "no xterm"
+sleep 0.5
+xterm_win=$(xdotool search --name '^MoveMe$' | head -n1)
+xdotool windowactivate --sync "$main" >/dev/null 2>&1; sleep 0.3
+key alt+t; key p
+sleep 0.8
+eval "$(xdotool getwindowgeometry --shell "$xterm_win")"
+[ "$X" -lt 20 ] && [ "$Y" -lt 60 ] || fail "the xterm is at $X,$Y, not at the top left"
+[ "$WIDTH" -gt 400 ] && [ "$WIDTH" -le 512 ] || fail "the xterm is $WIDTH wide, not about half the screen"
+# The window list of the system commands (Alt+minus) names the xterm; choosing it brings it forth.
+xdotool windowactivate --sync "$main" >/dev/null 2>&1; sleep 0.3
+key alt+minus; key Right; key Return
+sleep 0.8
+[ "$(xdotool getactivewindow)" = "$xterm_win" ] || fail "choosing the xterm in the window list did not bring it forth"
+kill "$xterm_pid" 2>/dev/null; wait "$xterm_pid" 2>/dev/null
+xdotool windowactivate --sync "$main" >/dev/null 2>&1; sleep 0.3
+
+# A second instance: no About box at its start; AlreadyRunning is 1 there.
+printf "  iniwrite('Test', 'Second', AlreadyRunning)\r\n&T\r\n &X\r\n  x = 1\r\n" >"$c/SECOND.BLM"
+"$newlark" SECOND.BLM >"$DESKTOP_DIR/second.log" 2>&1 &
+pid2=$!
+wait_for 50 windows_at_least 2 || fail "no second main window"
+sleep 0.8
+[ "$(visible_windows)" -eq 2 ] || fail "the second instance showed an About box ($(visible_windows) windows)"
+wait_for 30 grep -q '^Second=' "$BAYLARK_WININI" || fail "the second instance's start-up block did not run"
+[ "$(ini_value Second)" = 1 ] || fail "AlreadyRunning in the second instance is '$(ini_value Second)'"
+second=$(window_of_pid "$pid2")
+wmctrl -i -c "$second"
+wait_for 50 bash -c "! kill -0 $pid2 2>/dev/null" || { fail "the second NewLark did not end on close"; kill "$pid2"; }
+# Closing one of two leaves the blanker running.
+if [ -n "$blanker_pid" ]; then
+  sleep 0.5
+  kill -0 "$blanker_pid" 2>/dev/null || fail "the blanker ended while a NewLark still ran"
+fi
+
+# Closing the last one: the window goes, the program ends, and so does the blanker.
 wmctrl -i -c "$main"
 wait_for 50 bash -c "! kill -0 $pid 2>/dev/null" || { fail "NewLark did not end on close"; kill "$pid"; }
 wait "$pid" 2>/dev/null
+if [ -n "$blanker_pid" ]; then
+  wait_for 50 bash -c "! kill -0 $blanker_pid 2>/dev/null" || { fail "the blanker still runs after the last NewLark"; kill "$blanker_pid"; }
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"; cat "$DESKTOP_DIR/newlark.log"; exit 1

@@ -7,7 +7,10 @@
 #include "script/interpreter.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -50,19 +53,50 @@ const std::string TestMenu = crlf({
     "  chosen = 'one'",
 });
 
+// Answers every message box that opens as a user would: reads it and presses its default
+// button (Return), so a test goes on while the program shows its boxes.
+class BoxAnswerer {
+public:
+    BoxAnswerer()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    texts.push_back((box->windowTitle() + " | " + box->text()).toStdString());
+                    QTest::keyClick(box, Qt::Key_Return);
+                }
+        });
+        m_timer.start();
+    }
+    std::vector<std::string> texts;
+
+private:
+    QTimer m_timer;
+};
+
 class NewLarkWidgets : public ::testing::Test {
 protected:
+    // The menu file the test starts with; an empty text means no file at all.
+    virtual std::string menu_text() const { return TestMenu; }
+    // Whether the profile is a readable file; else a directory stands in its place.
+    virtual bool readable_profile() const { return true; }
+
     void SetUp() override
     {
         m_dir = fs::temp_directory_path() / ("newlark-widgets-" + std::to_string(::getpid()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "c");
+        fs::create_directories(m_dir / "c" / "SUB");
+        fs::create_directories(m_dir / "d");
+        std::ofstream(m_dir / "d" / "ONLY.TXT") << "x";
         for (const char* name : {"ALPHA.TXT", "BETA.TXT", "NOTES.TXT", "ZETA.TXT"})
             std::ofstream(m_dir / "c" / name) << "x";
-        std::ofstream(m_dir / "c" / "TEST.BLM", std::ios::binary) << TestMenu;
+        if (!menu_text().empty()) std::ofstream(m_dir / "c" / "TEST.BLM", std::ios::binary) << menu_text();
         const std::string profile = (m_dir / "win.ini").string();
-        std::ofstream(profile) << "[NewLark]\nBetaWarn=0\n[Drives]\nC=" << (m_dir / "c").string() << "\n";
+        if (!readable_profile()) fs::create_directories(profile);
+        std::ofstream(profile) << "[NewLark]\nBetaWarn=0\n[Drives]\nC=" << (m_dir / "c").string()
+                               << "\nD=" << (m_dir / "d").string() << "\n";
         host::ProfileFile probe(profile);
         auto file_system = std::make_unique<host::HostFileSystem>(
             host::detect_drives(host::configured_drives(probe, m_dir.string())), host::configured_devices(probe),
@@ -77,9 +111,18 @@ protected:
         state->create_browser(font, metrics);
         window = std::make_unique<newlark::MainWindow>(*state);
         window->resize(640, 400);
+        // Registered, so that other parts' refresh messages reach it as in the program.
+        ASSERT_TRUE(window->register_window());
         window->show();
         // The start-up chain: menu load, About (skipped), start-up block.
-        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        settle();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 20; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(5);
+        }
     }
     void TearDown() override
     {
@@ -97,6 +140,7 @@ protected:
         return -1;
     }
 
+    BoxAnswerer boxes;
     fs::path m_dir;
     std::unique_ptr<newlark::NewLarkState> state;
     std::unique_ptr<newlark::MainWindow> window;
@@ -187,13 +231,17 @@ TEST_F(NewLarkWidgets, AltMinusOpensTheSystemCommands)
     for (const auto& e : bar().popup()->dropdown().entries) ids.push_back(e.id);
     EXPECT_NE(std::find(ids.begin(), ids.end(), 901), ids.end());
     EXPECT_NE(std::find(ids.begin(), ids.end(), 900), ids.end());
-    bar().popup()->close();
+    // The first entry, Close, closes the window.
+    ASSERT_EQ(ids[0], 0xF060);
+    QTest::keyClick(bar().popup(), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(NewLarkWidgets, KeysAndMouseReachTheFileList)
 {
     const browser::Listing& l = state->listing;
-    ASSERT_EQ(l.count(), 5u); // TEST.BLM and four text files
+    ASSERT_EQ(l.count(), 6u); // SUB, TEST.BLM and four text files
     const std::size_t start = l.cursor;
     QTest::keyClick(window.get(), Qt::Key_Down);
     EXPECT_EQ(l.cursor, start + 1);
@@ -213,6 +261,42 @@ TEST_F(NewLarkWidgets, KeysAndMouseReachTheFileList)
     EXPECT_FALSE(l.records[l.index[1]].marked);
 }
 
+TEST_F(NewLarkWidgets, DrivesAndDirectoriesByMouseAndKeys)
+{
+    browser::Browser& b = *state->browser;
+    ASSERT_EQ(b.drive_bar.drive_count(), 2);
+    ASSERT_TRUE(b.layout().all_drives_fit);
+    // A click on D's picture (the second, at 7 character widths) changes to D.
+    QTest::mouseClick(window->drive_bar_view(), Qt::LeftButton, {}, QPoint(7 * 8 + 12, 6));
+    settle();
+    EXPECT_EQ(state->listing.current_path, "D:\\");
+    EXPECT_EQ(b.drive_bar.selected_drive(), 3);
+    ASSERT_EQ(state->listing.count(), 1u);
+    // Ctrl+C goes back.
+    QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(state->listing.current_path, "C:\\");
+    EXPECT_EQ(b.drive_bar.selected_drive(), 2);
+
+    // A double-click on a directory enters it; the refresh message comes back to the window.
+    ASSERT_EQ(state->listing.records[state->listing.index[0]].name, "SUB");
+    const browser::Rect cell = b.file_list.cell_rect(0);
+    const QPoint at(cell.left + 12, (cell.top + cell.bottom) / 2);
+    // As the X server delivers it: press, release, the second press as a double-click, release.
+    QTest::mouseDClick(window->file_list_view(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(window->file_list_view(), Qt::LeftButton, {}, at);
+    settle();
+    EXPECT_EQ(state->listing.current_path, "C:\\SUB");
+    // On the path line, pressing and releasing on "C:" goes back to the root.
+    QTest::mouseClick(window->path_line_view(), Qt::LeftButton, {}, QPoint(2 * 8 + 2, 4));
+    settle();
+    EXPECT_EQ(state->listing.current_path, "C:\\");
+    // Backspace would climb; at the root it stays.
+    QTest::keyClick(window.get(), Qt::Key_Backspace);
+    settle();
+    EXPECT_EQ(state->listing.current_path, "C:\\");
+}
+
 TEST_F(NewLarkWidgets, FileListResizedToOnePixel)
 {
     window->file_list_view()->resize(1, 1);
@@ -221,6 +305,88 @@ TEST_F(NewLarkWidgets, FileListResizedToOnePixel)
     QTest::keyClick(window.get(), Qt::Key_End);
     window->file_list_view()->repaint();
     EXPECT_GE(state->browser->file_list.rows(), 1);
+}
+
+// No menu file at start: 504, the menu invalid (529 for a command); after the file appears,
+// "Re&load Menu" builds the bar and items run.
+class MissingMenu : public NewLarkWidgets {
+protected:
+    std::string menu_text() const override { return {}; }
+};
+
+TEST_F(MissingMenu, InvalidAtStartValidAfterReload)
+{
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_NE(boxes.texts[0].find("NewLark"), std::string::npos) << boxes.texts[0];
+    EXPECT_EQ(bar().title_count(), 1); // the system menu only
+    // The start-up command was refused too, as every command while the menu is invalid.
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_NE(boxes.texts[1].find("Menu invalid"), std::string::npos) << boxes.texts[1];
+    window->post(0x0111, 5000, 0);
+    settle();
+    ASSERT_EQ(boxes.texts.size(), 3u);
+    EXPECT_EQ(var("chosen"), "<undefined>");
+
+    std::ofstream(m_dir / "c" / "TEST.BLM", std::ios::binary) << TestMenu;
+    window->post(0x0112, 901, 0);
+    settle();
+    EXPECT_EQ(boxes.texts.size(), 3u);
+    EXPECT_EQ(bar().title_count(), 4);
+    window->post(0x0111, 5001, 0);
+    settle();
+    EXPECT_EQ(var("chosen"), "long");
+}
+
+// A profile that cannot be read: defaults everywhere (C is the home directory), the menu loads.
+class UnreadableProfile : public NewLarkWidgets {
+protected:
+    bool readable_profile() const override { return false; }
+};
+
+TEST_F(UnreadableProfile, StartsWithDefaults)
+{
+    EXPECT_TRUE(fs::is_directory(m_dir / "win.ini"));
+    EXPECT_EQ(bar().title_count(), 4);
+    EXPECT_EQ(var("Started"), "1");
+    EXPECT_EQ(state->listing.current_path, "C:\\");
+    EXPECT_EQ(state->in.intl.date_separator, '/');
+    window->post(0x0111, 5001, 0);
+    settle();
+    EXPECT_EQ(var("chosen"), "long");
+}
+
+// A menu file near the 65533-byte limit with 600 items in 20 drop-downs.
+class LargeMenu : public NewLarkWidgets {
+protected:
+    std::string menu_text() const override
+    {
+        std::string text;
+        for (int t = 0; t < 20; ++t) {
+            text += "Menu" + std::to_string(t) + "\r\n";
+            for (int i = 0; i < 30; ++i) {
+                text += " Item " + std::to_string(t) + "." + std::to_string(i) + (i == 15 ? " |" : "") + "\r\n";
+                text += "  chosen = '" + std::to_string(t * 30 + i) + "'   ; " + std::string(73, '-') + "\r\n";
+            }
+        }
+        return text;
+    }
+};
+
+TEST_F(LargeMenu, SixHundredItems)
+{
+    ASSERT_GT(menu_text().size(), 60000u);
+    ASSERT_LE(menu_text().size(), 65533u);
+    EXPECT_TRUE(boxes.texts.empty());
+    ASSERT_EQ(bar().title_count(), 21);
+    EXPECT_GE(bar().row_count(), 2); // the titles wrap at 640 pixels
+    ASSERT_TRUE(bar().open(20));
+    EXPECT_EQ(bar().popup()->dropdown().entries.size(), 30u);
+    // The drop-down stays on the screen.
+    EXPECT_LE(bar().popup()->geometry().right(), bar().screen()->availableGeometry().right());
+    QTest::keyClick(bar().popup(), Qt::Key_Up); // wraps to the last item
+    QTest::keyClick(bar().popup(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(var("chosen"), "599");
 }
 
 } // namespace

@@ -52,6 +52,15 @@ xdotool key Escape
 answer="$(answer_of $pid pause)"
 [ "$answer" = "ANSWER pause CANCEL" ] || fail "pause box answered '$answer'"
 
+# A Yes/No/Cancel box answered with the underlined letter of No, without Alt.
+"$gallery" askyesno >"$out/askyesno" &
+pid=$!
+win="$(find_window "Question")" || { kill $pid; fail "no askyesno box"; }
+xdotool windowactivate --sync "$win" 2>/dev/null
+xdotool key n
+answer="$(answer_of $pid askyesno)"
+[ "$answer" = "ANSWER askyesno NO" ] || fail "askyesno box answered '$answer'"
+
 # The display box: class, title, centred on the screen, closed by a character key.
 "$gallery" display 15 >"$out/display" &
 pid=$!

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -32,8 +33,9 @@ using platform::button::Ok;
 using platform::button::Yes;
 namespace mb = platform::mb;
 
-// Acts on the first modal box or dialog that opens, as the user would; closes everything
-// if none opens within five seconds so that a failing test does not hang.
+// Acts on the first modal box or dialog that opens, as the user would. If none opens within
+// five seconds, or the one acted on is still open five seconds later, the test fails and
+// every window is closed so that it does not hang.
 void when_shown(std::function<void(QWidget*)> act)
 {
     auto* poll = new QTimer;
@@ -45,7 +47,14 @@ void when_shown(std::function<void(QWidget*)> act)
             poll->stop();
             poll->deleteLater();
             delete clock;
+            QPointer<QWidget> acted(w);
             act(w);
+            QTimer::singleShot(5000, [acted] {
+                if (acted && acted->isVisible()) {
+                    ADD_FAILURE() << "the box or dialog did not close";
+                    QApplication::closeAllWindows();
+                }
+            });
         } else if (clock->elapsed() > 5000) {
             ADD_FAILURE() << "no box or dialog opened";
             poll->stop();

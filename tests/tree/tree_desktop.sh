@@ -17,13 +17,24 @@ wait_for() { local n=$(($1 * 10)); shift; for ((i = 0; i < n; i++)); do "$@" >/d
 
 drive="$work/drive"
 mkdir -p "$drive/Alpha" "$drive/Beta/Inner"
-printf '[Drives]\nC=%s\n[NewLark]\nBetaWarn=0\n' "$drive" >"$BAYLARK_WININI"
+printf '[NewLark]\nBetaWarn=0\n[Drives]\nC=%s\n' "$drive" >"$BAYLARK_WININI"
+# NewLark's menu file, found beside the profile file.
+printf 'Tree\r\n &Nothing\r\n  x = 1\r\n' >"$(dirname "$BAYLARK_WININI")/BAYLARK.BLM"
+# NewLark's main window, once its About box has gone.
+newlark_ready() {
+  local main="" n=0 w
+  for w in $(xdotool search --onlyvisible --class Peanuts24 2>/dev/null); do
+    n=$((n + 1))
+    [ "$(xdotool getwindowname "$w")" = "Baylark Ver 6.8M" ] && main=$w
+  done
+  [ -n "$main" ] && [ "$n" -eq 1 ]
+}
 
 # NewLark: the real one, or bl-run answering as its main window.
 if [ -n "$newlark" ]; then
   "$newlark" >"$work/newlark.log" 2>&1 &
   pids+=($!)
-  wait_for 20 xdotool search --class Peanuts24 || fail "NewLark did not show its window"
+  wait_for 20 newlark_ready || fail "NewLark did not show its main window"
 else
   "$run" --window Peanuts24 --serve 60 >"$work/peer.log" 2>&1 &
   pids+=($!)
@@ -41,7 +52,8 @@ else
 fi
 
 PATH="$work/bin:$PATH" "$tree" >"$work/tree.log" 2>&1 &
-pids+=($!)
+tree_pid=$!
+pids+=($tree_pid)
 wait_for 15 xdotool search --class BayTree || fail "no BayTree window"
 win=$(xdotool search --class BayTree | head -n1)
 wait_for 5 sh -c "xprop -id $win WM_NAME | grep -q 'Tree - C:'" || fail "title: $(xprop -id "$win" WM_NAME)"
@@ -55,6 +67,9 @@ timeout 10 "$tree" >"$work/second.log" 2>&1 || fail "a second BL-TREE did not en
 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
 wait_for 5 sh -c "[ \"\$(xdotool getactivewindow)\" = $win ]" || fail "the tree window did not get the focus"
 xdotool key Down Down Return
+# BL-TREE itself is in the directory chosen, where a NewLark it starts begins.
+beta="$(cd "$drive/Beta" && pwd -P)"
+wait_for 5 sh -c "[ \"\$(readlink /proc/$tree_pid/cwd)\" = '$beta' ]" || fail "BL-TREE is in $(readlink "/proc/$tree_pid/cwd")"
 
 # The NewLark's directory, as another program reads it with "otherdir".
 printf 'there = otherdir()\r\n' >"$work/ask.bl"
@@ -70,8 +85,12 @@ xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
 xdotool key Return
 if [ -n "$newlark" ]; then
   wait_for 20 xdotool search --class Peanuts24 || fail "BL-TREE did not start NewLark"
+  started=$(xdotool search --class Peanuts24 | head -n1)
+  pid=$(xprop -id "$started" _NET_WM_PID | sed -n 's/.* = //p')
+  [ -n "$pid" ] && pids+=("$pid")
+  [ "$(ps -o ppid= -p "$pid" | tr -d ' ')" = "$tree_pid" ] || fail "NewLark was not started by BL-TREE"
 else
   wait_for 10 test -s "$work/started" || fail "BL-TREE did not start NewLark"
-  [ "$(cat "$work/started")" = "$(cd "$drive/Beta" && pwd -P)" ] || fail "NewLark started in $(cat "$work/started")"
+  [ "$(cat "$work/started")" = "$beta" ] || fail "NewLark started in $(cat "$work/started")"
 fi
 echo "PASS"

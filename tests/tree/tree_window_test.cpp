@@ -130,7 +130,7 @@ protected:
                 received.push_back(dll.dirdllcopy_read(257));
             return 0;
         });
-        frame = std::make_unique<bltree::TreeFrame>(fs, dll);
+        frame = std::make_unique<bltree::TreeFrame>(fs, dll, dialogs);
         const int lh = frame->model().line_height();
         frame->resize(300, 0);
         frame->client()->setFixedHeight(lh * 10); // ten lines

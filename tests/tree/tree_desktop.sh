@@ -67,9 +67,9 @@ timeout 10 "$tree" >"$work/second.log" 2>&1 || fail "a second BL-TREE did not en
 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
 wait_for 5 sh -c "[ \"\$(xdotool getactivewindow)\" = $win ]" || fail "the tree window did not get the focus"
 xdotool key Down Down Return
-# BL-TREE itself is in the directory chosen, where a NewLark it starts begins.
+# The directory chosen, where a NewLark that BL-TREE starts begins (BL-TREE's own working
+# directory stays where it was: programs start in the current directory through posix_spawn).
 beta="$(cd "$drive/Beta" && pwd -P)"
-wait_for 5 sh -c "[ \"\$(readlink /proc/$tree_pid/cwd)\" = '$beta' ]" || fail "BL-TREE is in $(readlink "/proc/$tree_pid/cwd")"
 
 # The NewLark's directory, as another program reads it with "otherdir".
 printf 'there = otherdir()\r\n' >"$work/ask.bl"
@@ -89,6 +89,7 @@ if [ -n "$newlark" ]; then
   pid=$(xprop -id "$started" _NET_WM_PID | sed -n 's/.* = //p')
   [ -n "$pid" ] && pids+=("$pid")
   [ "$(ps -o ppid= -p "$pid" | tr -d ' ')" = "$tree_pid" ] || fail "NewLark was not started by BL-TREE"
+  [ "$(readlink "/proc/$pid/cwd")" = "$beta" ] || fail "NewLark started in $(readlink "/proc/$pid/cwd")"
 else
   wait_for 10 test -s "$work/started" || fail "BL-TREE did not start NewLark"
   [ "$(cat "$work/started")" = "$beta" ] || fail "NewLark started in $(cat "$work/started")"

@@ -22,6 +22,7 @@ public:
     platform::WindowId main_window() const override { return m_main; }
     bool dodarunrun(int show, std::string_view program, std::string_view parameters) override;
     void bring_win_forth(platform::WindowId window) override;
+    bool ignite_baylark(std::string_view parameters) override;
     std::string dirdllcopy_read(std::size_t size) override;
     void dirdllcopy_write(std::string_view text) override;
     int win3mode(bool set, int value) override;
@@ -35,10 +36,14 @@ public:
     int dispatch_incoming(int timeout_ms);
     // Readable whenever dispatch_incoming has something to handle, for a desktop event loop.
     int event_descriptor() const;
+    // Told of every program started, with its process id and show command (so the show
+    // command can be applied to its first window).
+    void on_started(std::function<void(int pid, int show)> hook) { m_on_started = std::move(hook); }
 
 private:
     platform::WorkingDirectory& m_workdir;
     platform::WindowId m_main = 0;
+    std::function<void(int pid, int show)> m_on_started;
 };
 
 } // namespace host

@@ -2,6 +2,7 @@
 #pragma once
 #include "platform/memory_bl_dll.h"
 #include "platform/memory_clipboard.h"
+#include "platform/memory_desktop.h"
 #include "platform/memory_dialogs.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_menu_source.h"
@@ -97,11 +98,12 @@ struct MemoryServices {
     MemoryClipboard clipboard;
     MemoryBlDll dll{dialogs};
     FileSystemDirectory workdir{file_system};
+    MemoryDesktop desktop;
 
     Services services()
     {
         return Services{dialogs, pump, clock, environment, profile, input, files, menu_source, file_system,
-                        clipboard, dll, workdir};
+                        clipboard, dll, workdir, desktop};
     }
 };
 

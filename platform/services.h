@@ -3,6 +3,7 @@
 #include "platform/bl_dll.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/environment.h"
 #include "platform/file_reader.h"
@@ -28,6 +29,7 @@ struct Services {
     Clipboard& clipboard;
     BlDll& dll;
     WorkingDirectory& workdir;
+    Desktop& desktop;
 };
 
 } // namespace platform

@@ -10,6 +10,8 @@
 #include "library/launch.h"
 #include "library/other_instance.h"
 #include "library/user_dialogs.h"
+#include "library/window_arrangement.h"
+#include "library/window_functions.h"
 #include "script/control_functions.h"
 #include "script/number_functions.h"
 #include "script/string_functions.h"
@@ -53,16 +55,16 @@ constexpr Entry entries[] = {
     {56, fn_strtrim},
     {57, fn_isnumber},
     {62, fn_error},
-    {63, nullptr},  // winarrange
-    {64, nullptr},  // wincloseall
-    {65, nullptr},  // winhide
-    {66, nullptr},  // winiconize
-    {67, nullptr},  // winzoom
-    {68, nullptr},  // winshow
-    {69, nullptr},  // winplace
-    {70, nullptr},  // winactivate
-    {71, nullptr},  // wingetact
-    {72, nullptr},  // winwaitcls
+    {63, library::fn_winarrange},
+    {64, library::fn_wincloseall},
+    {65, library::fn_winhide},
+    {66, library::fn_winiconize},
+    {67, library::fn_winzoom},
+    {68, library::fn_winshow},
+    {69, library::fn_winplace},
+    {70, library::fn_winactivate},
+    {71, library::fn_wingetact},
+    {72, library::fn_winwaitcls},
     {74, library::fn_filecopy},
     {75, library::fn_filemove},
     {76, library::fn_filedelete},
@@ -79,7 +81,7 @@ constexpr Entry entries[] = {
     {89, library::fn_run},
     {92, fn_char2num},
     {93, fn_num2char},
-    {95, nullptr},  // winclose
+    {95, library::fn_winclose},
     {104, library::fn_fileexist},
     {105, fn_strindex},
     {107, fn_min},
@@ -89,7 +91,7 @@ constexpr Entry entries[] = {
     {112, fn_datetime},
     {113, fn_ignoreinput},
     {114, fn_strfix},
-    {122, nullptr}, // wintitle
+    {122, library::fn_wintitle},
     {125, library::fn_filelocate},
     {126, fn_strscan},
     {127, browser::fn_currentfile},
@@ -98,7 +100,7 @@ constexpr Entry entries[] = {
     {130, library::fn_iniwrite},
     {131, fn_terminate},
     {132, library::fn_itemselect},
-    {133, nullptr}, // itemizewin
+    {133, library::fn_itemizewin},
     {134, library::fn_itemizefile},
     {135, library::fn_itemizedir},
     {136, library::fn_otherdir},

@@ -59,6 +59,9 @@ struct Interpreter {
     std::string line;
     std::string substituted;
     bool running = false;
+    // Nonzero: a run sets the cancel request once it has run this many lines, so that a
+    // block looping through jump lines stops after a fixed amount of work (fuzzing, tests).
+    std::uint64_t cancel_after_lines = 0;
     // The lines of the last block that jumped, and whether compact forms are used at all (a
     // test compares runs with and without them).
     LineCache line_cache;

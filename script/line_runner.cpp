@@ -250,6 +250,7 @@ bool run_lines(Interpreter& in, std::string_view block)
     in.jumped = false;
     bool finished = true;
     CachedLine* previous = nullptr;
+    std::uint64_t lines = 0;
     for (;;) {
         CachedLine* cached = nullptr;
         if (cached_mode) {
@@ -276,6 +277,7 @@ bool run_lines(Interpreter& in, std::string_view block)
         } else if (!read_line(in, in.line)) {
             break;
         }
+        if (in.cancel_after_lines != 0 && ++lines > in.cancel_after_lines) in.flags.cancel_request = true;
         if (!in.flags.exclusive) pump_messages(in);
         if (in.flags.cancel_request) {
             shell::script_error_report(in, msg::ExecutionTerminated, msg::ExecutionEnded, err::Class::Severe);

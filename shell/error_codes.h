@@ -26,6 +26,7 @@ constexpr Code WinZoomNotFound = 1042;
 constexpr Code WinShowNotFound = 1043;
 constexpr Code WinPlaceNotFound = 1044;
 constexpr Code WinActivateNotFound = 1045;
+constexpr Code WinTitleNotFound = 1046;
 
 // usage
 constexpr Code CopyMoveFromIllegal = 2002;

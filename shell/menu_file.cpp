@@ -1,5 +1,7 @@
 #include "shell/menu_file.h"
 
+#include "platform/host_text.h"
+
 #include "script/interpreter.h"
 #include "shell/error_report.h"
 #include "shell/messages.h"
@@ -179,15 +181,19 @@ ParseResult parse_menu(std::string_view text, MenuBuilder& builder, MenuBuilder:
 
 ReadFault read_whole(platform::MenuSource& source, platform::MenuFile& file, std::string& text)
 {
-    const std::uint64_t length = file.length();
+    // Never more than the limit and one byte: a file that is larger, or grows while it is
+    // read, costs no more memory than a file at the limit.
+    constexpr std::uint64_t Cap = MaxMenuFileLength + 1;
+    const std::uint64_t length = std::min(file.length(), Cap);
     switch (source.get_block(text, static_cast<std::size_t>(length) + 1)) {
     case platform::BlockFault::Allocate: return ReadFault::Allocate;
     case platform::BlockFault::Lock: text.clear(); return ReadFault::Lock;
     case platform::BlockFault::None: break;
     }
+    if (text.size() < Cap) text.resize(static_cast<std::size_t>(Cap));
     std::size_t total = 0;
-    while (total < length) {
-        const auto n = file.read(text.data() + total, std::min<std::uint64_t>(MaxMenuRead, length - total));
+    while (total < Cap) {
+        const auto n = file.read(text.data() + total, std::min<std::uint64_t>(MaxMenuRead, Cap - total));
         if (!n) {
             text.clear();
             return ReadFault::Read;
@@ -196,6 +202,13 @@ ReadFault read_whole(platform::MenuSource& source, platform::MenuFile& file, std
         total += *n;
     }
     text.resize(total);
+    if (total > MaxMenuFileLength) {
+        text.clear();
+        return ReadFault::TooBig;
+    }
+    // A menu file written with line feeds only reads as CR LF lines; load and scan both read
+    // through here, so their offsets agree.
+    platform::read_as_system_lines(text);
     return ReadFault::None;
 }
 
@@ -235,6 +248,7 @@ bool load_menu(script::Interpreter& in, MenuFileState& menu, MenuBuilder& builde
     case ReadFault::Allocate: return fail(msg::MenuWorkareaAlloc);
     case ReadFault::Lock: return fail(msg::MenuWorkareaLock);
     case ReadFault::Read: return fail(msg::MenuFileReadError);
+    case ReadFault::TooBig: return fail(msg::MenuFileTooBig);
     case ReadFault::None: break;
     }
 

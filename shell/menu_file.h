@@ -115,7 +115,7 @@ private:
 };
 
 // Why a whole-file read failed.
-enum class ReadFault { None, Allocate, Lock, Read };
+enum class ReadFault { None, Allocate, Lock, Read, TooBig };
 
 // Reads the opened file into text (its length plus a NUL), at most 65534 bytes per read.
 ReadFault read_whole(platform::MenuSource& source, platform::MenuFile& file, std::string& text);

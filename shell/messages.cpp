@@ -104,6 +104,7 @@ constexpr Message table[] = {
     {1043, "WinShow: Window not found"},
     {1044, "WinPlace: Window not found"},
     {1045, "WinActivate: Window not found"},
+    {1046, "WinTitle: Window not found"},
     {2002, "File Copy/Move: 'From' file illegal"},
     {2003, "File Copy/Move: 'To'   file illegal"},
     {2004, "File Copy/Move: Cannot copy/move wildcards into fixed root"},

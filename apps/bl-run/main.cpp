@@ -1,21 +1,29 @@
 // bl-run: the headless runner. Runs a file of command lines as one menu command, prints every
 // box and dialog it shows, answers them from the command line and dumps variables.
 #include "apps/bl-run/menu_options.h"
+#include "apps/bl-run/desktop_options.h"
 #include "apps/bl-run/file_setup.h"
 #include "apps/bl-run/transcript.h"
 #include "apps/bl-run/window_link.h"
+#include "dll/bl_dll.h"
 #include "host/host_bl_dll.h"
+#include "host/host_names.h"
 #include "host/host_services.h"
 #include "host/menu_file_source.h"
 #include "host/profile_file.h"
 #include "platform/file_system_directory.h"
 #include "platform/file_system_reader.h"
+#include "platform/host_text.h"
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +46,8 @@ answered from --answer.
 
   SCRIPT             file of command lines, run as one menu command run (run flags reset and
                      LastError set to 0 first); the file's bytes are the command block exactly,
-                     so jump offsets count from its first byte; "-" reads standard input
+                     so jump offsets count from its first byte (a file without any CR reads
+                     as CR LF lines); "-" reads standard input; at most 16 MiB
   --answer A[,A...]  answers for boxes and dialogs in the order they appear:
                      ok, cancel, yes, no, next, run, text=VALUE (typed text, then OK),
                      pick=N (select line N counting from 1, then OK), none (OK, nothing
@@ -79,6 +88,11 @@ answered from --answer.
                      for each
   --serve SECONDS    with --window: after the script keep answering messages for SECONDS, or
                      until a close command (WM_SYSCOMMAND SC_CLOSE) arrives
+  --desktop FILE     the run's desktop is the simulated desktop in FILE instead of the X
+                     display (without it: the display DISPLAY names, else no windows)
+  --print-desktop    after everything else print the desktop, topmost window first:
+                       WINDOW <title> | <class> | <l>,<t>,<r>,<b> | <flags>
+                     flags: visible or hidden, then any of minimized maximized active main
   --help             show this text
 
 Lines printed, fields separated by " | ", the answer after " -> ":
@@ -88,14 +102,18 @@ Lines printed, fields separated by " | ", the answer after " -> ":
   TEXTBOX <title> | <line 1> | <line 2> ... -> <answer>
   DISPLAY <seconds> | <title> | <text>
   DEBUG <last statement> | <value line> | <error line> | <next statement> -> <answer>
+  POST <title> | CLOSE|MINIMIZE|MAXIMIZE|RESTORE     each posted system command, when posted
+  INPUT <problem>                                    input could not be switched off
 The answer is one of OK, CANCEL, YES, NO, NEXT, RUN. Control characters are printed as \r, \n,
 \t or \xNN.
 
 SCRIPT runs first, then the --menu steps (load, --startup, each --item); --startup, --item and
 --print-menu need --menu.
 
-Exit status: 0 when the run took place, whatever the script did; 2 for unusable options or an
-unreadable script file.
+Exit status: 0 when the run took place, whatever the script did; 2 for unusable options, an
+unusable BAYLARK_SESSION, or a script that cannot be read, is not a regular file or is larger
+than 16 MiB. A malformed desktop file is reported with its line number on standard error and
+exits with 2 too.
 )";
 
 struct Options {
@@ -112,6 +130,7 @@ struct Options {
     bool print_listing = false;
     std::string window_class;
     double serve = -1;
+    blrun::DesktopOptions desktop;
 };
 
 [[noreturn]] void usage_error(const std::string& text)
@@ -177,6 +196,7 @@ Options parse_options(int argc, char** argv)
         } else if (arg == "--drive") {
             std::string error;
             if (!blrun::add_drive_option(value(), o.drives, error)) usage_error(error);
+        } else if (blrun::parse_desktop_option(arg, value, o.desktop)) {
         } else if (arg == "--print-listing") {
             o.print_listing = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -192,29 +212,48 @@ Options parse_options(int argc, char** argv)
     return o;
 }
 
-// The script's bytes, read once into one buffer sized by the file (standard input and other
-// unsized files grow it as they are read).
+// A script file is a regular file of at most this many bytes; standard input is read as far.
+constexpr std::size_t ScriptLimit = 16u << 20;
+
+// Reads up to the limit and one byte more, so that an endless input costs no more than that.
+bool read_bounded(int fd, std::string& bytes)
+{
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > ScriptLimit) return true;
+    }
+}
+
 std::string read_script(const std::string& name)
 {
-    const int fd = name == "-" ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) usage_error("cannot read script " + name);
     std::string bytes;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t used = 0;
-    char chunk[65536];
-    for (;;) {
-        // Into the buffer while it has room, then in chunks (a file that grew, or a pipe).
-        const bool room = used < bytes.size();
-        const ssize_t n = room ? ::read(fd, bytes.data() + used, bytes.size() - used) : ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) usage_error("cannot read script " + name);
-        if (n == 0) break;
-        if (!room) bytes.append(chunk, static_cast<std::size_t>(n));
-        used += static_cast<std::size_t>(n);
+    if (name == "-") {
+        if (!read_bounded(STDIN_FILENO, bytes)) usage_error("cannot read the script from standard input");
+    } else {
+        // Only a regular file is read; a named pipe or a device never blocks the open.
+        const int fd = host::open_regular_file(name);
+        if (fd < 0)
+            usage_error("cannot read script " + name + ": " +
+                        (errno == EINVAL ? std::string("not a regular file") : std::string(std::strerror(errno))));
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) > ScriptLimit) {
+            ::close(fd);
+            usage_error("cannot read script " + name + ": larger than 16 MiB");
+        }
+        // One buffer sized by the file: the script is read once, never copied to grow.
+        bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
+        const bool ok = read_bounded(fd, bytes);
+        ::close(fd);
+        if (!ok) usage_error("cannot read script " + name);
     }
-    if (fd != STDIN_FILENO) ::close(fd);
-    bytes.resize(used);
+    if (bytes.size() > ScriptLimit) usage_error("cannot read script " + name + ": larger than 16 MiB");
+    // A script written with line feeds only runs line by line, as if it had CR LF line ends.
+    platform::read_as_system_lines(bytes);
     return bytes;
 }
 
@@ -269,18 +308,20 @@ void dump_variable(script::Interpreter& in, const std::string& name)
 int main(int argc, char** argv)
 {
     Options options = parse_options(argc, argv);
+    // A session name that cannot be used is refused: it must never mean the user's own programs.
+    if (const std::string problem = bldll::session_problem(); !problem.empty()) usage_error(problem);
     const std::string block = options.has_script ? read_script(options.script) : std::string();
 
     platform::MemoryDialogs dialogs(options.answers);
     platform::MemoryMessagePump pump;
-    platform::MemoryInput input;
+    blrun::DesktopSession desktop;
+    if (std::string error; !desktop.open(options.desktop, error)) usage_error(error);
+    platform::Input& input = desktop.input();
     host::HostClock clock;
     host::HostEnvironment environment;
-    // Names of files given on the command line mean the directory bl-run was started in; the file
-    // service then moves the working directory to the current drive's.
+    // Names of files given on the command line mean the directory bl-run was started in.
     if (options.menu.has_menu && std::filesystem::exists(options.menu.file))
         options.menu.file = std::filesystem::absolute(options.menu.file).string();
-    // Made absolute: the file service moves the working directory to the current drive.
     host::ProfileFile profile(
         std::filesystem::absolute(options.win_ini.empty() ? host::default_profile_path() : options.win_ini).string());
     std::string drive_error;
@@ -291,8 +332,9 @@ int main(int argc, char** argv)
     platform::MemoryClipboard clipboard;
     platform::FileSystemDirectory workdir(*file_system);
     host::HostBlDll dll(dialogs, workdir);
+    desktop.attach(dll);
     platform::Services services{dialogs,     pump,         clock,     environment, profile, input, files,
-                                menu_source, *file_system, clipboard, dll,         workdir};
+                                menu_source, *file_system, clipboard, dll,         workdir, desktop.desktop()};
 
     dialogs.on_shown([](const platform::ShownDialog& shown) {
         // The hidden box of "delay" is not shown, so it prints nothing.
@@ -321,6 +363,7 @@ int main(int argc, char** argv)
         if (options.has_script) {
             script::begin_menu_command(in);
             script::run_lines(in, block);
+            input.enable(true); // as after every run
         }
         if (options.menu.has_menu) menu.run();
     }
@@ -332,6 +375,7 @@ int main(int argc, char** argv)
         for (const script::Variable& v : in.vars) dump_variable(in, v.name);
     if (options.print_listing) blrun::print_listing(listing, *file_system, dialogs, in.intl, std::cout);
     if (options.menu.print_menu) menu.print_menu(std::cout);
+    desktop.finish(std::cout);
     std::cout.flush();
     return 0;
 }

@@ -48,13 +48,12 @@ public:
         workdir = std::make_unique<platform::FileSystemDirectory>(*file_system);
         in = std::make_unique<script::Interpreter>(platform::Services{mem.dialogs, mem.pump, mem.clock, mem.environment,
                                                                       mem.profile, mem.input, mem.files, mem.menu_source, *file_system,
-                                                                      mem.clipboard, mem.dll, *workdir});
+                                                                      mem.clipboard, mem.dll, *workdir, mem.desktop});
         in->listing = &listing;
     }
     ~HostFilesFixture()
     {
         file_system.reset();
-        if (::chdir("/") != 0) {}
         std::error_code ec;
         fs::remove_all(m_top, ec);
     }

@@ -1,0 +1,87 @@
+// Other programs' windows on an X11 display, through EWMH and ICCCM: the managed top-level
+// windows topmost first (_NET_CLIENT_LIST_STACKING), plus the windows this program hid, so
+// that they stay findable; system commands as the window manager's client messages.
+#pragma once
+#include "host/x11/x11_connection.h"
+#include "platform/desktop.h"
+
+#include <chrono>
+#include <optional>
+#include <set>
+
+namespace host::x11 {
+
+class X11Desktop : public platform::Desktop {
+public:
+    explicit X11Desktop(Connection& connection);
+
+    std::vector<platform::WindowInfo> windows(unsigned fields) override;
+    std::optional<platform::WindowInfo> window(platform::DesktopWindow window, unsigned fields) override;
+    bool post_syscommand(platform::DesktopWindow window, platform::SysCommand command) override;
+    bool show(platform::DesktopWindow window, platform::ShowCommand command) override;
+    bool set_position(platform::DesktopWindow window, const platform::Rect& rect) override;
+    bool set_title(platform::DesktopWindow window, std::string_view title) override;
+    bool activate(platform::DesktopWindow window) override;
+    platform::DesktopWindow active_window() override;
+    platform::ScreenMetrics metrics() override;
+    void set_main_window(platform::DesktopWindow window) override;
+    platform::DesktopWindow main_window() const override { return m_main; }
+    void apply_show_command(int pid, platform::ShowCommand command) override;
+    bool show_commands_pending() const override { return !m_pending.empty(); }
+    int descriptor() const override { return m_conn.descriptor(); }
+    void handle_events() override;
+    bool wait_change(int timeout_ms) override;
+
+    // How long a show command waits for its program's window.
+    static constexpr std::chrono::milliseconds ShowWait{5000};
+
+private:
+    struct Extents {
+        int left = 0, right = 0, top = 0, bottom = 0;
+    };
+    struct Monitor {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    struct PendingShow {
+        int pid = 0;
+        platform::ShowCommand command = platform::ShowCommand::Normal;
+        std::chrono::steady_clock::time_point deadline;
+    };
+
+    std::vector<xcb_window_t> window_list(Atom property, bool topmost_first);
+    std::vector<xcb_window_t> stacking();
+    std::vector<platform::WindowInfo> read(const std::vector<xcb_window_t>& ids, unsigned fields);
+    bool exists(xcb_window_t window);
+    // The window manager's active window (else the focus window), as it says.
+    xcb_window_t wm_active();
+    bool is_hidden(xcb_window_t window) const;
+    void unhide(xcb_window_t window);
+    void watch(xcb_window_t window);
+    Extents extents(xcb_window_t window);
+    Monitor monitor();
+    std::uint32_t cardinal(xcb_window_t window, Atom property, std::uint32_t fallback);
+    void send_to_root(xcb_window_t window, Atom type, std::uint32_t d0, std::uint32_t d1 = 0, std::uint32_t d2 = 0,
+                      std::uint32_t d3 = 0, std::uint32_t d4 = 0);
+    void set_maximized(xcb_window_t window, bool on);
+    void iconify(xcb_window_t window);
+    void deiconify(xcb_window_t window);
+    void on_event(const xcb_generic_event_t* event);
+    void apply_pending_shows();
+
+    Connection& m_conn;
+    std::vector<xcb_window_t> m_hidden; // hidden by this program, most recently hidden first
+    std::set<xcb_window_t> m_watched;
+    platform::DesktopWindow m_main = 0;
+    std::optional<int> m_bottom; // the arrangement bottom, recorded once
+    std::optional<Extents> m_frame; // the frame of a real window, once one was seen
+    std::uint64_t m_changes = 0;
+    std::uint64_t m_seen = 0;
+    bool m_new_windows = false;
+    std::vector<PendingShow> m_pending;
+    // A window that takes no focus (xclock) cannot become the window manager's active window;
+    // once activated it counts as active until the window manager activates another.
+    xcb_window_t m_unfocusable_active = 0;
+    xcb_window_t m_active_before = 0;
+};
+
+} // namespace host::x11

@@ -249,8 +249,8 @@ bool run_lines(Interpreter& in, std::string_view block)
     in.running = true;
     in.jumped = false;
     bool finished = true;
-    CachedLine* previous = nullptr;
     std::uint64_t lines = 0;
+    CachedLine* previous = nullptr;
     for (;;) {
         CachedLine* cached = nullptr;
         if (cached_mode) {

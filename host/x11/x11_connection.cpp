@@ -34,6 +34,7 @@ constexpr const char* AtomNames[AtomCount] = {
     "_NET_WM_WINDOW_TYPE_NOTIFICATION",
     "_NET_CLOSE_WINDOW",
     "_NET_MOVERESIZE_WINDOW",
+    "_NET_RESTACK_WINDOW",
     "_NET_FRAME_EXTENTS",
     "_NET_REQUEST_FRAME_EXTENTS",
     "_NET_WORKAREA",

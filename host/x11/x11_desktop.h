@@ -79,9 +79,8 @@ private:
     bool m_new_windows = false;
     std::vector<PendingShow> m_pending;
     // A window that takes no focus (xclock) cannot become the window manager's active window;
-    // once activated it counts as active until the window manager activates another.
+    // once activated it counts as active while it stays the topmost window.
     xcb_window_t m_unfocusable_active = 0;
-    xcb_window_t m_active_before = 0;
 };
 
 } // namespace host::x11

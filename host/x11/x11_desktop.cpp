@@ -69,8 +69,10 @@ X11Desktop::X11Desktop(Connection& connection) : m_conn(connection)
 {
     xcb_change_window_attributes(m_conn.c(), m_conn.root(), XCB_CW_EVENT_MASK, &RootEvents);
     xcb_flush(m_conn.c());
-    m_conn.listen([this](const xcb_generic_event_t* e) { on_event(e); });
+    m_listener = m_conn.listen([this](const xcb_generic_event_t* e) { on_event(e); });
 }
+
+X11Desktop::~X11Desktop() { m_conn.unlisten(m_listener); }
 
 std::vector<xcb_window_t> X11Desktop::window_list(Atom property, bool topmost_first)
 {

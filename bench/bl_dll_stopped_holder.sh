@@ -8,7 +8,7 @@ runs="${2:-20}"
 blrun="$build/apps/bl-run/bl-run"
 peer="$build/tests/dll/bl-dll-peer"
 work="$(mktemp -d)"
-trap 'kill -CONT "${holder:-0}" 2>/dev/null; kill "${holder:-0}" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill -CONT "${holder:-0}" 2>/dev/null; kill "${holder:-0}" 2>/dev/null; rm -rf "$work"; rm -f /dev/shm/baylark-$(id -u)-bench$$*' EXIT
 export XDG_RUNTIME_DIR="$work" BAYLARK_SESSION="bench$$" HOME="$work" XDG_CONFIG_HOME="$work" BAYLARK_WININI="$work/win.ini"
 : > "$work/empty.bl"
 

@@ -277,17 +277,11 @@ std::int32_t run_handler(const Handler& handler, const Message& m, Exchange& ex)
     return result;
 }
 
-bool wait_writable(int fd, int timeout_ms)
+// Writes all of an answer without waiting: the peer waits for it with nothing else unread,
+// so it always fits; one that does not fit comes from a peer that stopped reading its
+// answers, whose connection then goes rather than delay everyone else.
+bool write_answer(int fd, const std::string& bytes)
 {
-    pollfd p{fd, POLLOUT, 0};
-    return ::poll(&p, 1, timeout_ms) > 0;
-}
-
-// Writes all of an answer on a connection that does not block; the peer waits for it, so
-// there is room unless it stopped reading.
-bool write_answer(int fd, const std::string& bytes, int timeout_ms)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t put = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -296,11 +290,6 @@ bool write_answer(int fd, const std::string& bytes, int timeout_ms)
             continue;
         }
         if (put < 0 && errno == EINTR) continue;
-        if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0 || !wait_writable(fd, static_cast<int>(left))) return false;
-            continue;
-        }
         return false;
     }
     return true;
@@ -368,7 +357,7 @@ int serve_connection(int fd)
         } else {
             std::int32_t result = 0;
             if (handler) result = run_handler(*handler, m, ex);
-            ok = write_answer(fd, answer_bytes(handler ? AnswerOk : AnswerNoWindow, result, ex.reply), send_timeout_ms());
+            ok = write_answer(fd, answer_bytes(handler ? AnswerOk : AnswerNoWindow, result, ex.reply));
         }
         ++handled;
         std::lock_guard g(a.lock);

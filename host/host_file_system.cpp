@@ -646,7 +646,12 @@ std::unique_ptr<platform::WriteStream> HostFileSystem::create_file(const DosPath
     auto made = [this, host = target.host] { note_made(host); };
     if (can_link_anonymous()) {
         const int fd = ::open(target.dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd >= 0) return std::make_unique<HostFileStream>(fd, std::string(), std::move(target), made);
+        if (fd >= 0) {
+            // A replacing copy gets a name for the moment of its rename: locked, so that no
+            // other operation takes it for a leftover meanwhile.
+            if (target.replacing) ::flock(fd, LOCK_EX | LOCK_NB);
+            return std::make_unique<HostFileStream>(fd, std::string(), std::move(target), made);
+        }
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return nullptr;
     }
     for (int attempt = 0; attempt < 16; ++attempt) {

@@ -1,5 +1,6 @@
 #include "script/compact_line.h"
 
+#include "script/dispatcher.h"
 #include "script/evaluator.h"
 #include "script/interpreter.h"
 #include "script/symbol_table.h"
@@ -119,8 +120,10 @@ private:
         meet(m_k);
     }
     void emit(CompactLine::Step step) { m_out.steps.push_back(step); }
+    // An operand: the first one outside any call's arguments is the statement result itself.
     void push(CompactLine::Step step)
     {
+        step.result = m_depth == 0 && m_arguments == 0;
         emit(step);
         m_out.depth = std::max(m_out.depth, ++m_depth);
     }
@@ -157,9 +160,37 @@ private:
                 emit({Op::Unary, static_cast<std::uint8_t>(op), 0, 0});
                 return;
             }
-            if (row.kind == SymbolKind::Function || row.kind == SymbolKind::Special) return refuse();
+            if (row.kind == SymbolKind::Function) return call();
+            if (row.kind == SymbolKind::Special) return refuse();
         }
         primary();
+    }
+
+    // function-call: name "(" [ statement { "," statement } ] ")", as call_function reads it;
+    // the arguments are operands of their own, the result takes the place of the first.
+    void call()
+    {
+        const SymbolRow& row = symbol(cur().id);
+        if (row.arity == VariableArity || row.arity > 5) return refuse();
+        const int n = row.arity;
+        next();
+        if (!is(sym::LParen)) return refuse();
+        next();
+        const bool result = m_depth == 0 && m_arguments == 0;
+        ++m_arguments;
+        for (int i = 1; i <= n && m_ok; ++i) {
+            if (i > 1) next();
+            evaluate_statement();
+            if (m_ok && i < n && !is(sym::Comma)) refuse();
+        }
+        --m_arguments;
+        if (!m_ok || !is(sym::RParen)) return refuse();
+        CompactLine::Step step{Op::Call, row.id, static_cast<std::uint16_t>(n), 0};
+        step.result = result;
+        emit(step);
+        m_depth = m_depth - static_cast<std::size_t>(n) + 1;
+        m_out.depth = std::max(m_out.depth, m_depth);
+        next();
     }
 
     void climb(int min_level)
@@ -211,6 +242,7 @@ private:
     std::size_t m_k = 0;
     std::size_t m_met = 0;
     std::size_t m_depth = 0;
+    int m_arguments = 0; // calls whose arguments are being read
     bool m_ok = true;
     CompactLine m_out;
 };
@@ -257,18 +289,32 @@ bool run_compact(Interpreter& in, CompactLine& line, Value& result)
             else if (v->type == 0) ok = fail(in, err::UninitializedVariable);
             else {
                 read(*v, stack[n++]);
-                written = true;
+                written = written || step.result;
             }
             break;
         }
         case Op::PushInteger:
             stack[n++].set_integer(step.number);
-            written = true;
+            written = written || step.result;
             break;
         case Op::PushString:
             stack[n++].set_string(line.strings[step.slot]);
-            written = true;
+            written = written || step.result;
             break;
+        case Op::Call: {
+            // Fresh argument slots, as call_function gives them; the result replaces the
+            // arguments on the stack.
+            Slots slots;
+            for (Value& s : slots) s.flags = 0;
+            const std::size_t count = step.slot, base = n - count;
+            for (std::size_t k = 1; k <= count; ++k) slots[k] = std::move(stack[base + k - 1]);
+            const SymbolRow& row = symbol(step.id);
+            dispatch(in, step.id, stack[base], slots, false, static_cast<int>(count), row.string_mask);
+            n = base + 1;
+            written = written || step.result;
+            if (in.last_error != err::None) ok = false;
+            break;
+        }
         case Op::Unary: ok = apply_unary(in, step.id, stack[n - 1]); break;
         case Op::Binary: {
             // Two integers take the short way; everything else, and every failure, goes

@@ -1,11 +1,12 @@
 // The compact form of a command line: the statement of a line made only of names, numbers,
-// strings, constants, operators and parentheses, turned once into a short list of steps that
+// strings, constants, operators, parentheses and calls of functions with a fixed number of
+// arguments, turned once into a short list of steps that
 // does exactly what reading and evaluating the line token by token does, in the same order:
 // each variable is found or created where the tokenizer would meet its name, each operand is
 // read and each operator applied where the evaluator would, and the first failing step fails
-// the statement with the same error code. Lines with anything else (function calls, statement
-// words, errors the tokenizer or the syntax would raise) have no compact form and are read as
-// before.
+// the statement with the same error code. Lines with anything else (functions with a variable
+// number of arguments, "drop" and "isdefined", statement words, errors the tokenizer or the
+// syntax would raise) have no compact form and are read as before.
 #pragma once
 #include "script/value.h"
 
@@ -22,12 +23,14 @@ struct Interpreter;
 struct Variable;
 
 struct CompactLine {
-    enum class Op : std::uint8_t { Touch, Read, PushInteger, PushString, Unary, Binary, Assign };
+    enum class Op : std::uint8_t { Touch, Read, PushInteger, PushString, Unary, Binary, Call, Assign };
     struct Step {
         Op op;
-        std::uint8_t id = 0;     // the operator's symbol id
-        std::uint16_t slot = 0;  // a variable slot or a string
+        std::uint8_t id = 0;     // the operator's or the function's symbol id
+        std::uint16_t slot = 0;  // a variable slot, a string, or a call's argument count
         std::int32_t number = 0; // PushInteger
+        // The step writes the statement result itself (not an argument of a call).
+        bool result = false;
     };
     struct Slot {
         std::string name;

@@ -254,6 +254,13 @@ void ClockWindow::start_info()
     DODARUNRUN(1, "BL-INFO.EXE", "", 0);
 }
 
+std::string ClockWindow::clock_line() const
+{
+    if (m_model.mode() == blanker::ClockMode::Version) return std::string(blanker::msg::load(blanker::msg::VersionText));
+    host::HostClock clock;
+    return blanker::clock_text(clock.local_time(), m_intl, m_model.mode());
+}
+
 void ClockWindow::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
@@ -286,23 +293,21 @@ void ClockWindow::paintEvent(QPaintEvent* event)
             return;
         }
     }
-    std::string s;
-    if (m_model.mode() == blanker::ClockMode::Version) {
-        s = std::string(blanker::msg::load(blanker::msg::VersionText));
-    } else {
-        host::HostClock clock;
-        s = blanker::clock_text(clock.local_time(), m_intl, m_model.mode());
-    }
+    const std::string s = clock_line();
     p.setPen(text);
     p.drawText(client.adjusted(0, 1, 0, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, QString::fromLatin1(s.c_str()));
 }
 
 void ClockWindow::place_greeting()
 {
-    // The greeting is read again for each place; the box goes on the primary monitor. It
-    // moves only when placed (blanking, then every minute), not at every expose.
+    // The greeting is read again for each place; the box goes on the monitor that holds
+    // NewLark's main window, else the primary one. It moves only when placed (blanking, then
+    // every minute), not at every expose.
     m_greeting = blanker::greeting_text(m_profile.get_string("NewLark", "Greeting", " "));
     const QScreen* s = QGuiApplication::primaryScreen();
+    int nx = 0, ny = 0;
+    if (m_x11.window_centre_of_class("Peanuts24", nx, ny))
+        if (QScreen* holder = QGuiApplication::screenAt(QPoint(nx, ny))) s = holder;
     const QRect screen = s ? s->geometry() : QRect(0, 0, 640, 480);
     const blanker::Rect b = blanker::greeting_box(screen.width(), screen.height(), m_greeting.size(), m_char_width,
                                                   m_char_height, m_random);
@@ -327,7 +332,12 @@ void ClockWindow::paint_greeting(QPainter& p)
 
 void ClockWindow::mousePressEvent(QMouseEvent* event)
 {
-    if (m_model.blanked()) return;
+    if (m_model.blanked()) {
+        // The activity source reports this button too; this only makes sure a click on the
+        // black window always brings the screen back.
+        m_model.on_input(blanker::InputKind::Other);
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         m_pressed = true;
         m_press_at = event->globalPosition().toPoint();
@@ -359,6 +369,10 @@ void ClockWindow::mouseDoubleClickEvent(QMouseEvent* event)
 
 void ClockWindow::keyPressEvent(QKeyEvent* event)
 {
+    if (m_model.blanked()) {
+        m_model.on_input(blanker::InputKind::Other);
+        return;
+    }
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) m_model.on_next_mode();
 }
 

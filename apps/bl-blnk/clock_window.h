@@ -36,6 +36,8 @@ public:
     void note_input();
     std::function<bool()> inhibited_elsewhere; // a held D-Bus inhibition
     blanker::Blanker& model() { return m_model; }
+    // The text the clock shows now (mode and "intl" settings applied).
+    std::string clock_line() const;
     // WM_WININICHANGE: the profile changed.
     void profile_changed();
 

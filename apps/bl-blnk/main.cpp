@@ -13,13 +13,13 @@
 #include "screensaver_service.h"
 
 #include <QAbstractEventDispatcher>
-#include <cstdio>
 #include <QApplication>
 #include <QFileSystemWatcher>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -53,6 +53,33 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName("BaylarkIsGreat"); // the X11 class of the window
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+
+    bool have_activity = false;
+#ifdef BAYLARK_HAVE_X11_ACTIVITY
+    // Every key, button and movement of the display drives the idle counter, as the journal
+    // hook does.
+    std::unique_ptr<host::x11::Connection> activity_connection = host::x11::Connection::open();
+    std::unique_ptr<host::x11::X11InputActivity> activity;
+    std::unique_ptr<QSocketNotifier> activity_notifier;
+    if (activity_connection) {
+        activity = std::make_unique<host::x11::X11InputActivity>(*activity_connection);
+        if (activity->available()) {
+            host::x11::feed_record_hook(*activity);
+            have_activity = true;
+            activity_notifier = std::make_unique<QSocketNotifier>(activity->descriptor(), QSocketNotifier::Read);
+            QObject::connect(activity_notifier.get(), &QSocketNotifier::activated, [&] { activity->handle_pending(); });
+            // events read while the connection answered something else wait in its queue
+            QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                             [&] { activity->handle_pending(); });
+        }
+    }
+#endif
+    // Without a source of input activity the blanker could never see the key that is to
+    // wake it: the clock runs, the screen is not blanked.
+    if (!have_activity && options.settings.minutes != 0) {
+        std::fprintf(stderr, "bl-blnk: this display reports no input activity; the screen is not blanked\n");
+        options.settings.minutes = 0;
+    }
 
     host::ProfileFile profile(host::default_profile_path());
     blnk::ClockWindow clock(options, profile);
@@ -92,24 +119,6 @@ int main(int argc, char** argv)
         if (!watcher.files().contains(path)) watcher.addPath(path); // rewritten by rename
     });
 
-#ifdef BAYLARK_HAVE_X11_ACTIVITY
-    // Every key, button and movement of the display drives the idle counter, as the journal
-    // hook does.
-    std::unique_ptr<host::x11::Connection> activity_connection = host::x11::Connection::open();
-    std::unique_ptr<host::x11::X11InputActivity> activity;
-    std::unique_ptr<QSocketNotifier> activity_notifier;
-    if (activity_connection) {
-        activity = std::make_unique<host::x11::X11InputActivity>(*activity_connection);
-        if (activity->available()) {
-            host::x11::feed_record_hook(*activity);
-            activity_notifier = std::make_unique<QSocketNotifier>(activity->descriptor(), QSocketNotifier::Read);
-            QObject::connect(activity_notifier.get(), &QSocketNotifier::activated, [&] { activity->handle_pending(); });
-            // events read while the connection answered something else wait in its queue
-            QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                             [&] { activity->handle_pending(); });
-        }
-    }
-#endif
 
     clock.start(window);
     const int rc = app.exec();

@@ -73,7 +73,13 @@ ScreenSaverAdaptor::ScreenSaverAdaptor(ScreenSaverService* service) : QDBusAbstr
 {
 }
 
-QString ScreenSaverAdaptor::caller() const { return calledFromDBus() ? message().service() : QString(); }
+QString ScreenSaverService::current_caller() const { return calledFromDBus() ? message().service() : QString(); }
+
+// The call's context is kept on the exported object; the adaptor asks both, to be sure.
+QString ScreenSaverAdaptor::caller() const
+{
+    return calledFromDBus() ? message().service() : m_service->current_caller();
+}
 
 uint ScreenSaverAdaptor::Inhibit(const QString& application_name, const QString&)
 {

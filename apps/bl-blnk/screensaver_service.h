@@ -14,7 +14,7 @@ class QDBusServiceWatcher;
 
 namespace blnk {
 
-class ScreenSaverService : public QObject {
+class ScreenSaverService : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
     explicit ScreenSaverService(QObject* parent = nullptr);
@@ -33,6 +33,8 @@ public:
     void uninhibit(const QString& peer, uint cookie);
     void simulate_user_activity();
     bool get_active();
+    // The bus name of the program whose call is being answered ("" outside a call).
+    QString current_caller() const;
 
 private:
     void drop_peer(const QString& service);

@@ -113,6 +113,28 @@ bool X11WindowState::other_fullscreen_window(std::uint32_t own)
     return false;
 }
 
+bool X11WindowState::window_centre_of_class(const char* class_name, int& x, int& y)
+{
+    if (!m_connection) return false;
+    for (std::uint32_t w : atoms_property(m_root, m_client_list, XCB_ATOM_WINDOW)) {
+        xcb_icccm_get_wm_class_reply_t cls;
+        if (!xcb_icccm_get_wm_class_reply(m_connection, xcb_icccm_get_wm_class(m_connection, w), &cls, nullptr))
+            continue;
+        const bool match = cls.class_name && std::strcmp(cls.class_name, class_name) == 0;
+        xcb_icccm_get_wm_class_reply_wipe(&cls);
+        if (!match) continue;
+        Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, w), nullptr));
+        if (!g) continue;
+        Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, w, m_root, 0, 0), nullptr));
+        if (!t) continue;
+        x = t->dst_x + g->width / 2;
+        y = t->dst_y + g->height / 2;
+        return true;
+    }
+    return false;
+}
+
 X11WindowState::Active X11WindowState::active_window()
 {
     Active a;

@@ -24,6 +24,9 @@ public:
     void set_fullscreen_monitors(std::uint32_t window, const MonitorEdges& edges);
     // A managed window other than own that is full screen.
     bool other_fullscreen_window(std::uint32_t own);
+    // The centre of the first managed window of the class (WM_CLASS's class part), in root
+    // coordinates; false when there is none.
+    bool window_centre_of_class(const char* class_name, int& x, int& y);
     // The class of the active window and whether it is iconic.
     struct Active {
         bool any = false;

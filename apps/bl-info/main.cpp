@@ -3,6 +3,7 @@
 //   bl-info            the dialog (one at a time; a second start ends at once)
 //   bl-info --print    one line "<id> <text>" per control of the dialog, in control order,
 //                      without a window (no display needed; screen figures are 0 without one)
+#include "dll/bl_dll.h"
 #include "host/instance_lock.h"
 #include "info_dialog.h"
 #include "measure.h"
@@ -12,9 +13,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 int main(int argc, char** argv)
 {
+    // A session name that cannot be used is refused: it must never mean the user's own programs.
+    if (const std::string problem = bldll::session_problem(); !problem.empty()) {
+        std::fprintf(stderr, "bl-info: %s\n", problem.c_str());
+        return 2;
+    }
     if (argc > 1 && std::strcmp(argv[1], "--print") == 0) {
         sysinfo::Measurements m = bl_info::measure();
         bl_info::measure_screen_without_toolkit(m);

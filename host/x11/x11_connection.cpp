@@ -34,6 +34,7 @@ constexpr const char* AtomNames[AtomCount] = {
     "_NET_WM_WINDOW_TYPE_NOTIFICATION",
     "_NET_CLOSE_WINDOW",
     "_NET_MOVERESIZE_WINDOW",
+    "_NET_RESTACK_WINDOW",
     "_NET_FRAME_EXTENTS",
     "_NET_REQUEST_FRAME_EXTENTS",
     "_NET_WORKAREA",
@@ -96,9 +97,14 @@ Connection::~Connection()
 int Connection::dispatch(xcb_generic_event_t* event)
 {
     if ((event->response_type & 0x7F) != 0)
-        for (const Listener& l : m_listeners) l(event);
+        for (std::size_t k = 0; k < m_listeners.size(); ++k) m_listeners[k].second(event);
     std::free(event);
     return 1;
+}
+
+void Connection::unlisten(int id)
+{
+    std::erase_if(m_listeners, [id](const auto& l) { return l.first == id; });
 }
 
 int Connection::handle_events()

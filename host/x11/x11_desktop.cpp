@@ -69,8 +69,10 @@ X11Desktop::X11Desktop(Connection& connection) : m_conn(connection)
 {
     xcb_change_window_attributes(m_conn.c(), m_conn.root(), XCB_CW_EVENT_MASK, &RootEvents);
     xcb_flush(m_conn.c());
-    m_conn.listen([this](const xcb_generic_event_t* e) { on_event(e); });
+    m_listener = m_conn.listen([this](const xcb_generic_event_t* e) { on_event(e); });
 }
+
+X11Desktop::~X11Desktop() { m_conn.unlisten(m_listener); }
 
 std::vector<xcb_window_t> X11Desktop::window_list(Atom property, bool topmost_first)
 {
@@ -505,12 +507,18 @@ bool X11Desktop::activate(DesktopWindow window)
     const bool take_focus = contains(protocols, x.atom(WM_TAKE_FOCUS));
     const xcb_window_t before = wm_active();
     m_unfocusable_active = 0;
-    if (!input && !take_focus) {
-        m_unfocusable_active = window;
-        m_active_before = before;
-    }
+    if (!input && !take_focus) m_unfocusable_active = window;
     if (x.supported(NET_ACTIVE_WINDOW)) {
         send_to_root(window, NET_ACTIVE_WINDOW, SourcePager, now, before);
+        // Some window managers leave a window that takes no focus where it is: raise it too.
+        if (!input && !take_focus) {
+            if (x.supported(NET_RESTACK_WINDOW)) {
+                send_to_root(window, NET_RESTACK_WINDOW, SourcePager, XCB_NONE, XCB_STACK_MODE_ABOVE);
+            } else {
+                const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+                xcb_configure_window(x.c(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+            }
+        }
     } else {
         // No window manager: raise it and give it the focus by its own focus model.
         const std::uint32_t above = XCB_STACK_MODE_ABOVE;
@@ -534,12 +542,14 @@ bool X11Desktop::activate(DesktopWindow window)
 
 DesktopWindow X11Desktop::active_window()
 {
-    const xcb_window_t active = wm_active();
     if (m_unfocusable_active != 0) {
-        if (active == m_active_before && exists(m_unfocusable_active)) return m_unfocusable_active;
+        // It stays the active window as long as it stays on top; a window activated since
+        // (by a click, by the window manager) was raised above it.
+        const std::vector<xcb_window_t> stack = window_list(NET_CLIENT_LIST_STACKING, true);
+        if (!stack.empty() && stack.front() == m_unfocusable_active) return m_unfocusable_active;
         m_unfocusable_active = 0;
     }
-    return active;
+    return wm_active();
 }
 
 xcb_window_t X11Desktop::wm_active()

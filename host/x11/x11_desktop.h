@@ -14,6 +14,9 @@ namespace host::x11 {
 class X11Desktop : public platform::Desktop {
 public:
     explicit X11Desktop(Connection& connection);
+    ~X11Desktop() override;
+    X11Desktop(const X11Desktop&) = delete;
+    X11Desktop& operator=(const X11Desktop&) = delete;
 
     std::vector<platform::WindowInfo> windows(unsigned fields) override;
     std::optional<platform::WindowInfo> window(platform::DesktopWindow window, unsigned fields) override;
@@ -69,6 +72,7 @@ private:
     void apply_pending_shows();
 
     Connection& m_conn;
+    int m_listener = 0;
     std::vector<xcb_window_t> m_hidden; // hidden by this program, most recently hidden first
     std::set<xcb_window_t> m_watched;
     platform::DesktopWindow m_main = 0;
@@ -79,9 +83,8 @@ private:
     bool m_new_windows = false;
     std::vector<PendingShow> m_pending;
     // A window that takes no focus (xclock) cannot become the window manager's active window;
-    // once activated it counts as active until the window manager activates another.
+    // once activated it counts as active while it stays the topmost window.
     xcb_window_t m_unfocusable_active = 0;
-    xcb_window_t m_active_before = 0;
 };
 
 } // namespace host::x11

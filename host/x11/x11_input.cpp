@@ -1,5 +1,7 @@
 #include "host/x11/x11_input.h"
 
+#include <cstdlib>
+
 namespace host::x11 {
 namespace {
 
@@ -25,7 +27,8 @@ void X11Input::release()
 {
     xcb_ungrab_keyboard(m_conn.c(), XCB_CURRENT_TIME);
     xcb_ungrab_pointer(m_conn.c(), XCB_CURRENT_TIME);
-    xcb_flush(m_conn.c());
+    // A round trip: when this returns the server has let go, so input really is on.
+    std::free(xcb_get_input_focus_reply(m_conn.c(), xcb_get_input_focus(m_conn.c()), nullptr));
     m_off = false;
 }
 

@@ -8,7 +8,10 @@
 #                NewLark's end closes the blanker
 # PART monitors: (a 2048x768 screen) two monitors side by side; the clock sits on the first,
 #                the black window covers both, also after one is taken away and plugged in
-#                again while blanked
+#                again while blanked; the greeting is on the monitor of NewLark's window
+# PART takeover: another program serves the screen-saver interface first; once it goes,
+#                bl-blnk serves it and honours an inhibition; without NewLark on the path
+#                the double-click shows BL-DLL's message, captioned with the program name
 # PART hidden:  "bl-blnk -1": no clock on the screen, the same blanking and waking
 # PART guard:    a full-screen window or a held screen-saver inhibition keeps the screen
 #                until it ends
@@ -119,18 +122,29 @@ blank)
   wait_for 5 covers || fail "does not cover the screen: $(geometry "$clock")"
   [ "$(printf '0x%x' "$(topmost)")" = "$(printf '0x%x' "$clock")" ] || fail "not the topmost window"
   sleep 0.5
-  shot() { import -window root "$work/blank.png" && [ -s "$work/blank.png" ]; }
-  wait_for 5 shot || fail "no screenshot"
-  [ "$(pixel "$work/blank.png" 40 40)" = "srgb(0,0,0)" ] || fail "xterm still shows: $(pixel "$work/blank.png" 40 40)"
-  blue=$(convert "$work/blank.png" -fill white +opaque 'srgb(0,0,255)' -fill black -opaque 'srgb(0,0,255)' -negate \
-    -format '%[fx:mean*w*h]' info:)
-  [ "${blue%.*}" -gt 1000 ] || fail "no greeting box ($blue blue pixels)"
+  blue_pixels() { convert "$work/blank.png" -fill white +opaque 'srgb(0,0,255)' -fill black -opaque 'srgb(0,0,255)' \
+    -negate -format '%[fx:round(mean*w*h)]' info:; }
+  # black where the xterm was, and the blue greeting box somewhere
+  blank_screen() {
+    import -window root "$work/blank.png" && [ -s "$work/blank.png" ] &&
+      [ "$(pixel "$work/blank.png" 40 40)" = "srgb(0,0,0)" ] && [ "$(blue_pixels)" -gt 1000 ]
+  }
+  wait_for 5 blank_screen ||
+    fail "not a black screen with the greeting: pixel $(pixel "$work/blank.png" 40 40), $(blue_pixels) blue pixels"
 
   # a key wakes it at once
   xdotool key shift
   wait_for 10 not_blanked || fail "a key did not wake it"
   restored() { [ "$(geometry "$clock" | cut -d' ' -f3-)" = "$w $h" ]; }
   wait_for 5 restored || fail "clock size not restored: $(geometry "$clock")"
+
+  # dragged by the mouse to another place, it comes back there after the next blank
+  read -r x y w h < <(geometry "$clock")
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) mousedown 1 sleep 0.1 mousemove_relative -- -10 -10 sleep 0.1 \
+    mousemove 500 300 sleep 0.2 mouseup 1
+  moved() { read -r mx my _ < <(geometry "$clock"); [ "$mx" -lt 700 ] && [ "$my" -lt 500 ]; }
+  wait_for 5 moved || fail "the clock was not dragged: $(geometry "$clock")"
+  dragged="$(geometry "$clock")"
 
   # blanked again: six mouse moves keep it blank, the seventh wakes it
   wait_for 10 blanked || fail "did not blank again"
@@ -139,6 +153,8 @@ blank)
   blanked || fail "six mouse moves woke it"
   xdotool mousemove_relative -- 1 0
   wait_for 10 not_blanked || fail "the seventh move did not wake it"
+  at_dragged_place() { [ "$(geometry "$clock")" = "$dragged" ]; }
+  wait_for 5 at_dragged_place || fail "not back where it was dragged: $(geometry "$clock"), not $dragged"
 
   # SC_CLOSE from NewLark closes it
   wait_for 10 "$probe" close BaylarkIsGreat || fail "could not post SC_CLOSE"
@@ -195,6 +211,14 @@ launcher)
     xprop -id "$d" WM_NAME | grep -q '"Baylark Ver 6.8M"' && echo "$d"; done | head -n1)"
   [ -n "$dialog" ] || fail "no dialog titled Baylark Ver 6.8M"
   info_pid="$(xprop -id "$dialog" _NET_WM_PID | awk '{print $3}')"
+  # a second BL-INFO ends at once without a second dialog
+  start=$(date +%s%N)
+  timeout 10 "$info" || fail "second bl-info failed"
+  [ $(( ($(date +%s%N) - start) / 1000000 )) -lt 3000 ] || fail "second bl-info did not end at once"
+  [ "$(xdotool search --onlyvisible --class '^BLINFO$' | wc -l)" -eq 1 ] || fail "two BL-INFO dialogs"
+  # centred on the screen
+  read -r dx dy dw dh < <(geometry "$dialog")
+  [ $(( (1024 - dw) / 2 - dx )) -le 2 ] && [ $(( dx - (1024 - dw) / 2 )) -le 2 ] || fail "dialog not centred: $dx $dy $dw $dh"
   xdotool windowactivate --sync "$dialog" 2>/dev/null || true
   xdotool key --window "$dialog" Return
   wait_for 5 bash -c "! kill -0 $info_pid 2>/dev/null" || fail "BL-INFO did not close on OK"
@@ -233,6 +257,56 @@ guard)
   echo release >&"${HOLDER[1]}"
   read -r -t 5 line <&"${HOLDER[0]}"
   wait_for 10 blanked || fail "not re-armed after the inhibition ended"
+  xdotool key shift
+  wait_for 10 not_blanked || fail "key did not wake"
+
+  # a holder that dies without UnInhibit (a player that crashed) does not keep the screen
+  mkfifo "$work/holder2.in"
+  "$probe" inhibit <"$work/holder2.in" >"$work/holder2.out" &
+  holder2=$!
+  pids+=("$holder2")
+  exec 7>"$work/holder2.in" # its input stays open, so it holds on until killed
+  wait_for 10 grep -q COOKIE "$work/holder2.out" || fail "no second inhibition"
+  sleep 4.5
+  not_blanked || fail "blanked while the second inhibition is held"
+  kill -9 "$holder2"
+  exec 7>&-
+  wait_for 10 blanked || fail "an inhibition outlived the program that held it"
+  ;;
+takeover)
+  mkfifo "$work/owner.in"
+  "$probe" own <"$work/owner.in" >"$work/owner.out" &
+  owner=$!
+  pids+=("$owner")
+  exec 8>"$work/owner.in"
+  wait_for 10 grep -q OWNED "$work/owner.out" || fail "the other screen saver did not start"
+  start_blanker 5
+  kill "$owner"
+  exec 8>&-
+  # the name is free: bl-blnk takes it, and an inhibition reaches it
+  coproc HOLDER { "$probe" inhibit; }
+  pids+=("$HOLDER_PID")
+  for _ in $(seq 1 50); do
+    read -r -t 10 line <&"${HOLDER[0]}" || break
+    case "$line" in COOKIE*) break ;; esac
+  done
+  case "${line:-}" in COOKIE*) ;; *) fail "bl-blnk did not take over the screen-saver interface" ;; esac
+  owner_pid="$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.ScreenSaver | awk '/uint32/ {print $2}')"
+  [ "$owner_pid" = "$blnk_pid" ] || fail "the interface is served by $owner_pid, not bl-blnk ($blnk_pid)"
+
+  rm -f "$work/bin/newlark" # the blanker looks it up on its PATH, which holds bin
+  read -r x y w h < <(geometry "$clock")
+  cx=$((x + w / 2)) cy=$((y + h / 2))
+  click_clock 1
+  notice() { xdotool search --onlyvisible --name '^NEWLARK\.EXE$'; }
+  wait_for 10 notice || fail "no message that NewLark cannot be found"
+  box="$(notice | head -n1)"
+  xprop -id "$box" WM_CLASS | grep -q '"BaylarkIsGreat"' || fail "the message is not the blanker's"
+  xdotool windowactivate --sync "$box" 2>/dev/null || true
+  xdotool key --window "$box" Return
+  gone() { ! notice; }
+  wait_for 5 gone || fail "the message did not close on OK"
   ;;
 hidden)
   start_blanker -1
@@ -251,6 +325,10 @@ hidden)
 monitors)
   xrandr --setmonitor L 1024/270x768/203+0+0 screen >/dev/null || fail "xrandr L"
   xrandr --setmonitor R 1024/270x768/203+1024+0 none >/dev/null || fail "xrandr R"
+  # a window of NewLark's class on the second monitor
+  xterm -class Peanuts24 -geometry 40x10+1200+100 -title shell &
+  pids+=($!)
+  wait_for 10 xdotool search --name '^shell$' || fail "no window of class Peanuts24"
   start_blanker 1
   read -r x y w h < <(geometry "$clock")
   [ $((x + w)) -eq 1024 ] && [ $((y + h)) -eq 768 ] || fail "clock not in the first monitor's corner: $x $y $w $h"
@@ -258,6 +336,14 @@ monitors)
   covers_all() { [ "$(geometry "$clock")" = "0 0 2048 768" ]; }
   covers_one() { [ "$(geometry "$clock")" = "0 0 1024 768" ]; }
   wait_for 5 covers_all || fail "does not cover both monitors: $(geometry "$clock")"
+  blue_in() { convert "$work/two.png" -crop "$1" +repage -fill white +opaque 'srgb(0,0,255)' -fill black \
+    -opaque 'srgb(0,0,255)' -negate -format '%[fx:round(mean*w*h)]' info:; }
+  greeting_right() {
+    import -window root "$work/two.png" || return 1
+    [ "$(blue_in 1024x768+1024+0)" -gt 1000 ] && [ "$(blue_in 1024x768+0+0)" -eq 0 ]
+  }
+  wait_for 5 greeting_right ||
+    fail "greeting not on NewLark's monitor: $(blue_in 1024x768+0+0) blue pixels left, $(blue_in 1024x768+1024+0) right"
   xrandr --delmonitor R >/dev/null
   wait_for 5 covers_one || fail "not fitted to the one monitor left: $(geometry "$clock")"
   xrandr --setmonitor R 1024/270x768/203+1024+0 none >/dev/null

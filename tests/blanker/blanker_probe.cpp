@@ -5,6 +5,8 @@
 //   blanker_probe inhibit       holds an inhibition of org.freedesktop.ScreenSaver on the
 //                               session bus, printing "COOKIE n"; a line "release" on standard
 //                               input ends it with UnInhibit, end of input ends the program
+//   blanker_probe own           takes the bus name org.freedesktop.ScreenSaver (another
+//                               screen saver), printing "OWNED"; end of input ends it
 #include "dll/bl_dll.h"
 
 #include <QCoreApplication>
@@ -66,6 +68,23 @@ int inhibit(int argc, char** argv)
     return app.exec();
 }
 
+int own_name(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (!QDBusConnection::sessionBus().registerService("org.freedesktop.ScreenSaver")) {
+        std::fprintf(stderr, "the name is taken\n");
+        return 1;
+    }
+    std::printf("OWNED\n");
+    std::fflush(stdout);
+    QSocketNotifier in(0, QSocketNotifier::Read);
+    QObject::connect(&in, &QSocketNotifier::activated, [&] {
+        std::string line;
+        if (!std::getline(std::cin, line)) app.quit();
+    });
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -77,6 +96,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "inhibit") == 0) return inhibit(argc, argv);
-    std::fprintf(stderr, "usage: blanker_probe close CLASS | count CLASS | idle SECONDS | inhibit\n");
+    if (argc == 2 && std::strcmp(argv[1], "own") == 0) return own_name(argc, argv);
+    std::fprintf(stderr, "usage: blanker_probe close CLASS | count CLASS | idle SECONDS | inhibit | own\n");
     return 2;
 }

@@ -10,10 +10,12 @@
 #include <QScreen>
 #include <QMessageBox>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +50,9 @@ const std::string TestMenu = crlf({
     "&Files",
     " &Make",
     "  chosen = 'make'",
+    " &Wait",
+    "  display(10, 'Wait', 'Waiting')",
+    "  after = 1",
     "|&Second row",
     " &One",
     "  chosen = 'one'",
@@ -81,6 +86,8 @@ protected:
     virtual std::string menu_text() const { return TestMenu; }
     // Whether the profile is a readable file; else a directory stands in its place.
     virtual bool readable_profile() const { return true; }
+    // More files for drive C's root.
+    virtual void add_files(const fs::path&) const {}
 
     void SetUp() override
     {
@@ -92,6 +99,7 @@ protected:
         std::ofstream(m_dir / "d" / "ONLY.TXT") << "x";
         for (const char* name : {"ALPHA.TXT", "BETA.TXT", "NOTES.TXT", "ZETA.TXT"})
             std::ofstream(m_dir / "c" / name) << "x";
+        add_files(m_dir / "c");
         if (!menu_text().empty()) std::ofstream(m_dir / "c" / "TEST.BLM", std::ios::binary) << menu_text();
         const std::string profile = (m_dir / "win.ini").string();
         if (!readable_profile()) fs::create_directories(profile);
@@ -297,6 +305,24 @@ TEST_F(NewLarkWidgets, DrivesAndDirectoriesByMouseAndKeys)
     EXPECT_EQ(state->listing.current_path, "C:\\");
 }
 
+// A close request during a run ends the run at its next line, then the window closes.
+TEST_F(NewLarkWidgets, CloseDuringARunEndsTheRunFirst)
+{
+    QTimer::singleShot(300, window.get(), [this] {
+        EXPECT_TRUE(state->in.running);
+        window->close();
+        EXPECT_TRUE(window->isVisible()); // not while the run goes on
+    });
+    QElapsedTimer clock;
+    clock.start();
+    window->post(0x0111, 5006, 0); // Files > Wait
+    while (window->isVisible() && clock.elapsed() < 5000) QTest::qWait(20);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(state->in.running);
+    EXPECT_EQ(var("after"), "<undefined>");
+}
+
 TEST_F(NewLarkWidgets, FileListResizedToOnePixel)
 {
     window->file_list_view()->resize(1, 1);
@@ -353,6 +379,34 @@ TEST_F(UnreadableProfile, StartsWithDefaults)
     window->post(0x0111, 5001, 0);
     settle();
     EXPECT_EQ(var("chosen"), "long");
+}
+
+// A directory of 100,000 files: listed whole, the scroll bar reaches the last column, End
+// goes to the last entry and the list paints there.
+class BigDirectory : public NewLarkWidgets {
+protected:
+    void add_files(const fs::path& dir) const override
+    {
+        char name[32];
+        for (int n = 0; n < 100000; ++n) {
+            std::snprintf(name, sizeof name, "F%06d.TXT", n);
+            std::ofstream(dir / name);
+        }
+    }
+};
+
+TEST_F(BigDirectory, ListedScrolledAndPainted)
+{
+    const browser::Listing& l = state->listing;
+    ASSERT_EQ(l.count(), 100006u);
+    const browser::FileList& list = state->browser->file_list;
+    ASSERT_TRUE(list.scroll_bar().visible);
+    QTest::keyClick(window.get(), Qt::Key_End);
+    EXPECT_EQ(l.cursor, l.count() - 1);
+    EXPECT_EQ(list.scroll_bar().position, list.scroll_bar().maximum);
+    window->file_list_view()->repaint();
+    QTest::keyClick(window.get(), Qt::Key_Home);
+    EXPECT_EQ(list.scroll_bar().position, 0);
 }
 
 // A menu file near the 65533-byte limit with 600 items in 20 drop-downs.

@@ -66,7 +66,11 @@ std::string random_statement(std::mt19937& rng)
                                          "; comment", ":label a = a + 1", ":only", "u = u + 1", "",
                                          "a = aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "error(@off)", "error(@notify)",
                                          "s = 'a' + 1", "a = 1 / 0", "b = b * 3 + a", "%nope%", "x = 50%",
-                                         "debug(1)", "debug(0)", "a = 5 / (3 - c)", "t = (c - 3) + 'z'"};
+                                         "debug(1)", "debug(0)", "a = 5 / (3 - c)", "t = (c - 3) + 'z'",
+                                         "a = strlen(strcat(s, %a%)) + a", "a = strcmp(s, t) + 1", "t = strsub(s, c, 1)",
+                                         "b = abs(0 - b)", "u = strlen(u)", "a = 1 + strlen(a / 0)",
+                                         "s = strsub(s, 1, 2 / (3 - c))", "strupper(t)", "t = strcat(t, u)",
+                                         "a = abs(strlen(s) - c) * 2", "s = strcat(s, strlen(s"};
     std::uniform_int_distribution<int> coin(0, 9);
     auto pick = [&](const auto& list) { return std::string(list[std::uniform_int_distribution<std::size_t>(0, std::size(list) - 1)(rng)]); };
     if (coin(rng) < 3) return pick(others);
@@ -174,7 +178,9 @@ TEST(CompactLines, CoversPlainStatementsOnly)
 {
     EXPECT_TRUE(script::compile_line("x = (a + 1) * -b <= 'q'", 0));
     EXPECT_TRUE(script::compile_line(":top   n = n + 1", 7));
-    for (const char* line : {"x = strlen(s)", "beep", "drop(a)", "x = 1 2", "x = $", "'' = 1", "x = (y = 1)",
+    EXPECT_TRUE(script::compile_line("x = strlen(strsub(s, 1, 2)) + abs(b)", 0));
+    for (const char* line : {"x = min(a, b)", "beep", "drop(a)", "x = isdefined(a)", "x = 1 2", "x = $", "'' = 1",
+                             "x = (y = 1)", "x = strlen(y = 1)", "x = strlen(s, t)", "x = strlen", "x = strlen(s",
                              "x = aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "a == b = c", ""})
         EXPECT_FALSE(script::compile_line(line, 0)) << line;
 }

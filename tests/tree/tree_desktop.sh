@@ -67,7 +67,8 @@ timeout 10 "$tree" >"$work/second.log" 2>&1 || fail "a second BL-TREE did not en
 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
 wait_for 5 sh -c "[ \"\$(xdotool getactivewindow)\" = $win ]" || fail "the tree window did not get the focus"
 xdotool key Down Down Return
-# The directory chosen, where a NewLark that BL-TREE starts begins.
+# The directory chosen, where a NewLark that BL-TREE starts begins (BL-TREE's own working
+# directory stays where it was: programs start in the current directory through posix_spawn).
 beta="$(cd "$drive/Beta" && pwd -P)"
 
 # The NewLark's directory, as another program reads it with "otherdir".

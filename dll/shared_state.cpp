@@ -34,6 +34,10 @@ constexpr auto LockWait = std::chrono::milliseconds(100);
 constexpr auto SetUpWait = std::chrono::milliseconds(1000);
 // Tries of a reader to find an entry or the buffer not being written at that moment.
 constexpr int ReadTries = 32;
+// Of those, the tries that find an entry half written: a write is a few stores, so one still
+// going after two yields is a writer that stopped, or garbage. Waiting longer would make every
+// lookup give away a time slice per try and entry on a busy machine.
+constexpr int HalfWrittenTries = 2;
 constexpr std::size_t RecordLimit = 128;
 
 thread_local std::uint64_t t_held = 0; // the lock word this thread holds
@@ -126,9 +130,11 @@ void init_state(SharedState& s)
 
 bool read_fields(const WindowEntry& e, WindowFields& out)
 {
+    int half_written = 0;
     for (int i = 0; i < ReadTries; ++i) {
         const std::uint32_t a = e.seq.load(std::memory_order_acquire);
         if (a & 1) {
+            if (++half_written > HalfWrittenTries) break;
             ::sched_yield();
             continue;
         }

@@ -179,8 +179,9 @@ bool ended(Process& p, std::chrono::milliseconds limit)
     return false;
 }
 
-// Waits, within a limit, until the condition holds.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 3000ms)
+// Waits, within a limit, until the condition holds. The limit is generous (it costs time only
+// when the condition never comes): a loaded machine is slow to map, move and close windows.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10000ms)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -460,7 +461,7 @@ TEST_F(OnX, WincloseAndWinwaitclsEndAnXterm)
     ASSERT_TRUE(run("winclose('Doomed')\nwinwaitcls('Doomed')\na = LastError"));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
     EXPECT_EQ(var("a"), "0");
-    EXPECT_TRUE(ended(p, 3000ms));
+    EXPECT_TRUE(ended(p, 10000ms));
 }
 
 TEST_F(OnX, WincloseallClosesWhatNoKeyNames)
@@ -469,7 +470,7 @@ TEST_F(OnX, WincloseallClosesWhatNoKeyNames)
     ASSERT_TRUE(eventually([&] { return s_probe.by_title("Closable term") != 0; }, 10000ms));
     ASSERT_TRUE(run("wincloseall('Alpha', 'Beta', 'xclock', 'Own')\na = LastError"));
     EXPECT_EQ(var("a"), "0");
-    EXPECT_TRUE(ended(p, 3000ms));
+    EXPECT_TRUE(ended(p, 10000ms));
     EXPECT_NE(s_probe.by_title("Alpha term"), 0u);
     EXPECT_NE(s_probe.by_title("xclock"), 0u);
 }

@@ -23,7 +23,9 @@ constexpr std::uint32_t SizeHintMin = 16, SizeHintMax = 32;
 constexpr std::uint32_t AllDesktops = 0xFFFFFFFF;
 
 const std::uint32_t RootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-const std::uint32_t ClientEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+// Only property changes: a window manager can take an unmapped window on again when another
+// client selects its structure events (openbox does), and the client list tells of ends anyway.
+const std::uint32_t ClientEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
 
 xcb_get_property_cookie_t ask(Connection& x, xcb_window_t w, xcb_atom_t property, xcb_atom_t type, std::uint32_t longs)
 {
@@ -401,16 +403,19 @@ bool X11Desktop::show(DesktopWindow window, platform::ShowCommand command)
     Connection& x = m_conn;
     switch (command) {
     case platform::ShowCommand::Hide: {
-        // ICCCM withdrawal: unmap, and tell the window manager with a synthetic UnmapNotify,
-        // which also covers an iconic window that is unmapped already.
+        // ICCCM withdrawal: unmap it. An iconic window is unmapped already, so the window
+        // manager learns of it from a synthetic UnmapNotify; a mapped one gets none, since a
+        // second unmap notice makes some window managers take the window on again.
         xcb_unmap_window(x.c(), window);
-        xcb_unmap_notify_event_t ev;
-        std::memset(&ev, 0, sizeof ev);
-        ev.response_type = XCB_UNMAP_NOTIFY;
-        ev.event = x.root();
-        ev.window = window;
-        xcb_send_event(x.c(), 0, x.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&ev));
+        if (info->style & ws::Minimize) {
+            xcb_unmap_notify_event_t ev;
+            std::memset(&ev, 0, sizeof ev);
+            ev.response_type = XCB_UNMAP_NOTIFY;
+            ev.event = x.root();
+            ev.window = window;
+            xcb_send_event(x.c(), 0, x.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&ev));
+        }
         if (!is_hidden(window)) m_hidden.insert(m_hidden.begin(), window);
         watch(window);
         ++m_changes;
@@ -657,7 +662,8 @@ void X11Desktop::apply_pending_shows()
     const auto now = std::chrono::steady_clock::now();
     m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), [&](const PendingShow& p) { return p.deadline <= now; }),
                     m_pending.end());
-    if (m_pending.empty() || !m_new_windows) return;
+    const bool settling = std::any_of(m_pending.begin(), m_pending.end(), [](const PendingShow& p) { return p.window != 0; });
+    if (m_pending.empty() || (!m_new_windows && !settling)) return;
     m_new_windows = false;
     // In mapping order, so that a program's first window comes first.
     std::vector<xcb_window_t> ids = window_list(NET_CLIENT_LIST, false);
@@ -667,12 +673,46 @@ void X11Desktop::apply_pending_shows()
     }
     const std::vector<platform::WindowInfo> list = read(ids, field::Pid);
     for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->hidden) {
+            // A window manager still taking the window on can miss the unmap and show it
+            // anyway: until it has let the window go, it is hidden again.
+            const bool managed = std::any_of(list.begin(), list.end(), [&](const platform::WindowInfo& i) { return i.id == it->window; });
+            if (managed) {
+                show(it->window, platform::ShowCommand::Hide);
+                it->ready = now + ShowSettle;
+            }
+            if (!managed && now >= it->ready) it = m_pending.erase(it);
+            else ++it;
+            continue;
+        }
         auto w = std::find_if(list.begin(), list.end(), [&](const platform::WindowInfo& i) { return i.pid == it->pid; });
         if (w == list.end()) {
             ++it;
             continue;
         }
-        if (it->command != platform::ShowCommand::Normal) show(w->id, it->command);
+        // Only once the window manager has shown it: a command before that would be undone.
+        watch(w->id);
+        Reply<xcb_get_window_attributes_reply_t> a(
+            xcb_get_window_attributes_reply(m_conn.c(), xcb_get_window_attributes(m_conn.c(), w->id), nullptr));
+        if (a && a->map_state != XCB_MAP_STATE_VIEWABLE) {
+            ++it;
+            continue;
+        }
+        if (a && it->window != w->id) {
+            it->window = w->id;
+            it->ready = now + ShowSettle;
+        }
+        if (a && now < it->ready) {
+            ++it;
+            continue;
+        }
+        if (a && it->command != platform::ShowCommand::Normal) show(w->id, it->command);
+        if (a && it->command == platform::ShowCommand::Hide) {
+            it->hidden = true;
+            it->ready = now + 2 * ShowSettle;
+            ++it;
+            continue;
+        }
         it = m_pending.erase(it);
     }
 }
@@ -723,6 +763,9 @@ void X11Desktop::handle_events()
 bool X11Desktop::wait_change(int timeout_ms)
 {
     if (m_changes == m_seen) {
+        // A show command waiting for its window to settle is due within a short time.
+        for (const PendingShow& p : m_pending)
+            if (p.window != 0) timeout_ms = std::min(timeout_ms, static_cast<int>(ShowSettle.count()));
         m_conn.wait_events(timeout_ms);
         if (!m_pending.empty()) apply_pending_shows();
     } else {

@@ -149,7 +149,7 @@ std::vector<platform::WindowInfo> X11Desktop::read(const std::vector<xcb_window_
     for (std::size_t k = 0; k < ids.size(); ++k) {
         const xcb_window_t w = ids[k];
         Asked& a = asked[k];
-        a.attributes = xcb_get_window_attributes(x.c(), w);
+        if (style) a.attributes = xcb_get_window_attributes(x.c(), w);
         if (fields & field::Title) {
             a.net_name = ask(x, w, x.atom(NET_WM_NAME), x.atom(UTF8_STRING), TitleLongs);
             a.name = ask(x, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, TitleLongs);
@@ -179,8 +179,10 @@ std::vector<platform::WindowInfo> X11Desktop::read(const std::vector<xcb_window_
         bool gone = false;
         platform::WindowInfo info;
         info.id = w;
+        // A window that is gone answers every request with an error (BadWindow).
         xcb_generic_error_t* error = nullptr;
-        Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(x.c(), a.attributes, &error));
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            style ? xcb_get_window_attributes_reply(x.c(), a.attributes, &error) : nullptr);
         if (error) {
             gone = true;
             std::free(error);
@@ -285,18 +287,33 @@ std::vector<platform::WindowInfo> X11Desktop::windows(unsigned fields)
 std::optional<platform::WindowInfo> X11Desktop::window(DesktopWindow window, unsigned fields)
 {
     if (window == 0) return std::nullopt;
-    // Whether a window is disabled depends on the dialogs that belong to it, so its style is
-    // read together with every other window's.
-    std::vector<platform::WindowInfo> list =
-        fields & field::Style ? read(stacking(), fields) : read({static_cast<xcb_window_t>(window)}, fields);
-    for (platform::WindowInfo& info : list)
-        if (info.id == window) return std::move(info);
+    std::vector<platform::WindowInfo> list = read({static_cast<xcb_window_t>(window)}, fields);
+    if (list.empty()) return std::nullopt;
+    platform::WindowInfo info = std::move(list[0]);
     if (fields & field::Style) {
-        // Not managed (yet) and not hidden by us: read it alone.
-        list = read({static_cast<xcb_window_t>(window)}, fields);
-        if (!list.empty()) return std::move(list[0]);
+        // Disabled: a modal dialog of the managed windows belongs to it.
+        Connection& x = m_conn;
+        const std::vector<xcb_window_t> ids = window_list(NET_CLIENT_LIST, false);
+        std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
+        for (xcb_window_t w : ids)
+            asked.push_back({ask(x, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1),
+                             ask(x, w, x.atom(NET_WM_STATE), XCB_ATOM_ATOM, 64)});
+        bool gone = false;
+        for (auto& [transient, state] : asked) {
+            const auto t = longs_of(take(x, transient, gone));
+            const auto s = longs_of(take(x, state, gone));
+            if (!t.empty() && t[0] == window && contains(s, x.atom(NET_WM_STATE_MODAL))) info.style |= ws::Disabled;
+        }
     }
-    return std::nullopt;
+    return info;
+}
+
+std::optional<platform::WindowInfo> X11Desktop::own_style(xcb_window_t window)
+{
+    if (window == 0) return std::nullopt;
+    std::vector<platform::WindowInfo> list = read({window}, field::Style);
+    if (list.empty()) return std::nullopt;
+    return std::move(list[0]);
 }
 
 bool X11Desktop::exists(xcb_window_t window)
@@ -356,7 +373,7 @@ void X11Desktop::deiconify(xcb_window_t window)
 
 bool X11Desktop::post_syscommand(DesktopWindow window, platform::SysCommand command)
 {
-    const auto info = this->window(window, field::Style);
+    const auto info = own_style(window);
     if (!info) return false;
     Connection& x = m_conn;
     switch (command) {
@@ -398,7 +415,7 @@ bool X11Desktop::post_syscommand(DesktopWindow window, platform::SysCommand comm
 
 bool X11Desktop::show(DesktopWindow window, platform::ShowCommand command)
 {
-    const auto info = this->window(window, field::Style);
+    const auto info = own_style(window);
     if (!info) return false;
     Connection& x = m_conn;
     switch (command) {
@@ -448,7 +465,7 @@ X11Desktop::Extents X11Desktop::extents(xcb_window_t window)
 
 bool X11Desktop::set_position(DesktopWindow window, const platform::Rect& rect)
 {
-    const auto info = this->window(window, field::Style);
+    const auto info = own_style(window);
     if (!info) return false;
     Connection& x = m_conn;
     // A maximized window would keep its place; it is placed as a normal window.

@@ -61,6 +61,8 @@ private:
     std::vector<xcb_window_t> stacking();
     std::vector<platform::WindowInfo> read(const std::vector<xcb_window_t>& ids, unsigned fields);
     bool exists(xcb_window_t window);
+    // The window's own style bits (without WS_DISABLED, which needs every other window).
+    std::optional<platform::WindowInfo> own_style(xcb_window_t window);
     // The window manager's active window (else the focus window), as it says.
     xcb_window_t wm_active();
     bool is_hidden(xcb_window_t window) const;

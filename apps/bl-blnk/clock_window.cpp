@@ -62,7 +62,7 @@ ClockWindow::ClockWindow(const ClockOptions& options, platform::Profile& profile
       m_font(display_font()),
       m_model(*this, options.settings, start_mode(profile, options.settings.clock_shown), compute_geometry())
 {
-    setWindowTitle(QString::fromLatin1(blanker::msg::load(blanker::msg::ClockTitle)));
+    setWindowTitle(QString::fromLatin1(blanker::msg::load(blanker::msg::ClockTitle).c_str()));
     setAttribute(Qt::WA_ShowWithoutActivating); // SW_SHOWNA
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
@@ -96,7 +96,7 @@ ClockWindow::~ClockWindow() = default;
 void ClockWindow::read_intl()
 {
     m_intl = script::read_intl(m_profile);
-    m_intl.day_names = std::string(blanker::msg::load(blanker::msg::DayNames));
+    m_intl.day_names = blanker::msg::load(blanker::msg::DayNames);
 }
 
 void ClockWindow::start(std::uint32_t dll_window)
@@ -256,7 +256,7 @@ void ClockWindow::start_info()
 
 std::string ClockWindow::clock_line() const
 {
-    if (m_model.mode() == blanker::ClockMode::Version) return std::string(blanker::msg::load(blanker::msg::VersionText));
+    if (m_model.mode() == blanker::ClockMode::Version) return blanker::msg::load(blanker::msg::VersionText);
     host::HostClock clock;
     return blanker::clock_text(clock.local_time(), m_intl, m_model.mode());
 }
@@ -327,7 +327,7 @@ void ClockWindow::paint_greeting(QPainter& p)
     const QRect lower(box.x(), box.y() + box.height() / 2, box.width(), box.height() - box.height() / 2);
     p.drawText(upper, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, QString::fromLatin1(greeting.c_str()));
     p.drawText(lower, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
-               QString::fromLatin1(blanker::msg::load(blanker::msg::PressAnyKey)));
+               QString::fromLatin1(blanker::msg::load(blanker::msg::PressAnyKey).c_str()));
 }
 
 void ClockWindow::mousePressEvent(QMouseEvent* event)

@@ -12,7 +12,7 @@ namespace bl_info {
 
 InfoDialog::InfoDialog(const sysinfo::Measurements& m)
 {
-    setWindowTitle(QString::fromLatin1(sysinfo::DialogCaption.data(), static_cast<int>(sysinfo::DialogCaption.size())));
+    setWindowTitle(QString::fromLatin1(sysinfo::dialog_caption().c_str()));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     setFont(font);

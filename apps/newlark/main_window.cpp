@@ -53,9 +53,9 @@ MainWindow::MainWindow(NewLarkState& state) : QWidget(nullptr), m_s(state)
 
     browser::Browser& b = *m_s.browser;
     // Provisional places until the child layout runs.
-    m_drive_view = new DriveBarView(b.drive_bar, m_context, m_client);
+    m_drive_view = new DriveBarView(b.drive_bar, m_context, "BL-DISK", m_client);
     m_drive_view->setGeometry(0, 0, 10, 10);
-    m_path_view = new PathLineView(b.path_line, m_context, m_client);
+    m_path_view = new PathLineView(b.path_line, m_context, "BL-PATH", m_client);
     m_path_view->setGeometry(0, 10, 10, 10);
     m_list_view = new FileListView(b.file_list, m_context, m_client);
     m_list_view->setGeometry(0, 20, 10, 10);

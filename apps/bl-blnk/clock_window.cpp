@@ -186,11 +186,9 @@ QRect ClockWindow::all_monitors() const
 void ClockWindow::cover_monitors()
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
-    QRect all;
     MonitorEdges edges;
     for (int i = 0; i < screens.size(); ++i) {
         const QRect g = screens[i]->geometry();
-        all = all.united(g);
         const QRect t = screens[edges.top]->geometry(), b = screens[edges.bottom]->geometry(),
                     l = screens[edges.left]->geometry(), r = screens[edges.right]->geometry();
         if (g.top() < t.top()) edges.top = i;
@@ -198,10 +196,9 @@ void ClockWindow::cover_monitors()
         if (g.left() < l.left()) edges.left = i;
         if (g.right() > r.right()) edges.right = i;
     }
-    all = all_monitors();
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    setGeometry(all);
+    setGeometry(all_monitors());
     if (screens.size() > 1) m_x11.set_fullscreen_monitors(static_cast<std::uint32_t>(winId()), edges);
 }
 

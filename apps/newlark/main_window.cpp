@@ -153,6 +153,7 @@ void MainWindow::system_command(std::uint32_t command, std::int32_t lparam)
         m_s.runner.load_menu();
         rebuild_menu_bar();
         update();
+        if (close_if_asked()) return;
         if (m_s.runner.first_start()) post(platform::wm::Syscommand, shell::syscmd::About, 0);
         return;
     case shell::syscmd::CancelRun: m_s.in.flags.cancel_request = true; return;
@@ -175,10 +176,16 @@ void MainWindow::menu_command(int id, std::int32_t param)
     m_s.runner.run_menu_command(id, param);
     rebuild_menu_bar();
     take_invalidations();
-    if (m_close_after_run && !m_s.in.running) {
-        m_close_after_run = false;
-        close();
-    }
+    close_if_asked();
+}
+
+bool MainWindow::close_if_asked()
+{
+    // A close asked for during a run or a menu load is carried out once neither is under way.
+    if (!m_close_after_run || m_s.in.running || m_s.runner.menu_file().busy) return false;
+    m_close_after_run = false;
+    close();
+    return true;
 }
 
 void MainWindow::about()

@@ -5,10 +5,15 @@
 #include <benchmark/benchmark.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <vector>
 #include <thread>
 #include <unistd.h>
 
@@ -37,6 +42,34 @@ void BM_SendRoundTrip(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SendRoundTrip)->Unit(benchmark::kMicrosecond);
+
+pid_t g_peer_pid = 0;
+
+// The same round trip while the peer holds N connections open that never send anything.
+void BM_SendRoundTripWithIdleConnections(benchmark::State& state)
+{
+    const std::string endpoint = bldll::socket_directory() + "/" + std::to_string(g_peer_pid) + ".sock";
+    std::vector<int> idle;
+    for (int i = 0; i < state.range(0); ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", endpoint.c_str());
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            state.SkipWithError("connect failed");
+            if (fd >= 0) ::close(fd);
+            break;
+        }
+        idle.push_back(fd);
+    }
+    bldll::send_message(g_peer, bldll::WmSyscommand, 902, 0); // the peer has taken them all
+    for (auto _ : state) {
+        const bldll::SendResult r = bldll::send_message(g_peer, bldll::WmSyscommand, 902, 0);
+        if (r.status != bldll::SendStatus::Answered) state.SkipWithError("no answer");
+    }
+    for (int fd : idle) ::close(fd);
+}
+BENCHMARK(BM_SendRoundTripWithIdleConnections)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_DirectoryExchange(benchmark::State& state)
 {
@@ -84,7 +117,14 @@ int main(int argc, char** argv)
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     ::setenv("BAYLARK_SESSION", ("bench" + std::to_string(::getpid())).c_str(), 1);
 
+    // Room for the idle connections of the benchmark above, in both processes.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
     const pid_t peer = ::fork();
+    g_peer_pid = peer;
     if (peer == 0) run_peer();
     for (int i = 0; i < 2000 && (g_peer = FINDBAYLARKWINDOW(0)) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

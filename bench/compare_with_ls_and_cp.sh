@@ -1,64 +1,160 @@
 #!/usr/bin/env bash
-# Compares the listing and "filecopy" with their peer tools in one run:
-#   DirRead + DirSort of 100,000 files (each sort order) against `ls -f` and `ls -l`;
-#   "filecopy" of a 1 GiB file (through bl-run) against `cp`.
-# All data lives in one temporary directory under /tmp, removed on exit.
-# Usage: bench/compare_with_ls_and_cp.sh [BUILD_DIR]   (default: build)
+# Compares bl-run with its peer tools, whole process against whole process, in one run:
+#   the listing of a directory of 100,000 files (`bl-run --print-listing`, sorted by name)
+#     against `ls -f`, `ls -l` and `find DIR -maxdepth 1 -printf '%f %s %t\n'`;
+#   "filecopy" of 10,000 small files into an empty directory against `cp -rp`;
+#   with --big, "filecopy" of a 1 GiB file against `cp`.
+# Each side runs in interleaved rounds (shuffled order) and the medians of CPU time (user +
+# system) and wall time are reported; every side writes its output to a file, which is checked
+# (entry counts, copied contents). All data lives under one temporary directory in /tmp,
+# removed at the end.
+# Usage: bench/compare_with_ls_and_cp.sh [--rounds R] [--big] [BUILD_DIR]   (default: build)
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$top/build}"
-bench="$build/bench/listing_bench"
-blrun="$build/apps/bl-run/bl-run"
-for f in "$bench" "$blrun"; do
-  [[ -x "$f" ]] || { echo "missing $f (build with -DBAYLARK_BENCH=ON)" >&2; exit 2; }
-done
+exec python3 - "$top" "$@" <<'PY'
+import os, random, shutil, statistics, subprocess, sys, tempfile, time
 
-work="$(mktemp -d /tmp/bl-compare-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
-runs=5
+top = sys.argv[1]
+args = sys.argv[2:]
+rounds, big, build = 7, False, os.path.join(top, 'build')
+while args:
+    a = args.pop(0)
+    if a == '--rounds':
+        rounds = int(args.pop(0))
+    elif a == '--big':
+        big = True
+    else:
+        build = a
+blrun = os.path.join(build, 'apps', 'bl-run', 'bl-run')
+if not os.access(blrun, os.X_OK):
+    sys.exit(f"missing {blrun}")
 
-# The best of several runs of a command, in milliseconds.
-best_ms() {
-  local best=""
-  for _ in $(seq "$runs"); do
-    local t0 t1 ms
-    t0=$(date +%s%N); "$@" >/dev/null; t1=$(date +%s%N)
-    ms=$(( (t1 - t0) / 1000000 ))
-    if [[ -z "$best" || "$ms" -lt "$best" ]]; then best=$ms; fi
-  done
-  echo "$best"
-}
+work = tempfile.mkdtemp(prefix='bl-compare-', dir='/tmp')
+os.makedirs(os.path.join(work, 'env', 'run'), mode=0o700)
+env = dict(os.environ, BAYLARK_SESSION='compare-%d' % os.getpid(), XDG_RUNTIME_DIR=os.path.join(work, 'env', 'run'),
+           HOME=os.path.join(work, 'env'), XDG_CONFIG_HOME=os.path.join(work, 'env', 'config'),
+           BAYLARK_WININI=os.path.join(work, 'env', 'win.ini'), LC_ALL='C')
 
-echo "== listing: 100,000 files"
-mkdir "$work/list"
-python3 - "$work/list" <<'PY'
-import os, sys
-d = sys.argv[1]
-exts = [".txt", ".c", ".h", ".EXE", "", ".markdown", ".o"]
-for i in range(100000):
-    with open(os.path.join(d, "file%d_%d%s" % ((i * 7919) % 100000, i, exts[i % 7])), "wb") as f:
-        f.truncate((i * 37) % 65536)
-for i in range(100):
-    os.mkdir(os.path.join(d, "dir%d" % i))
+
+def run(cmd, out_path, prepare=None):
+    """Runs one whole process with its output in a file; returns (cpu, wall)."""
+    if prepare:
+        prepare()
+    with open(out_path, 'wb') as out:
+        t0 = time.perf_counter()
+        p = subprocess.Popen(cmd, stdout=out, stderr=subprocess.DEVNULL, env=env)
+        _, status, usage = os.wait4(p.pid, 0)
+        wall = time.perf_counter() - t0
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"failed: {' '.join(cmd)}")
+    return usage.ru_utime + usage.ru_stime, wall
+
+
+def compare(title, sides, check):
+    """sides: name -> (command, prepare); runs them interleaved and prints the medians."""
+    cpu = {k: [] for k in sides}
+    wall = {k: [] for k in sides}
+    for _ in range(rounds):
+        for name in random.sample(list(sides), len(sides)):
+            cmd, prepare = sides[name]
+            out = os.path.join(work, 'out-' + name.replace(' ', '_'))
+            c, w = run(cmd, out, prepare)
+            check(name, out)
+            cpu[name].append(c)
+            wall[name].append(w)
+    first = next(iter(sides))
+    print(f"\n== {title} (medians of {rounds} interleaved rounds)")
+    for name in sides:
+        c, w = statistics.median(cpu[name]), statistics.median(wall[name])
+        rel = '' if name == first else (f"   bl-run = {statistics.median(wall[first]) / w:5.2f}x wall, "
+                                        f"{statistics.median(cpu[first]) / c:5.2f}x CPU")
+        print(f"  {name:12} wall {w * 1e3:8.1f} ms   CPU {c * 1e3:8.1f} ms{rel}")
+
+
+try:
+    # The listing: 100,000 files of mixed names, extensions and sizes, and 100 directories.
+    listing = os.path.join(work, 'list')
+    os.mkdir(listing)
+    exts = [".txt", ".c", ".h", ".EXE", "", ".markdown", ".o"]
+    for i in range(100000):
+        with open(os.path.join(listing, "file%d_%d%s" % ((i * 7919) % 100000, i, exts[i % 7])), "wb") as f:
+            f.truncate((i * 37) % 65536)
+    for i in range(100):
+        os.mkdir(os.path.join(listing, "dir%d" % i))
+    entries = 100100
+
+    def check_listing(name, out):
+        with open(out, 'rb') as f:
+            lines = f.read().splitlines()
+        want = {'bl-run': entries, 'ls -f': entries + 2, 'ls -l': entries + 1, 'find -printf': entries + 1}[name]
+        if len(lines) != want:
+            sys.exit(f"{name}: {len(lines)} lines, expected {want}")
+        if name == 'bl-run' and not all(l.startswith(b'ENTRY ') for l in lines):
+            sys.exit("bl-run: a line that is not an entry")
+
+    compare('listing: 100,000 files, by name', {
+        'bl-run': ([blrun, '--drive', 'C=' + listing, '--print-listing'], None),
+        'ls -f': (['ls', '-f', listing], None),
+        'ls -l': (['ls', '-l', listing], None),
+        'find -printf': (['find', listing, '-maxdepth', '1', '-printf', '%f %s %t\\n'], None),
+    }, check_listing)
+
+    # Many small files into an empty directory.
+    src = os.path.join(work, 'src')
+    os.mkdir(src)
+    for i in range(10000):
+        with open(os.path.join(src, 'F%05d.DAT' % i), 'wb') as f:
+            f.write(os.urandom(100 + i % 900))
+    script = os.path.join(work, 'copy.bl')
+    with open(script, 'w', newline='') as f:
+        f.write('filecopy("C:\\*.*", "D:\\")\r\nE = LastError\r\n')
+    targets = {'bl-run': os.path.join(work, 'dst-bl'), 'cp -rp': os.path.join(work, 'dst-cp')}
+
+    def fresh(path):
+        def prepare():
+            shutil.rmtree(path, ignore_errors=True)
+            os.mkdir(path)
+        return prepare
+
+    def check_copy(name, out):
+        dst = targets[name]
+        if name == 'bl-run':
+            with open(out) as f:
+                if 'E=0' not in f.read().split():
+                    sys.exit("filecopy failed")
+        names = sorted(os.listdir(dst))
+        if names != sorted(os.listdir(src)):
+            sys.exit(f"{name}: {len(names)} files copied")
+        for n in names[::997]:
+            with open(os.path.join(src, n), 'rb') as a, open(os.path.join(dst, n), 'rb') as b:
+                if a.read() != b.read():
+                    sys.exit(f"{name}: {n} differs")
+
+    compare('copy: 10,000 small files into an empty directory', {
+        'bl-run': ([blrun, '--drive', 'C=' + src, '--drive', 'D=' + targets['bl-run'], '--dump', 'E', script],
+                   fresh(targets['bl-run'])),
+        'cp -rp': (['cp', '-rp', src + '/.', targets['cp -rp']], fresh(targets['cp -rp'])),
+    }, check_copy)
+
+    if big:
+        bsrc, bdst = os.path.join(work, 'bsrc'), os.path.join(work, 'bdst')
+        os.mkdir(bsrc)
+        os.mkdir(bdst)
+        subprocess.run(['dd', 'if=/dev/urandom', 'of=' + os.path.join(bsrc, 'BIG.DAT'), 'bs=1M', 'count=1024',
+                        'status=none'], check=True)
+        bscript = os.path.join(work, 'big.bl')
+        with open(bscript, 'w', newline='') as f:
+            f.write('filecopy("C:\\BIG.DAT", "D:\\BL.DAT")\r\nE = LastError\r\n')
+
+        def check_big(name, out):
+            target = os.path.join(bdst, 'BL.DAT' if name == 'bl-run' else 'CP.DAT')
+            if subprocess.run(['cmp', '-s', os.path.join(bsrc, 'BIG.DAT'), target]).returncode != 0:
+                sys.exit(f"{name}: the copy differs")
+
+        compare('copy: one 1 GiB file', {
+            'bl-run': ([blrun, '--drive', 'C=' + bsrc, '--drive', 'D=' + bdst, '--dump', 'E', bscript], None),
+            'cp': (['cp', os.path.join(bsrc, 'BIG.DAT'), os.path.join(bdst, 'CP.DAT')], None),
+        }, check_big)
+finally:
+    shutil.rmtree(work, ignore_errors=True)
 PY
-ls_f=$(best_ms ls -f "$work/list")
-ls_l=$(best_ms ls -l "$work/list")
-echo "ls -f: ${ls_f} ms   ls -l: ${ls_l} ms   (best of $runs)"
-BL_BENCH_DIR="$work/list" "$bench" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
-  --benchmark_format=csv 2>/dev/null | awk -F, -v f="$ls_f" -v l="$ls_l" '
-  /_min"?,|_median"?,/ || /_mean/ {
-    if ($1 ~ /_median/) {
-      name=$1; gsub(/"/, "", name); ms=$3
-      printf "%-40s %8.1f ms  = %.2f x ls -f, %.2f x ls -l\n", name, ms, ms / f, ms / l
-    }
-  }'
-
-echo "== copy: 1 GiB file"
-mkdir "$work/src" "$work/dst"
-dd if=/dev/urandom of="$work/src/BIG.DAT" bs=1M count=1024 status=none
-cp_ms=$(best_ms cp "$work/src/BIG.DAT" "$work/dst/CP.DAT")
-printf 'filecopy("C:\\BIG.DAT", "D:\\BL.DAT")\r\nE = LastError\r\n' > "$work/copy.bl"
-bl_ms=$(best_ms "$blrun" --drive "C=$work/src" --drive "D=$work/dst" --dump E "$work/copy.bl")
-"$blrun" --drive "C=$work/src" --drive "D=$work/dst" --dump E "$work/copy.bl" | grep -q '^E=0$' || { echo "filecopy failed" >&2; exit 1; }
-cmp -s "$work/src/BIG.DAT" "$work/dst/BL.DAT" || { echo "copy differs" >&2; exit 1; }
-echo "cp: ${cp_ms} ms   filecopy: ${bl_ms} ms   = $(awk -v a="$bl_ms" -v b="$cp_ms" 'BEGIN{printf "%.2f", a/b}') x cp   (best of $runs)"

@@ -76,6 +76,29 @@ void BM_DirReadDirSort(benchmark::State& state)
 
 BENCHMARK(BM_DirReadDirSort)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// DirSort alone, of a listing read once: the sort order is applied afresh each time.
+void BM_DirSort(benchmark::State& state)
+{
+    const fs::path& dir = bench_directory().path;
+    host::HostFileSystem files({host::HostDrive{'C', dir.string(), 3}}, {}, {}, {});
+    platform::MemoryDialogs dialogs;
+    browser::Listing listing;
+    browser::DirRead(listing, files, dialogs, platform::Owner::MainWindow);
+    const std::vector<std::uint32_t> read_order = listing.index;
+    listing.requested_sort = static_cast<browser::SortOrder>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        listing.index = read_order;
+        listing.applied_sort = browser::NotSorted;
+        state.ResumeTiming();
+        browser::DirSort(listing, dialogs, platform::Owner::MainWindow);
+        benchmark::DoNotOptimize(listing.index.data());
+    }
+    state.SetLabel(std::array{"NAME", "SIZE", "KIND", "DATE"}[static_cast<std::size_t>(state.range(0))]);
+}
+
+BENCHMARK(BM_DirSort)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -36,6 +36,8 @@ void Browser::refresh()
     refresh_listing(m_listing, m_fs, m_dialogs, platform::Owner::MainWindow);
     file_list.after_refresh();
     if (m_listing.current_path != before) path_line.repaint();
+    // A drive changed by a run, a directory exchange or BL-TREE shows in the bar too.
+    drive_bar.follow_path();
 }
 
 } // namespace browser

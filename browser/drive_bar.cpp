@@ -17,6 +17,8 @@ ChildLayout layout_children(int width, int height, int drive_count, std::size_t 
     const int cw = metrics.char_width;
     const int h = metrics.char_height;
     ChildLayout out;
+    // An unmeasured font lays nothing out: every size below is in its units.
+    if (cw <= 0 || h <= 0) return out;
     const int bar = cw * drive_count * 6 + cw;
     if (width < bar) {
         out.all_drives_fit = false;
@@ -52,6 +54,13 @@ DriveBar::DriveBar(Listing& listing, platform::FileSystem& fs, platform::Dialogs
 }
 
 void DriveBar::created() { m_selected = path_drive(); }
+
+void DriveBar::follow_path()
+{
+    if (m_dragging) return;
+    m_selected = path_drive();
+    if (m_selected != m_last_painted) repaint();
+}
 
 int DriveBar::path_drive() const
 {
@@ -149,6 +158,7 @@ void DriveBar::picture(Canvas& canvas, int x, int drive) const
 void DriveBar::mouse(MouseEvent event, int x, int y)
 {
     const int cw = m_metrics.char_width;
+    if (cw <= 0 || m_metrics.char_height <= 0) return;
     switch (event) {
     case MouseEvent::LeftDown:
         if (!m_all_fit) {
@@ -195,7 +205,8 @@ void DriveBar::track(int x, int y)
             if (s >= 0 && s < m_visible) slot = s;
         } else if (x >= 3 * cw && x <= m_width - 3 * cw) {
             const int g = gap();
-            const int s = (x - g - 2 * cw) / (g + 4 * cw);
+            // A bar narrower than one slot has no slots.
+            const int s = g + 4 * cw > 0 ? (x - g - 2 * cw) / (g + 4 * cw) : -1;
             if (s >= 0 && s < m_visible) slot = m_first_visible + s;
         }
     }

@@ -51,6 +51,9 @@ public:
 
     // WM_CREATE: the current path's drive is selected.
     void created();
+    // The current path changed elsewhere (a run, a directory exchange): the selected drive
+    // follows its first letter, the bar repainted when that is another drive. Not during a drag.
+    void follow_path();
     // The all-fit decision, the visible drives and the bar's size, from the child layout.
     void apply_layout(const ChildLayout& layout);
 

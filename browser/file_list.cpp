@@ -264,6 +264,7 @@ void FileList::mouse(MouseEvent event, int x, int y, ShiftKey shift)
 
 void FileList::hit_test(MouseEvent event, int x, int y, ShiftKey shift)
 {
+    if (m_metrics.char_width <= 0 || m_metrics.line_height() <= 0) return;
     update_cell(m_listing.cursor);
     // The text starts one character in: character column 0 and the margin above the first row
     // hit nothing.

@@ -75,49 +75,82 @@ std::string_view kind_key(std::string_view name)
     return name.substr(dot + 1, 3);
 }
 
-// One entry's sort key: kind and primary key packed into one number (smaller comes first),
-// then the name. Sorting these in a flat array orders the index exactly as must_precede does.
-struct SortItem {
+// An entry's place in one order, packed for a fast sort of large listings: the top bit sets
+// files after directories, the 63 bits below hold the order's key (smaller first) and, in the
+// bits the key leaves free, the name's first bytes after the ones the key already holds;
+// equal packed keys fall back to the whole name byte by byte, so the packing only decides
+// sooner what the name comparison would.
+struct SortKey {
     std::uint64_t key;
     std::string_view name;
-    std::uint32_t number;
 };
 
-std::uint64_t primary_key(const FileRecord& r, SortOrder sort)
+constexpr std::uint64_t FileBit = std::uint64_t{1} << 63;
+
+// The name's bytes from first on, as many as fit in bits bits, big-endian and zero-padded
+// (names hold no NUL, so a shorter name comes first, as in the byte comparison).
+std::uint64_t name_bytes(std::string_view name, std::size_t first, unsigned bits)
 {
-    switch (sort) {
-    case SortOrder::Size: return ~r.size >> 1; // largest first; sizes stay far below 2^63
-    case SortOrder::Kind: {
-        // Up to 3 bytes, zero-padded: names hold no NUL, so this keeps the byte order.
-        std::uint64_t k = 0;
-        const std::string_view ext = kind_key(r.name);
-        for (std::size_t i = 0; i < 3; ++i)
-            k = (k << 8) | (i < ext.size() ? static_cast<unsigned char>(ext[i]) : 0u);
-        return k;
+    std::uint64_t k = 0;
+    for (unsigned i = 0; i < bits / 8; ++i) {
+        const std::size_t at = first + i;
+        k = (k << 8) | (at < name.size() ? static_cast<unsigned char>(name[at]) : 0u);
     }
-    case SortOrder::Date: return 0xFFFFFFFFu - ((std::uint64_t{r.date} << 16) | r.time); // newest first
+    return k;
+}
+
+SortKey sort_key(const FileRecord& r, SortOrder sort)
+{
+    std::uint64_t k = 0;
+    switch (sort) {
+    case SortOrder::Size: {
+        // Largest first. A host file is smaller than 2^63 bytes (its size is a signed 64-bit
+        // number), so the whole size fits below the file bit.
+        k = (FileBit - 1) - std::min(r.size, FileBit - 1);
+        break;
+    }
+    case SortOrder::Kind: {
+        // Up to 3 bytes, zero-padded: names hold no NUL, so this keeps the byte order; then
+        // the name's first 4 bytes.
+        const std::string_view ext = kind_key(r.name);
+        for (std::size_t i = 0; i < 3; ++i) k = (k << 8) | (i < ext.size() ? static_cast<unsigned char>(ext[i]) : 0u);
+        k = (k << 32) | name_bytes(r.name, 0, 32);
+        break;
+    }
+    case SortOrder::Date: // newest first, then the name's first 3 bytes
+        k = ((0xFFFFFFFFu - ((std::uint64_t{r.date} << 16) | r.time)) << 24) | name_bytes(r.name, 0, 24);
+        break;
     case SortOrder::Name:
     default: {
-        const auto first = static_cast<signed char>(r.name.empty() ? 0 : r.name[0]);
-        return static_cast<std::uint64_t>(first + 128);
+        // The first byte as a signed value, then the name's bytes 1 to 6 (byte 0 is equal
+        // whenever the first keys are).
+        const auto first = static_cast<std::uint64_t>(static_cast<signed char>(r.name.empty() ? 0 : r.name[0]) + 128);
+        k = (first << 48) | name_bytes(r.name, 1, 48);
+        break;
     }
     }
+    return SortKey{(r.is_directory() ? 0 : FileBit) | k, r.name};
 }
+
+// The one comparison of every order: whether b comes before a.
+bool key_precedes(const SortKey& b, const SortKey& a)
+{
+    if (b.key != a.key) return b.key < a.key;
+    return b.name < a.name;
+}
+
+struct SortItem {
+    SortKey key;
+    std::uint32_t number;
+};
 
 void sort_index(Listing& listing)
 {
     const SortOrder sort = listing.requested_sort;
-    constexpr std::uint64_t FileBit = std::uint64_t{1} << 63; // directories first
     std::vector<SortItem> items;
     items.reserve(listing.index.size());
-    for (std::uint32_t number : listing.index) {
-        const FileRecord& r = listing.records[number];
-        items.push_back(SortItem{(r.is_directory() ? 0 : FileBit) | primary_key(r, sort), r.name, number});
-    }
-    std::sort(items.begin(), items.end(), [](const SortItem& a, const SortItem& b) {
-        if (a.key != b.key) return a.key < b.key;
-        return a.name < b.name;
-    });
+    for (std::uint32_t number : listing.index) items.push_back(SortItem{sort_key(listing.records[number], sort), number});
+    std::sort(items.begin(), items.end(), [](const SortItem& b, const SortItem& a) { return key_precedes(b.key, a.key); });
     for (std::size_t i = 0; i < items.size(); ++i) listing.index[i] = items[i].number;
 }
 
@@ -173,29 +206,7 @@ void DirRead(Listing& listing, platform::FileSystem& fs, platform::Dialogs& dial
 
 bool must_precede(const FileRecord& b, const FileRecord& a, SortOrder sort)
 {
-    if (a.is_directory() != b.is_directory()) return b.is_directory();
-    switch (sort) {
-    case SortOrder::Size:
-        if (a.size != b.size) return b.size > a.size;
-        break;
-    case SortOrder::Kind: {
-        const int c = kind_key(b.name).compare(kind_key(a.name));
-        if (c != 0) return c < 0;
-        break;
-    }
-    case SortOrder::Date:
-        if (a.date != b.date) return b.date > a.date;
-        if (a.time != b.time) return b.time > a.time;
-        break;
-    case SortOrder::Name:
-    default: {
-        const auto fa = static_cast<signed char>(a.name.empty() ? 0 : a.name[0]);
-        const auto fb = static_cast<signed char>(b.name.empty() ? 0 : b.name[0]);
-        if (fa != fb) return fb < fa;
-        break;
-    }
-    }
-    return b.name < a.name;
+    return key_precedes(sort_key(b, sort), sort_key(a, sort));
 }
 
 void DirSort(Listing& listing, platform::Dialogs& dialogs, platform::Owner owner)

@@ -29,6 +29,8 @@ void PathLine::paint(Canvas& canvas) const
 
 void PathLine::mouse(MouseEvent event, int x, int y)
 {
+    // Hit tests are in character units: nothing is hit before the font is measured.
+    if (m_metrics.char_width <= 0 || m_metrics.char_height <= 0) return;
     switch (event) {
     case MouseEvent::LeftDown:
         m_dragging = true;

@@ -59,6 +59,9 @@ struct Message {
     std::uint32_t message = 0;
     std::uint32_t wparam = 0;
     std::int32_t lparam = 0;
+    // The directory the message hands over (the directory exchange 905 with lParam not 0:
+    // the one the sender stored with DIRDLLCOPY); DIRDLLCOPY read in the handler gives it.
+    std::string text;
 };
 
 // Runs on the receiving program's own thread, inside dispatch_incoming.
@@ -80,6 +83,11 @@ enum class SendStatus { Answered, NoWindow, Refused, TimedOut };
 struct SendResult {
     SendStatus status = SendStatus::NoWindow;
     std::int32_t result = 0;
+    // The directory the receiver stored with DIRDLLCOPY while it handled the message, whole;
+    // the sender's next DIRDLLCOPY read gives it too, whatever other exchanges stored in the
+    // shared buffer meanwhile.
+    std::string text;
+    bool has_text = false;
 };
 // Sends and waits for the answer, at most the send time limit; messages sent to this
 // process meanwhile are handled, so two programs sending to each other never block.
@@ -111,10 +119,18 @@ struct Launch {
 };
 BLDLL_API std::vector<Launch> launches();
 
+// Where and how a program starts: its working directory ("" for this process's own; also the
+// last place a bare name is searched) and what each parameter word becomes (unchanged when
+// empty).
+struct StartPlace {
+    std::string working_directory;
+    std::function<std::string(std::string_view word)> argument;
+};
+
 // DODARUNRUN for a program whose host name differs from the name the user gave: the
 // library's message names the program as the user gave it.
 BLDLL_API int run_program(std::uint16_t show, std::string_view program, std::string_view parameters,
-                          std::string_view given_name);
+                          std::string_view given_name, const StartPlace& place = {});
 
 // The host path DODARUNRUN would start for a program name; "" when there is none.
 BLDLL_API std::string find_program(std::string_view name);
@@ -124,6 +140,9 @@ BLDLL_API std::vector<std::string> split_parameters(std::string_view parameters)
 // Where the shared items live. $BAYLARK_SESSION (letters, digits, "-", "_") gives a
 // separate set, so that tests never meet a user's running programs.
 BLDLL_API std::string shared_memory_name();
+// Why $BAYLARK_SESSION cannot be used, "" when it can (or is unset); programs refuse to start
+// with an unusable one.
+BLDLL_API std::string session_problem();
 BLDLL_API std::string socket_directory();
 // Removes this session's shared memory object and this process's socket (tests, session end).
 BLDLL_API void remove_session();

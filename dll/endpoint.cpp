@@ -3,6 +3,8 @@
 #include "dll/shared_state.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <pwd.h>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -56,22 +58,70 @@ bool address_of(const std::string& path, sockaddr_un& addr)
 
 } // namespace
 
+namespace {
+
+// The user's home directory: $HOME when it is absolute, else the password database's.
+std::string home_directory()
+{
+    if (const char* h = std::getenv("HOME"); h && *h == '/') return h;
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && *pw->pw_dir == '/') return pw->pw_dir;
+    return {};
+}
+
+// Creates the missing levels of a directory the user names for us (the cache directory).
+void make_parents(const std::string& dir)
+{
+    for (std::size_t slash = dir.find('/', 1); slash != std::string::npos; slash = dir.find('/', slash + 1))
+        ::mkdir(dir.substr(0, slash).c_str(), 0700);
+    ::mkdir(dir.c_str(), 0700);
+}
+
+// The level above our own part of the runtime directory: $XDG_RUNTIME_DIR, else the cache
+// directory, never a shared place such as /tmp where another user could make the name first.
+std::string runtime_base(bool& cache)
+{
+    cache = false;
+    if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/') return x;
+    cache = true;
+    if (const char* c = std::getenv("XDG_CACHE_HOME"); c && *c == '/') return c;
+    if (std::string home = home_directory(); !home.empty()) return home + "/.cache";
+    return {};
+}
+
+} // namespace
+
 std::string runtime_directory()
 {
-    std::string dir;
-    if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/') dir = std::string(x) + "/baylark";
-    else dir = "/tmp/baylark-" + std::to_string(::geteuid());
+    bool cache = false;
+    const std::string base = runtime_base(cache);
+    if (base.empty()) return {};
+    std::string dir = base + "/baylark";
     if (std::string s = session_suffix(); !s.empty()) dir += "/" + s;
     return dir;
 }
 
 bool prepare_runtime_directory(const std::string& dir)
 {
+    bool cache = false;
+    const std::string base = runtime_base(cache);
+    if (base.empty() || dir.size() <= base.size() || dir.compare(0, base.size(), base) != 0) return false;
+    if (cache) make_parents(base);
     // Each level of our own part of the path is created private to the user.
-    const std::size_t base = dir.rfind("/baylark");
-    for (std::size_t slash = dir.find('/', base + 1); slash != std::string::npos; slash = dir.find('/', slash + 1))
+    for (std::size_t slash = dir.find('/', base.size() + 1); slash != std::string::npos; slash = dir.find('/', slash + 1))
         if (!make_private_dir(dir.substr(0, slash))) return false;
     return make_private_dir(dir);
+}
+
+int listen_backlog()
+{
+    // listen() takes the system's limit for anything larger; read it to say so plainly.
+    int limit = SOMAXCONN;
+    if (std::FILE* f = std::fopen("/proc/sys/net/core/somaxconn", "re")) {
+        int v = 0;
+        if (std::fscanf(f, "%d", &v) == 1 && v > limit) limit = v;
+        std::fclose(f);
+    }
+    return limit;
 }
 
 int listen_at(const std::string& path)
@@ -81,7 +131,7 @@ int listen_at(const std::string& path)
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return -1;
     ::unlink(path.c_str());
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, listen_backlog()) != 0) {
         ::close(fd);
         return -1;
     }

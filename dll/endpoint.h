@@ -8,6 +8,8 @@
 
 namespace bldll {
 
+// A packet on a connection: this header, then text_size bytes of text (the directory an
+// exchange hands over; none for other messages).
 struct Packet {
     std::uint32_t magic;
     std::uint32_t kind; // PacketSend or PacketPost
@@ -15,27 +17,36 @@ struct Packet {
     std::uint32_t message;
     std::uint32_t wparam;
     std::int32_t lparam;
+    std::uint32_t text_size;
 };
 
+// The answer to a sent packet: this header, then text_size bytes of text (the directory the
+// receiver stored while it handled the packet).
 struct Answer {
     std::uint32_t magic;
     std::uint32_t status; // AnswerOk or AnswerNoWindow
     std::int32_t result;
+    std::uint32_t text_size;
 };
 
-constexpr std::uint32_t PacketMagic = 0x424C4D31; // "BLM1"
+constexpr std::uint32_t PacketMagic = 0x424C4D32; // "BLM2"
 constexpr std::uint32_t PacketSend = 1;
 constexpr std::uint32_t PacketPost = 2;
 constexpr std::uint32_t AnswerOk = 0;
 constexpr std::uint32_t AnswerNoWindow = 1;
+// The longest text a packet or an answer carries: a host path.
+constexpr std::uint32_t MaxText = 4096;
 
-// $XDG_RUNTIME_DIR/baylark[/session], else /tmp/baylark-UID[/session]; created with mode
-// 0700 and trusted only when it is a real directory of this user that no one else may enter.
+// $XDG_RUNTIME_DIR/baylark[/session], else $XDG_CACHE_HOME/baylark[/session] (~/.cache/...):
+// a directory of the user's own, created with mode 0700 and trusted only when it is a real
+// directory of this user that no one else may enter.
 std::string runtime_directory();
 bool prepare_runtime_directory(const std::string& dir);
 
-// A listening socket at path (an old socket file there is replaced); -1 on failure.
+// A listening socket at path (an old socket file there is replaced), with the system's
+// largest backlog; -1 on failure.
 int listen_at(const std::string& path);
+int listen_backlog();
 
 // An accepted connection from a process of this user, or -1 (nothing waiting, or refused).
 int accept_same_user(int listen_fd);

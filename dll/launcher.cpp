@@ -47,20 +47,21 @@ std::string own_directory()
     return path.substr(0, path.rfind('/'));
 }
 
-std::vector<std::string> search_dirs()
+std::vector<std::string> search_dirs(const std::string& working_directory)
 {
-    std::vector<std::string> dirs = {"."};
+    std::vector<std::string> dirs;
     if (std::string own = own_directory(); !own.empty()) dirs.push_back(own);
     if (const char* p = std::getenv("PATH")) {
         std::string_view rest(p);
         for (;;) {
             const std::size_t colon = rest.find(':');
-            // An empty PATH entry would mean the current directory, which is searched already.
+            // An empty PATH entry would mean the current directory, which comes last anyway.
             if (std::string dir(rest.substr(0, colon)); !dir.empty()) dirs.push_back(dir);
             if (colon == std::string_view::npos) break;
             rest.remove_prefix(colon + 1);
         }
     }
+    dirs.push_back(working_directory.empty() ? std::string(".") : working_directory);
     return dirs;
 }
 
@@ -81,15 +82,19 @@ std::string find_in(const std::string& dir, const std::string& base)
     return best.empty() ? std::string() : dir + "/" + best;
 }
 
-std::string search_one(const std::string& name)
+std::string search_one(const std::string& given, const std::string& working_directory)
 {
-    if (name.empty() || name.back() == '/') return {};
-    const std::size_t slash = name.rfind('/');
+    if (given.empty() || given.back() == '/') return {};
+    const std::size_t slash = given.rfind('/');
     if (slash != std::string::npos) {
-        const std::string dir = slash == 0 ? "/" : name.substr(0, slash);
-        return find_in(dir, name.substr(slash + 1));
+        // A relative directory lies below the working directory.
+        const std::string name = given[0] != '/' && !working_directory.empty() ? working_directory + "/" + given : given;
+        const std::size_t last = name.rfind('/');
+        const std::string dir = last == 0 ? "/" : name.substr(0, last);
+        return find_in(dir, name.substr(last + 1));
     }
-    for (const std::string& dir : search_dirs())
+    const std::string& name = given;
+    for (const std::string& dir : search_dirs(working_directory))
         if (std::string found = find_in(dir, name); !found.empty()) return found;
     return {};
 }
@@ -105,14 +110,14 @@ void reap_when_done(int pid)
 
 } // namespace
 
-std::string search_program(std::string_view given)
+std::string search_program(std::string_view given, const std::string& working_directory)
 {
     std::string name(given);
     std::replace(name.begin(), name.end(), '\\', '/');
-    if (std::string found = search_one(name); !found.empty()) return found;
+    if (std::string found = search_one(name, working_directory); !found.empty()) return found;
     // Host programs have no extension: "xterm.EXE" starts xterm.
     if (ends_with_folded(name, ".exe") || ends_with_folded(name, ".com"))
-        return search_one(name.substr(0, name.size() - 4));
+        return search_one(name.substr(0, name.size() - 4), working_directory);
     return {};
 }
 
@@ -147,7 +152,7 @@ std::vector<std::string> command_for(const std::string& path, std::string_view p
     return command;
 }
 
-int spawn(const std::vector<std::string>& command)
+int spawn(const std::vector<std::string>& command, const std::string& working_directory)
 {
     std::vector<char*> argv;
     for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
@@ -163,8 +168,13 @@ int spawn(const std::vector<std::string>& command)
     // Its own process group: a Ctrl+C meant for this program does not reach what it started.
     posix_spawnattr_setpgroup(&attr, 0);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    // The child changes to its directory itself: this process's working directory is left alone.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!working_directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_directory.c_str());
     pid_t pid = -1;
-    const int r = ::posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+    const int r = ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (r != 0) return -1;
     reap_when_done(pid);

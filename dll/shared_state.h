@@ -1,10 +1,13 @@
-// The shared items of BL-DLL: one POSIX shared-memory object per user (and session), guarded
-// by a robust process-shared mutex, holding the buffer, the counters and the window registry.
+// The shared items of BL-DLL: one POSIX shared-memory object per user (and session), found
+// through its name recorded in the user's private directory. A header tells a sound object
+// from a damaged one; readers take snapshots without any lock (each entry and the buffer
+// carry a sequence count); writers hold a short lock that a stopped holder cannot keep
+// from anyone for longer than one failed call.
 #pragma once
-#include <pthread.h>
-
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +20,16 @@ constexpr std::size_t ClassNameSize = 32;
 constexpr std::size_t EndpointSize = 108; // sun_path
 constexpr std::size_t BufferSize = 256;
 
-struct WindowEntry {
+// Identifies a sound object: all four words and their check must agree.
+struct StateHeader {
+    std::uint32_t magic;
+    std::uint32_t version;
+    std::uint32_t size;
+    std::uint32_t generation; // chosen at random when the object is made
+    std::uint32_t check;      // a hash of the four words above
+};
+
+struct WindowFields {
     std::uint32_t handle; // 0: free slot
     std::int32_t pid;
     std::uint64_t order; // higher: registered later, so nearer the top
@@ -25,21 +37,34 @@ struct WindowEntry {
     char endpoint[EndpointSize];
 };
 
+struct WindowEntry {
+    std::atomic<std::uint32_t> seq; // odd while a writer changes the fields
+    WindowFields fields;
+};
+
+struct BufferCopy {
+    std::atomic<std::uint32_t> seq;
+    char text[BufferSize];
+};
+
 struct SharedState {
-    std::atomic<std::uint32_t> ready; // StateMagic once the creator has set everything up
-    std::uint32_t size;
-    pthread_mutex_t mutex;
-    char buffer[BufferSize];
-    std::uint32_t idle_counter;
-    std::uint32_t notify_window;
-    std::uint16_t notify_flag;
-    std::uint16_t memory_mode;
-    std::uint32_t next_handle;
-    std::uint64_t next_order;
+    StateHeader header;
+    // The writers' lock: 0 when free, else the holder's pid, a count and a check.
+    std::atomic<std::uint64_t> lock;
+    std::atomic<std::uint32_t> idle_counter;
+    std::atomic<std::uint32_t> notify_window;
+    std::atomic<std::uint32_t> notify_flag;
+    std::atomic<std::uint32_t> memory_mode;
+    std::atomic<std::uint32_t> next_handle;
+    std::atomic<std::uint64_t> next_order;
+    // The directory buffer in two copies: a writer fills the one not shown, then shows it,
+    // so a writer stopped halfway leaves the shown copy whole.
+    std::atomic<std::uint32_t> buffer_shown;
+    BufferCopy buffer[2];
     WindowEntry windows[MaxWindows];
 };
 
-// A copy of a registry entry, taken under the lock.
+// A copy of a registry entry.
 struct Peer {
     std::uint32_t handle = 0;
     int pid = 0;
@@ -51,42 +76,81 @@ struct Peer {
 class StateMap {
 public:
     StateMap();
-    ~StateMap();
+    ~StateMap() = default;
     StateMap(const StateMap&) = delete;
     StateMap& operator=(const StateMap&) = delete;
 
-    // Runs fn with the items locked; false when the lock could not be had in time.
+    // The items to read from without a lock; a damaged object is replaced first.
+    SharedState& items();
+    // Runs fn with the writers' lock held; false when it could not be had in time (100 ms;
+    // a holder already waited for in vain is not waited for again).
     template <typename Fn> bool locked(Fn&& fn)
     {
-        if (!lock()) return false;
-        fn(*m_state);
-        unlock();
+        SharedState& s = items();
+        if (!lock(s)) return false;
+        fn(s);
+        unlock(s);
+        return true;
+    }
+    // Runs fn with the lock held only when it is free at once (tidying that can wait).
+    template <typename Fn> bool try_locked(Fn&& fn)
+    {
+        SharedState& s = items();
+        if (!try_lock(s)) return false;
+        fn(s);
+        unlock(s);
         return true;
     }
     // True when the items are shared with other processes (not a private fallback copy).
     bool shared() const { return m_shared; }
+    // The name of the shared-memory object in use ("" for the private copy).
+    std::string object_name();
+    // Called after the items were replaced by a fresh object (own windows are put back).
+    void on_replaced(std::function<void(SharedState&)> fn);
 
 private:
-    bool lock();
-    void unlock();
-    bool attach(const std::string& name);
-    void use_private();
+    bool lock(SharedState& s);
+    bool try_lock(SharedState& s);
+    void unlock(SharedState& s);
+    void attach();
 
-    SharedState* m_state = nullptr;
+    std::mutex m_attach; // guards the members below against two threads re-attaching
+    std::atomic<SharedState*> m_state{nullptr};
     bool m_shared = false;
+    std::string m_name;
+    std::function<void(SharedState&)> m_replaced;
+    // The lock word a wait timed out on: while the lock stays so, calls fail at once.
+    std::atomic<std::uint64_t> m_stuck{0};
+    std::atomic<std::uint32_t> m_count{0};
 };
 
-// Registry operations; each expects the items locked.
-std::uint32_t registry_add(SharedState& s, std::string_view class_name, int pid, std::string_view endpoint);
+// Registry operations. The writing ones expect the lock held; the reading ones take none.
+// wanted: a handle to use again (after a replaced object), 0 for the next free one.
+std::uint32_t registry_add(SharedState& s, std::string_view class_name, int pid, std::string_view endpoint,
+                           std::uint32_t wanted = 0);
 void registry_remove(SharedState& s, std::uint32_t handle);
+// Drops the entries of processes that have ended.
+void registry_drop_dead(SharedState& s);
 std::optional<Peer> registry_lookup(SharedState& s, std::uint32_t handle);
-// The topmost live window of the class other than skip; dead processes' entries are dropped.
-std::uint32_t registry_find(SharedState& s, std::string_view class_name, std::uint32_t skip);
+// The topmost live window of the class other than skip.
+std::uint32_t registry_find(SharedState& s, std::string_view class_name, std::uint32_t skip,
+                            const std::function<bool(const Peer&)>& accept = {});
 std::vector<Peer> registry_list(SharedState& s);
-// Makes the items consistent again after a holder of the lock died.
+// True when some entry belongs to a process that has ended (tidying is due).
+bool registry_has_dead(SharedState& s);
+
+// The directory buffer: reading takes no lock; writing expects it held.
+std::string buffer_read(SharedState& s);
+void buffer_write(SharedState& s, std::string_view text);
+
+// Makes the items consistent again after a holder of the lock ended in the middle.
 void repair(SharedState& s);
 
+// The name used when no other is recorded: /baylark-UID[-SESSION].
 std::string state_name();
 std::string session_suffix();
+// Where the recorded name of the object is kept, in the private directory.
+std::string state_record_path();
+constexpr std::size_t SessionNameLimit = 40; // characters of a $BAYLARK_SESSION value
 
 } // namespace bldll

@@ -1,5 +1,6 @@
 #include "fuzz/menu_fuzz.h"
 
+#include "platform/host_text.h"
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
 #include "shell/memory_run_hooks.h"
@@ -32,13 +33,16 @@ bool scan_is_sound(std::string_view text, const shell::ScanOutcome& out)
 
 bool menu_load_one(const std::uint8_t* data, std::size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    // The scans below see the text as the shell reads it: a file without CR as CR LF lines.
+    std::string text = bytes;
+    platform::read_as_system_lines(text);
     platform::MemoryServices mem;
     script::Interpreter in{mem.services()};
     shell::MenuModel model;
     shell::MemoryRunHooks hooks;
     shell::MenuRunner runner{in, model, hooks};
-    mem.menu_source.write("BAYLARK.BLM", text);
+    mem.menu_source.write("BAYLARK.BLM", bytes);
 
     const bool loaded = runner.load_menu();
     const auto& shown = mem.dialogs.shown();

@@ -24,9 +24,24 @@ platform::WindowId HostBlDll::find_baylark_window(platform::WindowId skip) { ret
 
 bool HostBlDll::dodarunrun(int show, std::string_view program, std::string_view parameters)
 {
+    bldll::StartPlace place;
+    // The program starts in the current drive's directory, which is also the last place a bare
+    // name is searched.
+    if (std::string dir = m_workdir.host_path(m_workdir.current()); !dir.empty() && dir[0] == '/')
+        place.working_directory = std::move(dir);
+    // A parameter word that is a path on a drive ("C:\DOCS\A.TXT", "C:A.TXT", "C:") reaches
+    // the program as the host path it names; every other word passes unchanged.
+    place.argument = [this](std::string_view word) {
+        const bool drive_path = word.size() >= 2 && word[1] == ':' &&
+                                ((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z'));
+        if (!drive_path) return std::string(word);
+        std::string host = m_workdir.host_path(word);
+        return !host.empty() && host[0] == '/' ? host : std::string(word);
+    };
+    // A name beginning with "/" is a host absolute path, whatever the drive table holds.
+    const std::string name = !program.empty() && program[0] == '/' ? std::string(program) : m_workdir.host_path(program);
     const std::vector<bldll::Launch> before = m_on_started ? bldll::launches() : std::vector<bldll::Launch>();
-    const bool started =
-        bldll::run_program(static_cast<std::uint16_t>(show), m_workdir.host_path(program), parameters, program) != 0;
+    const bool started = bldll::run_program(static_cast<std::uint16_t>(show), name, parameters, program, place) != 0;
     if (started && m_on_started) {
         const std::vector<bldll::Launch> after = bldll::launches();
         if (!after.empty() && (before.empty() || after.back().pid != before.back().pid))
@@ -36,6 +51,15 @@ bool HostBlDll::dodarunrun(int show, std::string_view program, std::string_view 
 }
 
 void HostBlDll::bring_win_forth(platform::WindowId window) { BRINGWINFORTH(window); }
+
+bool HostBlDll::ignite_baylark(std::string_view parameters)
+{
+    // A NUL inside would end the text early and start NewLark with other parameters.
+    if (parameters.find('\0') != std::string_view::npos) return false;
+    // IGNITEBAYLARK's program, started as any other: in the current drive's directory, which
+    // this process's own working directory does not follow.
+    return dodarunrun(platform::show::Normal, "NEWLARK.EXE", parameters);
+}
 
 std::string HostBlDll::dirdllcopy_read(std::size_t size)
 {

@@ -22,6 +22,7 @@ public:
     platform::WindowId main_window() const override { return m_main; }
     bool dodarunrun(int show, std::string_view program, std::string_view parameters) override;
     void bring_win_forth(platform::WindowId window) override;
+    bool ignite_baylark(std::string_view parameters) override;
     std::string dirdllcopy_read(std::size_t size) override;
     void dirdllcopy_write(std::string_view text) override;
     int win3mode(bool set, int value) override;

@@ -2,11 +2,14 @@
 
 #include "platform/profile.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
-#include <sstream>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace host {
 
@@ -57,21 +60,57 @@ struct Mount {
     std::string type;
 };
 
-// The mount that holds the path: the longest mount point above it.
-std::optional<Mount> mount_of(const std::string& path)
+// The whole mount table, read with plain reads (a proc file has no size to ask for).
+std::string read_mount_table()
 {
-    std::ifstream table("/proc/self/mountinfo");
-    std::optional<Mount> best;
-    std::string line;
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string id, parent, device, root, point, word;
-        fields >> id >> parent >> device >> root >> point;
-        while (fields >> word && word != "-") {}
-        std::string type;
-        fields >> type;
-        Mount m{unescape_mount_path(point), device, type};
-        if (under(path, m.point) && (!best || m.point.size() >= best->point.size())) best = m;
+    std::string text;
+    const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+// One line of the mount table: "id parent major:minor root point options [optional...] -
+// type source super-options".
+std::optional<Mount> parse_mount_line(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    if (words.size() < 5) return std::nullopt;
+    std::size_t k = 6;
+    while (k < words.size() && words[k] != "-") ++k;
+    const std::string_view type = k + 1 < words.size() ? words[k + 1] : std::string_view{};
+    return Mount{unescape_mount_path(words[4]), std::string(words[2]), std::string(type)};
+}
+
+// The mount that holds each path: the longest mount point above it (the later one of two
+// equal points, as the later mount hides the earlier).
+std::vector<std::optional<Mount>> mounts_of(const std::vector<std::string>& paths)
+{
+    std::vector<std::optional<Mount>> best(paths.size());
+    if (paths.empty()) return best;
+    const std::string table = read_mount_table();
+    std::string_view rest = table;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        const std::optional<Mount> m = parse_mount_line(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (!m) continue;
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            if (under(paths[i], m->point) && (!best[i] || m->point.size() >= best[i]->point.size())) best[i] = m;
     }
     return best;
 }
@@ -103,14 +142,17 @@ bool is_remote_fs_type(std::string_view type)
     return false;
 }
 
-std::uint8_t drive_flags_for(const std::string& root)
+std::vector<std::uint8_t> drive_kinds(const std::vector<std::string>& roots)
 {
-    std::uint8_t flags = platform::drive_flag::Present | platform::drive_flag::Shown;
-    if (auto m = mount_of(root)) {
-        if (is_remote_fs_type(m->type)) flags |= platform::drive_flag::Remote;
-        else if (on_removable_device(m->device)) flags |= platform::drive_flag::Removable;
+    std::vector<std::uint8_t> kinds(roots.size(), 0);
+    const std::vector<std::optional<Mount>> mounts = mounts_of(roots);
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        const std::optional<Mount>& m = mounts[i];
+        if (!m) continue;
+        if (is_remote_fs_type(m->type)) kinds[i] = platform::drive_flag::Remote;
+        else if (on_removable_device(m->device)) kinds[i] = platform::drive_flag::Removable;
     }
-    return flags;
+    return kinds;
 }
 
 std::vector<HostDrive> detect_drives(const DriveMap& map)
@@ -123,7 +165,7 @@ std::vector<HostDrive> detect_drives(const DriveMap& map)
         if (!::realpath(dir.c_str(), resolved)) continue;
         struct stat st {};
         if (::stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-        drives.push_back(HostDrive{upper, resolved, drive_flags_for(resolved)});
+        drives.push_back(HostDrive{upper, resolved, platform::drive_flag::Present | platform::drive_flag::Shown});
     }
     return drives;
 }

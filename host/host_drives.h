@@ -15,6 +15,9 @@ namespace host {
 struct HostDrive {
     char letter = 'C';
     std::string root; // absolute, resolved, without a trailing "/" (except for "/" itself)
+    // Present and shown; the removable and remote bits are added by the file service the first
+    // time the drive table is asked for (drive_kinds), so that a run that never asks reads no
+    // mount table.
     std::uint8_t flags = 0;
 };
 
@@ -25,12 +28,12 @@ using DriveMap = std::map<char, std::string>;
 // when the section names no drive.
 DriveMap configured_drives(platform::Profile& profile, const std::string& home);
 
-// The drives of the map whose directories exist, in letter order, with their flags.
+// The drives of the map whose directories exist, in letter order, flagged present and shown.
 std::vector<HostDrive> detect_drives(const DriveMap& map);
 
-// Flags 1 and 2, plus 4 for a directory on a removable block device and 8 for one on a
-// network file system.
-std::uint8_t drive_flags_for(const std::string& root);
+// For each root, 4 for a directory on a removable block device, 8 for one on a network file
+// system, else 0: one read of the mount table for all of them.
+std::vector<std::uint8_t> drive_kinds(const std::vector<std::string>& roots);
 
 // Whether a mount table file system type is a network one.
 bool is_remote_fs_type(std::string_view type);

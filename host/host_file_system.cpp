@@ -10,10 +10,13 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
 #include <random>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
+#include <unordered_map>
 #include <unistd.h>
 
 namespace host {
@@ -86,18 +89,50 @@ private:
     int m_fd;
 };
 
-// A file target: written under a hidden temporary name in the target's directory and renamed
-// over the target at commit; removed when dropped before.
+// The prefix of the temporary files a copy writes beside its target.
+constexpr std::string_view CopyTempPrefix = ".bl-copy-";
+
+// A hidden name for a temporary file in dir that does not exist yet.
+std::string temp_name(const std::string& dir)
+{
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "%.*s%012llx", static_cast<int>(CopyTempPrefix.size()), CopyTempPrefix.data(),
+                  static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+    return join(dir, suffix);
+}
+
+// Whether O_TMPFILE files can be given a name through /proc (checked once).
+bool can_link_anonymous()
+{
+    static const bool ok = ::access("/proc/self/fd", X_OK) == 0;
+    return ok;
+}
+
+// A file target. Written as an anonymous file (O_TMPFILE) that gets its name only at commit, so
+// a killed copy leaves nothing behind; where the file system has no anonymous files, under a
+// hidden temporary name beside the target, locked while in use so that a later operation can
+// tell a leftover from a live copy. A new target is linked in without replacing anything (a
+// name that appeared meanwhile fails the copy); an existing one is replaced by a rename.
 class HostFileStream : public platform::WriteStream {
 public:
-    HostFileStream(int fd, std::string temp, std::string target, std::optional<mode_t> mode)
-        : m_fd(fd), m_temp(std::move(temp)), m_target(std::move(target)), m_mode(mode)
+    struct Target {
+        std::string host;       // the target's host path
+        std::string dir;        // its directory
+        bool replacing = false; // the target exists and is replaced
+        mode_t mode = 0;        // permission bits of the result
+        uid_t owner = static_cast<uid_t>(-1);
+        gid_t group = static_cast<gid_t>(-1);
+        mode_t umask = 022;
+    };
+    HostFileStream(int fd, std::string temp, Target target, std::function<void()> on_commit)
+        : m_fd(fd), m_temp(std::move(temp)), m_target(std::move(target)), m_on_commit(std::move(on_commit))
     {
     }
     ~HostFileStream() override
     {
         if (m_fd >= 0) ::close(m_fd);
-        if (!m_done) ::unlink(m_temp.c_str());
+        if (!m_done && !m_temp.empty()) ::unlink(m_temp.c_str());
     }
     bool write(const char* data, std::size_t size) override { return write_all(m_fd, data, size); }
     void copy_stamp(platform::ReadStream& source) override
@@ -108,27 +143,63 @@ public:
                 m_times[0] = st.st_atim;
                 m_times[1] = st.st_mtim;
                 m_has_times = true;
+                // A new file gets the source's permission bits, as far as the umask allows and
+                // without set-id bits; a replaced one keeps its own.
+                if (!m_target.replacing) m_target.mode = st.st_mode & 0777 & ~m_target.umask;
             }
         }
     }
     bool commit() override
     {
         if (m_has_times) ::futimens(m_fd, m_times);
-        if (m_mode) ::fchmod(m_fd, *m_mode);
+        ::fchmod(m_fd, m_target.mode);
+        // A replaced file keeps its owner and group where the host lets us.
+        if (m_target.replacing && ::fchown(m_fd, m_target.owner, m_target.group) != 0)
+            if (::fchown(m_fd, static_cast<uid_t>(-1), m_target.group) != 0) { /* kept as ours */ }
+        const bool ok = m_temp.empty() ? commit_anonymous() : commit_named();
         const int fd = m_fd;
         m_fd = -1;
-        if (::close(fd) != 0) return false;
-        if (::rename(m_temp.c_str(), m_target.c_str()) != 0) return false;
+        const bool closed = ::close(fd) == 0;
+        if (!ok) return false;
         m_done = true;
-        return true;
+        if (m_on_commit) m_on_commit();
+        return closed;
     }
     int fd() const { return m_fd; }
 
 private:
+    bool commit_anonymous()
+    {
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+        if (!m_target.replacing)
+            return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_target.host.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            std::string temp = temp_name(m_target.dir);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+                if (errno == EEXIST) continue;
+                return false;
+            }
+            if (::rename(temp.c_str(), m_target.host.c_str()) == 0) return true;
+            ::unlink(temp.c_str());
+            return false;
+        }
+        return false;
+    }
+    bool commit_named()
+    {
+        if (m_target.replacing) return ::rename(m_temp.c_str(), m_target.host.c_str()) == 0;
+        if (::renameat2(AT_FDCWD, m_temp.c_str(), AT_FDCWD, m_target.host.c_str(), RENAME_NOREPLACE) == 0) return true;
+        if (errno != EINVAL && errno != ENOSYS) return false;
+        // No exchange flags on this file system: a hard link never replaces either.
+        if (::link(m_temp.c_str(), m_target.host.c_str()) != 0) return false;
+        ::unlink(m_temp.c_str());
+        return true;
+    }
+
     int m_fd;
-    std::string m_temp;
-    std::string m_target;
-    std::optional<mode_t> m_mode;
+    std::string m_temp; // empty for an anonymous file
+    Target m_target;
+    std::function<void()> m_on_commit;
     struct timespec m_times[2] {};
     bool m_has_times = false;
     bool m_done = false;
@@ -187,9 +258,7 @@ HostFileSystem::HostFileSystem(std::vector<HostDrive> drives, std::map<std::stri
         m_groups.resize(static_cast<std::size_t>(std::max(0, ::getgroups(n, m_groups.data()))));
     }
     m_groups.push_back(::getegid());
-    m_umask = ::umask(0);
-    ::umask(m_umask);
-    follow_working_directory();
+    m_umask = process_umask();
 }
 
 const HostFileSystem::Drive* HostFileSystem::drive(char letter) const
@@ -212,27 +281,26 @@ std::string HostFileSystem::host_of(const Drive& d, const std::vector<std::strin
     return out;
 }
 
-void HostFileSystem::follow_working_directory()
-{
-    if (const Drive* d = drive(m_current)) {
-        const std::string dir = host_of(*d, d->current);
-        if (::chdir(dir.c_str()) != 0) { /* the directory vanished: started programs get the old one */ }
-    }
-}
-
 platform::DriveTable HostFileSystem::drive_table() const
 {
-    platform::DriveTable table{};
-    for (std::size_t i = 0; i < m_drives.size(); ++i)
-        if (m_drives[i]) table[i] = m_drives[i]->info.flags;
-    return table;
+    // The drives never change; their kinds come from the mount table, read the first time.
+    if (!m_table) {
+        std::vector<std::string> roots;
+        for (const auto& d : m_drives)
+            if (d) roots.push_back(d->info.root);
+        const std::vector<std::uint8_t> kinds = drive_kinds(roots);
+        platform::DriveTable table{};
+        for (std::size_t i = 0, k = 0; i < m_drives.size(); ++i)
+            if (m_drives[i]) table[i] = static_cast<std::uint8_t>(m_drives[i]->info.flags | kinds[k++]);
+        m_table = table;
+    }
+    return *m_table;
 }
 
 bool HostFileSystem::select_drive(char letter)
 {
     if (!drive(letter)) return false;
     m_current = platform::upper_case(letter);
-    follow_working_directory();
     return true;
 }
 
@@ -256,7 +324,7 @@ std::optional<HostFileSystem::Place> HostFileSystem::resolve(const DosPath& path
     for (std::size_t i = 0; i < components->size(); ++i) {
         std::string& c = (*components)[i];
         if (!nameable(c)) return std::nullopt;
-        auto found = find_in_host_dir(place.host, c);
+        auto found = lookup(place.host, c);
         if (found) {
             c = *found;
         } else if (i + 1 == components->size()) {
@@ -272,9 +340,23 @@ std::optional<HostFileSystem::Place> HostFileSystem::resolve(const DosPath& path
 
 std::optional<std::string> HostFileSystem::host_path(const DosPath& path) const
 {
-    auto place = resolve(path);
-    if (!place) return std::nullopt;
-    return place->host;
+    // Each component that exists is matched as resolve() does; from the first one that does
+    // not, the rest is taken as written (a file or directory a program is to make).
+    const Drive* d = drive(path.drive);
+    if (!d) return std::nullopt;
+    auto components = platform::path_components(d->current, path.path);
+    if (!components) return std::nullopt;
+    std::string host = d->info.root;
+    bool missing = false;
+    for (std::string& c : *components) {
+        if (!nameable(c)) return std::nullopt;
+        if (!missing) {
+            if (auto found = lookup(host, c)) c = *found;
+            else missing = true;
+        }
+        host = join(host, c);
+    }
+    return host;
 }
 
 bool HostFileSystem::change_directory(const DosPath& path)
@@ -286,7 +368,6 @@ bool HostFileSystem::change_directory(const DosPath& path)
     if (::access(place->host.c_str(), X_OK) != 0) return false;
     Drive& d = *m_drives[place->drive];
     d.current = std::move(place->components);
-    if (static_cast<std::size_t>(m_current - 'A') == place->drive) follow_working_directory();
     return true;
 }
 
@@ -345,12 +426,18 @@ std::vector<FoundFile> HostFileSystem::find(const DosPath& directory, std::strin
         ::close(dirfd);
         return out;
     }
+    // Files of a directory often share their modification second: each second's local date
+    // and time is worked out once.
+    std::unordered_map<std::time_t, platform::DosStamp> stamps;
     auto add = [&](std::string_view name, const struct stat& st) {
         FoundFile f;
         f.name = std::string(name);
         f.attributes = attributes_of(name, st);
-        f.stamp = stamp_of(st);
+        const auto [known, fresh] = stamps.try_emplace(st.st_mtim.tv_sec);
+        if (fresh) known->second = stamp_of(st);
+        f.stamp = known->second;
         f.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+        f.special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
         out.push_back(std::move(f));
     };
     if (want_dirs && !place->components.empty()) {
@@ -435,10 +522,13 @@ bool HostFileSystem::remove_file(const DosPath& path)
     auto place = resolve(path);
     if (!place || !place->exists) return false;
     struct stat st {};
-    if (::lstat(place->host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (::lstat(place->host.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) return false;
+    // Only regular files are deleted; a link counts as the file it names.
     struct stat target {};
-    if (::stat(place->host.c_str(), &target) == 0 && (S_ISDIR(target.st_mode) || !writable(target))) return false;
-    return ::unlink(place->host.c_str()) == 0;
+    if (::stat(place->host.c_str(), &target) != 0 || !S_ISREG(target.st_mode) || !writable(target)) return false;
+    if (::unlink(place->host.c_str()) != 0) return false;
+    note_removed(place->host);
+    return true;
 }
 
 platform::RenameResult HostFileSystem::rename_file(const DosPath& from, const DosPath& to, platform::Replace replace)
@@ -447,9 +537,17 @@ platform::RenameResult HostFileSystem::rename_file(const DosPath& from, const Do
     auto source = resolve(from);
     auto target = resolve(to);
     if (!source || !source->exists || !target || target->components.empty()) return RenameResult::Failed;
-    struct stat sst {};
-    if (::lstat(source->host.c_str(), &sst) != 0 || S_ISDIR(sst.st_mode)) return RenameResult::Failed;
+    struct stat sst {}, followed {};
+    // Only regular files are renamed; a link counts as the file it names.
+    if (::lstat(source->host.c_str(), &sst) != 0 || !(S_ISREG(sst.st_mode) || S_ISLNK(sst.st_mode)) ||
+        ::stat(source->host.c_str(), &followed) != 0 || !S_ISREG(followed.st_mode))
+        return RenameResult::Failed;
     std::string target_host = target->host;
+    auto renamed = [&](const std::string& to) {
+        note_removed(source->host);
+        note_made(to);
+        return RenameResult::Done;
+    };
     if (target->exists) {
         struct stat tst {};
         if (::lstat(target->host.c_str(), &tst) == 0 && tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino) {
@@ -458,20 +556,27 @@ platform::RenameResult HostFileSystem::rename_file(const DosPath& from, const Do
             const std::string written = sep == std::string::npos ? to.path : to.path.substr(sep + 1);
             target_host = join(target->host.substr(0, target->host.rfind('/')), written);
             if (target_host == source->host) return RenameResult::Done;
-            if (::rename(source->host.c_str(), target_host.c_str()) == 0) return RenameResult::Done;
+            if (::rename(source->host.c_str(), target_host.c_str()) == 0) return renamed(target_host);
             return RenameResult::Failed;
         }
         if (replace == platform::Replace::Never) return RenameResult::Failed;
         struct stat fst {};
         if (::stat(target->host.c_str(), &fst) == 0 && (S_ISDIR(fst.st_mode) || !writable(fst)))
             return RenameResult::Failed;
-        if (::rename(source->host.c_str(), target_host.c_str()) == 0) return RenameResult::Done;
+        if (::rename(source->host.c_str(), target_host.c_str()) == 0) return renamed(target_host);
     } else {
+        // Never over a file that is there under this name now (one the same operation made, or
+        // the same name in another letter case on a file system that ignores letter case).
         if (::renameat2(AT_FDCWD, source->host.c_str(), AT_FDCWD, target_host.c_str(), RENAME_NOREPLACE) == 0)
-            return RenameResult::Done;
+            return renamed(target_host);
         if (errno == EINVAL || errno == ENOSYS) {
-            // The file system cannot refuse to replace; nothing was found under the name just now.
-            if (::rename(source->host.c_str(), target_host.c_str()) == 0) return RenameResult::Done;
+            // The file system cannot refuse to replace: a hard link never replaces either.
+            if (::link(source->host.c_str(), target_host.c_str()) == 0) {
+                ::unlink(source->host.c_str());
+                return renamed(target_host);
+            }
+            if (errno == EXDEV) return platform::RenameResult::CrossDevice;
+            return RenameResult::Failed;
         }
     }
     return errno == EXDEV ? RenameResult::CrossDevice : RenameResult::Failed;
@@ -510,13 +615,9 @@ std::unique_ptr<platform::ReadStream> HostFileSystem::open_read(const DosPath& p
 {
     auto place = resolve(path);
     if (!place || !place->exists) return nullptr;
-    const int fd = ::open(place->host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Only regular files are read, and a special file never blocks the open.
+    const int fd = open_regular_file(place->host);
     if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
     return std::make_unique<HostReadStream>(fd);
 }
 
@@ -524,22 +625,43 @@ std::unique_ptr<platform::WriteStream> HostFileSystem::create_file(const DosPath
 {
     auto place = resolve(path);
     if (!place || place->components.empty()) return nullptr;
-    std::optional<mode_t> mode = static_cast<mode_t>(0666 & ~m_umask);
+    HostFileStream::Target target;
+    target.host = place->host;
+    target.dir = place->host.substr(0, place->host.rfind('/'));
+    if (target.dir.empty()) target.dir = "/";
+    target.umask = m_umask;
+    target.mode = 0666 & ~m_umask;
     if (place->exists) {
         struct stat st {};
         if (::stat(place->host.c_str(), &st) == 0) {
             if (!S_ISREG(st.st_mode) || !writable(st)) return nullptr;
-            mode = st.st_mode & 07777; // a replaced file keeps its permissions
+            target.replacing = true;
+            target.mode = st.st_mode & 07777; // a replaced file keeps its permissions and owner
+            target.owner = st.st_uid;
+            target.group = st.st_gid;
+        } else if (::lstat(place->host.c_str(), &st) == 0) {
+            return nullptr; // a dangling link is not replaced by a copy
         }
     }
-    const std::string dir = place->host.substr(0, place->host.rfind('/') + 1);
-    static thread_local std::mt19937_64 random{std::random_device{}()};
+    auto made = [this, host = target.host] { note_made(host); };
+    if (can_link_anonymous()) {
+        const int fd = ::open(target.dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            // A replacing copy gets a name for the moment of its rename: locked, so that no
+            // other operation takes it for a leftover meanwhile.
+            if (target.replacing) ::flock(fd, LOCK_EX | LOCK_NB);
+            return std::make_unique<HostFileStream>(fd, std::string(), std::move(target), made);
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return nullptr;
+    }
     for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".bl-copy-%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-        const std::string temp = dir + suffix;
+        std::string temp = temp_name(target.dir);
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) return std::make_unique<HostFileStream>(fd, temp, place->host, mode);
+        if (fd >= 0) {
+            // Held while the copy lives, so that a later operation never takes it for a leftover.
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            return std::make_unique<HostFileStream>(fd, std::move(temp), std::move(target), made);
+        }
         if (errno != EEXIST) return nullptr;
     }
     return nullptr;
@@ -609,7 +731,7 @@ std::optional<std::string> HostFileSystem::locate(std::string_view name)
 {
     auto regular = [](const std::string& host) {
         struct stat st {};
-        return ::stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+        return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     };
     if (name.empty()) return std::nullopt;
     if (name.find_first_of("\\/:") != std::string_view::npos) {
@@ -624,7 +746,7 @@ std::optional<std::string> HostFileSystem::locate(std::string_view name)
     if (!m_program_dir.empty()) dirs.push_back(m_program_dir);
     dirs.insert(dirs.end(), m_search_path.begin(), m_search_path.end());
     for (const std::string& dir : dirs) {
-        auto found = find_in_host_dir(dir, name);
+        auto found = lookup(dir, name);
         if (!found) continue;
         const std::string host = join(dir, *found);
         if (!regular(host)) continue;
@@ -640,6 +762,233 @@ std::optional<std::string> HostFileSystem::program_directory()
     if (!name) return std::nullopt;
     if (name->back() != '\\') *name += '\\';
     return name;
+}
+
+mode_t process_umask()
+{
+    static const mode_t mask = [] {
+        // Read from /proc: asking umask() means setting it, which would race with other threads.
+        if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, f)) {
+                unsigned value = 0;
+                if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                    std::fclose(f);
+                    return static_cast<mode_t>(value & 0777);
+                }
+            }
+            std::fclose(f);
+        }
+        const mode_t old = ::umask(022);
+        ::umask(old);
+        return old;
+    }();
+    return mask;
+}
+
+bool is_temporary_name(std::string_view name, std::string_view prefix)
+{
+    // The prefix and exactly the 12 hexadecimal digits this system puts after it.
+    if (name.size() != prefix.size() + 12 || name.substr(0, prefix.size()) != prefix) return false;
+    for (char c : name.substr(prefix.size()))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+void remove_stale_temporaries(int dirfd, std::string_view name, std::string_view prefix)
+{
+    if (!is_temporary_name(name, prefix)) return;
+    const std::string entry(name);
+    const int fd = ::openat(dirfd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return;
+    struct stat st {}, now {};
+    // Only our own regular files that no live process holds locked.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dirfd, entry.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+        ::unlinkat(dirfd, entry.c_str(), 0);
+    ::close(fd);
+}
+
+namespace {
+
+std::string directory_key(const std::string& dir)
+{
+    std::string key = dir;
+    while (key.size() > 1 && key.back() == '/') key.pop_back();
+    return key;
+}
+
+std::string folded(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out) c = platform::fold_case(c);
+    return out;
+}
+
+// The directory part and the name of a host path.
+std::pair<std::string, std::string> split_host(const std::string& host)
+{
+    const std::size_t slash = host.rfind('/');
+    if (slash == std::string::npos) return {".", host};
+    return {slash == 0 ? std::string("/") : host.substr(0, slash), host.substr(slash + 1)};
+}
+
+} // namespace
+
+void HostFileSystem::begin_operation() { ++m_operation.depth; }
+
+void HostFileSystem::end_operation()
+{
+    if (m_operation.depth > 0 && --m_operation.depth == 0) m_operation.directories.clear();
+}
+
+HostFileSystem::DirectoryIndex* HostFileSystem::index_of(const std::string& dir) const
+{
+    const std::string key = directory_key(dir);
+    auto it = m_operation.directories.find(key);
+    if (it != m_operation.directories.end()) return it->second.get();
+    const int dirfd = ::open(key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0) return nullptr;
+    DIR* handle = ::fdopendir(dirfd);
+    if (!handle) {
+        ::close(dirfd);
+        return nullptr;
+    }
+    auto index = std::make_unique<DirectoryIndex>();
+    while (const dirent* e = ::readdir(handle)) {
+        const std::string_view name(e->d_name);
+        if (platform::is_dot_entry(name)) continue;
+        // What a killed copy left behind goes when the next operation reads its directory.
+        if (is_temporary_name(name, CopyTempPrefix)) {
+            remove_stale_temporaries(::dirfd(handle), name, CopyTempPrefix);
+            continue;
+        }
+        index->by_folded[folded(name)].emplace_back(name);
+    }
+    ::closedir(handle);
+    for (auto& [f, names] : index->by_folded)
+        if (names.size() > 1) std::sort(names.begin(), names.end());
+    DirectoryIndex* raw = index.get();
+    m_operation.directories.emplace(key, std::move(index));
+    return raw;
+}
+
+std::optional<std::string> HostFileSystem::lookup(const std::string& dir, std::string_view name) const
+{
+    DirectoryIndex* index = m_operation.depth > 0 ? index_of(dir) : nullptr;
+    if (!index) return find_in_host_dir(dir, name);
+    std::string wanted(name);
+    // The same spelling means the same file for the whole operation.
+    if (auto it = index->resolved.find(wanted); it != index->resolved.end() && !index->removed.count(it->second))
+        return it->second;
+    // A file this operation wrote is found under its exact name only, so another spelling
+    // never folds onto it.
+    if (index->made.count(wanted)) return wanted;
+    auto it = index->by_folded.find(folded(name));
+    if (it == index->by_folded.end()) return std::nullopt;
+    const std::string* first = nullptr;
+    for (const std::string& entry : it->second) {
+        if (index->removed.count(entry)) continue;
+        if (entry == wanted) {
+            first = &entry;
+            break;
+        }
+        if (!first && !index->made.count(entry)) first = &entry;
+    }
+    if (!first) return std::nullopt;
+    index->resolved.emplace(wanted, *first);
+    return *first;
+}
+
+void HostFileSystem::note_made(const std::string& host)
+{
+    if (m_operation.depth == 0) return;
+    auto [dir, name] = split_host(host);
+    auto it = m_operation.directories.find(directory_key(dir));
+    if (it == m_operation.directories.end()) return;
+    it->second->removed.erase(name);
+    it->second->made.insert(name);
+}
+
+void HostFileSystem::note_removed(const std::string& host)
+{
+    if (m_operation.depth == 0) return;
+    auto [dir, name] = split_host(host);
+    auto it = m_operation.directories.find(directory_key(dir));
+    if (it == m_operation.directories.end()) return;
+    it->second->made.erase(name);
+    it->second->removed.insert(name);
+}
+
+std::vector<FoundFile> HostFileSystem::find_for_walk(const DosPath& directory)
+{
+    std::vector<FoundFile> out;
+    const Drive* d = drive(directory.drive);
+    if (!d) return out;
+    const std::string& root = d->info.root;
+    // A walk names each directory as the host spells it: when the path opens as written, it
+    // is the directory the case-insensitive match would find first, so the match is skipped.
+    std::string host;
+    int dirfd = -1;
+    const bool plain = !directory.path.empty() && directory.path[0] == '\\' &&
+                       directory.path.find_first_of(std::string_view("/.\0", 3)) == std::string::npos;
+    if (plain) {
+        if (root != "/") host = root;
+        for (char c : directory.path) host.push_back(c == '\\' ? '/' : c);
+        dirfd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    }
+    if (dirfd < 0) {
+        auto place = resolve(directory);
+        if (!place || !place->exists) return out;
+        host = place->host;
+        // A directory that cannot be read (no permission, vanished) has no subdirectories.
+        dirfd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+        if (dirfd < 0) return out;
+    }
+    struct stat root_st {};
+    if (::stat(root.c_str(), &root_st) != 0) {
+        ::close(dirfd);
+        return out;
+    }
+    DIR* handle = ::fdopendir(dirfd);
+    if (!handle) {
+        ::close(dirfd);
+        return out;
+    }
+    const auto inside_drive = [&root](const std::string& path) {
+        return root == "/" || path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                                               path[root.size()] == '/');
+    };
+    while (const dirent* e = ::readdir(handle)) {
+        const std::string_view name(e->d_name);
+        // Hidden names are never shown by a walk; "." and ".." are among them.
+        if (name.empty() || name[0] == '.' || !nameable(name)) continue;
+        if (e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
+        struct stat st {};
+        // Not following links, and not triggering an automount: its point counts as another
+        // file system.
+        if (::fstatat(dirfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) continue;
+        FoundFile f;
+        if (S_ISDIR(st.st_mode)) {
+            f.leaf = st.st_dev != root_st.st_dev;
+        } else if (S_ISLNK(st.st_mode)) {
+            // A link is shown when it leads to a directory of the drive, but never entered: its
+            // directory is shown where it lies, and a link up the tree would be a loop.
+            struct stat target {};
+            if (::fstatat(dirfd, e->d_name, &target, 0) != 0 || !S_ISDIR(target.st_mode)) continue;
+            char resolved[PATH_MAX];
+            if (!::realpath(join(host, name).c_str(), resolved) || !inside_drive(resolved)) continue;
+            st = target;
+            f.leaf = true;
+        } else {
+            continue;
+        }
+        f.name = std::string(name);
+        f.attributes = attributes_of(name, st);
+        out.push_back(std::move(f));
+    }
+    ::closedir(handle);
+    return out;
 }
 
 } // namespace host

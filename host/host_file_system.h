@@ -10,6 +10,9 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <memory>
 #include <vector>
 
 namespace host {
@@ -17,7 +20,7 @@ namespace host {
 class HostFileSystem : public platform::FileSystem {
 public:
     // The current drive is the first of the table and every drive's current directory its
-    // root; the process's working directory follows the current drive's directory.
+    // root. The process's own working directory and umask are never changed.
     HostFileSystem(std::vector<HostDrive> drives, std::map<std::string, std::string> devices,
                    std::string program_dir, std::vector<std::string> search_path);
 
@@ -42,9 +45,14 @@ public:
     std::unique_ptr<platform::WriteStream> open_device(std::string_view device) override;
     bool copy_data(platform::ReadStream& from, platform::WriteStream& to) override;
     std::optional<std::string> locate(std::string_view name) override;
+    void begin_operation() override;
+    void end_operation() override;
     std::optional<std::string> program_directory() override;
+    // The entries carry their names and attributes only (no date, time or size).
+    std::vector<platform::FoundFile> find_for_walk(const platform::DosPath& directory) override;
 
-    // The host path a DOS path names (the last component as written when it does not exist).
+    // The host path a DOS path names, existing or not: from the first component that does not
+    // exist, the rest as written.
     std::optional<std::string> host_path(const platform::DosPath& path) const override;
     // The DOS name of a host path, through the drive with the longest root above it.
     std::optional<std::string> dos_name(const std::string& host) const;
@@ -65,7 +73,25 @@ private:
     const Drive* drive(char letter) const;
     Drive* drive(char letter);
     std::string host_of(const Drive& d, const std::vector<std::string>& components) const;
-    void follow_working_directory();
+
+    // The entries of one directory as an operation first read them, by their names folded to
+    // lower case (each list in byte order), and what the operation changed there since.
+    struct DirectoryIndex {
+        std::unordered_map<std::string, std::vector<std::string>> by_folded;
+        std::unordered_set<std::string> made;    // written by the operation (new or replaced)
+        std::unordered_set<std::string> removed; // deleted or renamed away by it
+        std::unordered_map<std::string, std::string> resolved; // name as asked -> entry found
+    };
+    struct Operation {
+        int depth = 0;
+        std::unordered_map<std::string, std::unique_ptr<DirectoryIndex>> directories;
+    };
+    // The entry of dir that name means (see find_in_host_dir); during an operation through the
+    // directory's index.
+    std::optional<std::string> lookup(const std::string& dir, std::string_view name) const;
+    DirectoryIndex* index_of(const std::string& dir) const;
+    void note_made(const std::string& host);
+    void note_removed(const std::string& host);
     std::uint8_t attributes_of(std::string_view name, const struct stat& st) const;
     bool writable(const struct stat& st) const;
 
@@ -77,7 +103,20 @@ private:
     uid_t m_uid;
     std::vector<gid_t> m_groups;
     mode_t m_umask;
+    mutable Operation m_operation;
+    mutable std::optional<platform::DriveTable> m_table; // made at the first request
 };
+
+// The process's umask, read once without changing it.
+mode_t process_umask();
+
+// Whether name is prefix and the 12 lowercase hexadecimal digits of a temporary file's name.
+bool is_temporary_name(std::string_view name, std::string_view prefix);
+
+// Removes the entry name of the directory dirfd when it is a temporary file's name of prefix,
+// a regular file of this user's, and no live process holds it locked (what a killed copy or
+// profile write left).
+void remove_stale_temporaries(int dirfd, std::string_view name, std::string_view prefix);
 
 // The entries of a PATH-style list, empty ones left out.
 std::vector<std::string> split_search_path(std::string_view path);

@@ -1,5 +1,7 @@
 #include "host/profile_file.h"
 
+#include "host/host_file_system.h"
+#include "host/host_names.h"
 #include "platform/ini_text.h"
 
 #include <cerrno>
@@ -7,6 +9,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <optional>
+#include <random>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -21,12 +26,21 @@ namespace {
 // A writer that holds the lock longer than this is taken as hung: the write is given up.
 constexpr auto LockWait = std::chrono::seconds(5);
 
+// The profile's text; only a regular file is read, and a named pipe never blocks the open.
 std::string read_all(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (file) text << file.rdbuf();
-    return text.str();
+    std::string text;
+    const int fd = open_regular_file(path);
+    if (fd < 0) return text;
+    char buffer[1 << 14];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
 }
 
 void make_parent_dirs(const std::string& path)
@@ -43,12 +57,56 @@ std::string parent_of(const std::string& path)
 }
 
 // The file a write replaces: a profile that is a symbolic link keeps the link, and the
-// file it points to is the one rewritten.
-std::string write_target(const std::string& path)
+// file it points to is the one rewritten, or made when the link dangles. Nothing for a link
+// that loops (or a chain too long to follow): it is neither followed nor replaced.
+std::optional<std::string> write_target(const std::string& path)
 {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) return resolved;
-    return path;
+    constexpr int MaxLinks = 40;
+    std::string current = path;
+    for (int hop = 0; hop <= MaxLinks; ++hop) {
+        struct stat st{};
+        if (::lstat(current.c_str(), &st) != 0) {
+            if (errno != ENOENT) return std::nullopt;
+            // Missing: the file is made here; its directory is resolved where it exists.
+            char resolved[PATH_MAX];
+            if (::realpath(parent_of(current).c_str(), resolved)) {
+                const std::string dir = resolved;
+                return (dir == "/" ? dir : dir + "/") + current.substr(current.rfind('/') + 1);
+            }
+            return current;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            char resolved[PATH_MAX];
+            return ::realpath(current.c_str(), resolved) ? std::string(resolved) : current;
+        }
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
+        if (n <= 0) return std::nullopt;
+        const std::string next(target, static_cast<std::size_t>(n));
+        current = next[0] == '/' ? next : parent_of(current) + "/" + next;
+    }
+    return std::nullopt;
+}
+
+// The temporary files a write makes beside the profile: hidden, named after it, so that a
+// later write can tell its own leftovers (from a killed write) from anything of the user's.
+std::string temp_prefix(const std::string& target)
+{
+    return "." + target.substr(target.rfind('/') + 1) + ".bl-tmp-";
+}
+
+// Removes what killed writes left beside the profile; a write in progress holds its file locked.
+void remove_leftovers(const std::string& target)
+{
+    const std::string prefix = temp_prefix(target);
+    const int dirfd = ::open(parent_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0) return;
+    if (DIR* dir = ::fdopendir(dirfd)) {
+        while (const dirent* e = ::readdir(dir)) remove_stale_temporaries(::dirfd(dir), e->d_name, prefix);
+        ::closedir(dir);
+    } else {
+        ::close(dirfd);
+    }
 }
 
 // A profile the user may not write, or one marked read-only (no write permission bit at
@@ -90,30 +148,69 @@ private:
     int m_fd = -1;
 };
 
-bool write_atomically(const std::string& path, const std::string& text)
+bool write_all(int fd, const std::string& text)
 {
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    struct stat st{};
-    ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600);
     std::size_t written = 0;
     while (written < text.size()) {
         const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) return false;
         written += static_cast<std::size_t>(n);
     }
-    const bool ok = written == text.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
+    return true;
+}
+
+// Drawn afresh for each name: names are made only a few times a write, and nothing is kept
+// between writes.
+std::string random_suffix()
+{
+    std::random_device random;
+    const unsigned long long bits = (static_cast<unsigned long long>(random()) << 32) ^ random();
+    char text[16];
+    std::snprintf(text, sizeof text, "%012llx", bits & 0xFFFFFFFFFFFFull);
+    return text;
+}
+
+// The new text is written to an anonymous file (O_TMPFILE) that gets a hidden name only for the
+// moment of the rename over the profile, so a killed write leaves nothing, or at most a
+// leftover that the next write removes.
+bool write_atomically(const std::string& path, const std::string& text)
+{
+    const std::string dir = parent_of(path);
+    const std::string prefix = dir + "/" + temp_prefix(path);
+    struct stat st{};
+    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
+    std::string temp;
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool anonymous = fd >= 0;
+    if (!anonymous) {
+        for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+            temp = prefix + random_suffix();
+            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST) return false;
+        }
+        if (fd < 0) return false;
     }
+    ::flock(fd, LOCK_EX | LOCK_NB); // held while in use: never taken for a leftover
+    ::fchmod(fd, mode);
+    bool ok = write_all(fd, text) && ::fsync(fd) == 0;
+    if (ok && anonymous) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        ok = false;
+        for (int attempt = 0; attempt < 16 && !ok; ++attempt) {
+            temp = prefix + random_suffix();
+            ok = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            if (!ok && errno != EEXIST) break;
+        }
+    }
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok && !temp.empty()) ::unlink(temp.c_str());
+    ::close(fd);
+    if (!ok) return false;
     // The rename itself is made durable too, so a crash cannot bring back the old file.
-    if (const int dir = ::open(parent_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    if (const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
+        ::fsync(d);
+        ::close(d);
     }
     return true;
 }
@@ -148,10 +245,13 @@ bool ProfileFile::write_string(std::string_view section, std::string_view key, s
     if (!platform::ini_entry_fits(section, key, value)) return false;
     if (read_only(m_path)) return false;
     make_parent_dirs(m_path);
-    const std::string target = write_target(m_path);
-    const WriteLock lock(target);
+    const std::optional<std::string> target = write_target(m_path);
+    if (!target) return false; // a looping link is neither followed nor replaced
+    make_parent_dirs(*target);
+    const WriteLock lock(*target);
     if (!lock.held()) return false;
-    return write_atomically(target, platform::ini_set(read_all(target), section, key, value));
+    remove_leftovers(*target);
+    return write_atomically(*target, platform::ini_set(read_all(*target), section, key, value));
 }
 
 std::string default_profile_path()

@@ -78,6 +78,7 @@ err::Code copy_or_move_spec(Interpreter& in, std::string_view spec, std::string 
 {
     FileSystem& fs = in.svc.file_system;
     DriveGuard guard(fs);
+    const platform::OperationScope operation(fs);
     auto source = parse_file_spec(in, spec, SpecRole::Source);
     if (!source) return err::CopyMoveFromIllegal;
     if (device_name(destination).empty() && !destination.empty() &&
@@ -96,7 +97,7 @@ err::Code copy_or_move_spec(Interpreter& in, std::string_view spec, std::string 
     if (code != err::None) return code;
     // The matches are taken before anything is written, so targets made in the same
     // directory are never found again as sources.
-    const auto found = fs.find(source->directory_path(), source->name(), attr::ReadOnly, platform::FindKind::All);
+    const auto found = matching_files(fs, *source, attr::ReadOnly);
     if (found.empty()) return err::CopyMoveNoMatch;
     for (const platform::FoundFile& file : found) {
         const DosPath from{source->drive, source->directory + file.name};
@@ -152,11 +153,12 @@ err::Code delete_spec(Interpreter& in, std::string_view spec)
 {
     FileSystem& fs = in.svc.file_system;
     DriveGuard guard(fs);
+    const platform::OperationScope operation(fs);
     auto source = parse_file_spec(in, spec, SpecRole::Source);
     if (!source) return err::DeleteNameIllegal;
     const err::Code code = select_drive(fs, source->drive);
     if (code != err::None) return code;
-    const auto found = fs.find(source->directory_path(), source->name(), 0, platform::FindKind::All);
+    const auto found = matching_files(fs, *source, 0);
     if (found.empty()) return err::DeleteNoMatch;
     for (const platform::FoundFile& file : found)
         if (!fs.remove_file({source->drive, source->directory + file.name})) return err::DeleteFailed;
@@ -167,6 +169,7 @@ err::Code rename_spec(Interpreter& in, std::string_view spec, std::string_view d
 {
     FileSystem& fs = in.svc.file_system;
     DriveGuard guard(fs);
+    const platform::OperationScope operation(fs);
     auto source = parse_file_spec(in, spec, SpecRole::Source);
     if (!source) return err::RenameFromIllegal;
     auto target = parse_file_spec(in, destination, SpecRole::Destination, source->drive);
@@ -176,7 +179,7 @@ err::Code rename_spec(Interpreter& in, std::string_view spec, std::string_view d
     if (source->extension_wild && !target->extension_wild) return err::RenameWildIntoFixedExt;
     const err::Code code = select_drive(fs, source->drive);
     if (code != err::None) return code;
-    const auto found = fs.find(source->directory_path(), source->name(), attr::ReadOnly, platform::FindKind::All);
+    const auto found = matching_files(fs, *source, attr::ReadOnly);
     if (found.empty()) return err::RenameNoMatch;
     for (const platform::FoundFile& file : found) {
         const DosPath from{source->drive, source->directory + file.name};

@@ -31,11 +31,30 @@ char current_drive_letter(Interpreter& in) { return in.svc.file_system.current_d
 std::string FileSpec::name() const
 {
     std::string out = root;
-    if (!extension.empty()) {
+    if (dot || !extension.empty()) {
         out += '.';
         out += extension;
     }
     return out;
+}
+
+std::vector<platform::FoundFile> matching_files(platform::FileSystem& fs, const FileSpec& spec, std::uint8_t attributes)
+{
+    const std::string pattern = spec.name();
+    std::vector<platform::FoundFile> found = fs.find(spec.directory_path(), pattern, attributes, platform::FindKind::All);
+    std::erase_if(found, [](const platform::FoundFile& f) { return f.special; });
+    if (platform::has_wildcards(pattern)) return found;
+    const platform::FoundFile* best = nullptr;
+    for (const platform::FoundFile& f : found) {
+        if (!platform::same_name(f.name, pattern)) continue; // the wildcard rules ignore a final dot
+        if (f.name == pattern) {
+            best = &f;
+            break;
+        }
+        if (!best || f.name < best->name) best = &f;
+    }
+    if (!best) return {};
+    return {*best};
 }
 
 namespace {
@@ -82,6 +101,7 @@ std::optional<FileSpec> parse_file_spec(Interpreter& in, std::string_view spec, 
     const platform::NameParts parts = platform::split_at_last_dot(name);
     out.root = std::string(parts.root);
     out.extension = std::string(parts.extension);
+    out.dot = parts.has_dot;
     if (out.root.empty()) return std::nullopt;
     if (role == SpecRole::Source) {
         out.root_wild = platform::has_wildcards(out.root);
@@ -101,11 +121,11 @@ std::string map_found_name(const FileSpec& destination, std::string_view found)
     std::string out = destination.directory;
     out += destination.root_wild ? parts.root : std::string_view(destination.root);
     if (destination.extension_wild) {
-        if (!parts.extension.empty()) {
+        if (parts.has_dot) {
             out += '.';
             out += parts.extension;
         }
-    } else if (!destination.extension.empty()) {
+    } else if (!destination.extension.empty() || (destination.dot && !destination.root_wild)) {
         out += '.';
         out += destination.extension;
     }

@@ -46,9 +46,10 @@ struct FileSpec {
     std::string extension; // without the dot
     bool root_wild = false;
     bool extension_wild = false;
+    bool dot = false; // the name was written with a dot (a trailing dot is part of the name)
 
     platform::DosPath directory_path() const { return {drive, directory}; }
-    // root[.extension], the search pattern of a source
+    // root[.extension] as written, the search pattern of a source
     std::string name() const;
     // directory + name
     platform::DosPath path() const { return {drive, directory + name()}; }
@@ -60,8 +61,15 @@ struct FileSpec {
 std::optional<FileSpec> parse_file_spec(Interpreter& in, std::string_view spec, SpecRole role, char default_drive = 0);
 
 // The target name for a found name: the destination's directory with its root and extension,
-// "*" parts taken from the found name. A found name without an extension gets no dot.
+// "*" parts taken from the found name, which keeps its dot as it is ("q." stays "q."). A fixed
+// name is taken as written, a trailing dot included; "*." asks for names without extension.
 std::string map_found_name(const FileSpec& destination, std::string_view found);
+
+// The files a source spec names, found before anything is written: only normal and read-only
+// files of the given attributes that are regular host files. A name without "*" or "?" means
+// one file: the one spelled exactly so, else the first that differs only in letter case, in
+// byte order.
+std::vector<platform::FoundFile> matching_files(platform::FileSystem& fs, const FileSpec& spec, std::uint8_t attributes);
 
 // COM1-COM4 and LPT1-LPT3, with or without a colon, any letter case: the device's name, else "".
 std::string device_name(std::string_view text);

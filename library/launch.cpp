@@ -38,6 +38,20 @@ void enter_directory(script::Interpreter& in, std::string_view name)
         in.svc.dll.send_message(main, {platform::wm::Refresh, 0, 0});
 }
 
+// A document's name with its drive and directory: "NOTES.TXT" in C:\DOCS is C:\DOCS\NOTES.TXT.
+std::string document_path(script::Interpreter& in, std::string_view name)
+{
+    if (name.size() >= 2 && name[1] == ':') return std::string(name);
+    std::string path = in.svc.workdir.current();
+    const bool drive = path.size() >= 2 && path[1] == ':' && platform::upper_case(path[0]) >= 'A' &&
+                       platform::upper_case(path[0]) <= 'Z';
+    if (!drive) return std::string(name); // no drive to name it by
+    if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return path.substr(0, 2) + std::string(name);
+    if (path.empty() || path.back() != '\\') path += '\\';
+    path += name;
+    return path;
+}
+
 // Opens a document through the association of its extension key.
 void open_document(script::Interpreter& in, int show, std::string_view name, std::string_view key)
 {
@@ -46,11 +60,13 @@ void open_document(script::Interpreter& in, int show, std::string_view name, std
         cannot_run(in, name);
         return;
     }
-    const std::string command = expand_association(entry, name);
-    if (command.size() > script::LineCapacity) { // cutting it would start the wrong thing
+    if (expand_association(entry, name).size() > script::LineCapacity) { // cutting it would start the wrong thing
         cannot_run(in, name);
         return;
     }
+    // "^" names the document wherever it lies, with its drive and directory, so that the
+    // started program gets the document's real host file (drive paths become host paths).
+    const std::string command = expand_association(entry, document_path(in, name));
     std::size_t start = command.find_first_not_of(' ');
     if (start == std::string::npos) start = command.size();
     const std::size_t blank = command.find(' ', start);
@@ -99,7 +115,10 @@ std::string extension_key(std::string_view name)
 
 std::string expand_association(std::string_view templ, std::string_view name)
 {
-    const std::string_view root = name.substr(0, name.find('.'));
+    // The name before the first dot of its last part: dots in directories do not count.
+    const std::size_t last = name.find_last_of("\\/:");
+    const std::size_t start = last == std::string_view::npos ? 0 : last + 1;
+    const std::string_view root = name.substr(0, name.find('.', start));
     std::string out;
     for (char ch : templ) {
         if (ch == '^') out += root;

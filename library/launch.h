@@ -29,7 +29,8 @@ std::string extension_key(std::string_view name);
 // EXE, COM, BAT or PIF, letter case ignored.
 bool is_program_type(std::string_view extension);
 
-// An association's command with every "^" replaced by the name before its first dot.
+// An association's command with every "^" replaced by the name up to the first dot of its last
+// part ("C:\DOCS\NOTES.TXT" gives "C:\DOCS\NOTES").
 std::string expand_association(std::string_view templ, std::string_view name);
 
 } // namespace library

@@ -15,7 +15,14 @@ void fn_otherdir(script::Interpreter& in, script::Call& c)
         // Only an answer means the buffer holds the other instance's directory; a program
         // that ended or hangs leaves whatever was there before.
         if (dll.send_message(other, {platform::wm::Syscommand, platform::sc::DirectoryExchange, 0})) {
-            dir = dll.dirdllcopy_read(script::LineCapacity);
+            // One character more than a script string holds tells a directory that does not fit.
+            dir = dll.dirdllcopy_read(script::LineCapacity + 1);
+            if (dir.size() >= script::LineCapacity) {
+                // Cut, it would name another directory: the call fails instead.
+                in.last_error = err::SubstLineTooLong;
+                c.result.set_string(std::string());
+                return;
+            }
             answered = true;
         }
     }
@@ -34,12 +41,15 @@ void fn_otherupd(script::Interpreter& in, script::Call& c)
 bool answer_directory_exchange(platform::Services& svc, std::int32_t lparam)
 {
     if (lparam == 0) {
-        svc.dll.dirdllcopy_write(script::bounded(svc.workdir.current(), script::LineCapacity));
+        // Stored whole: the exchange carries it to the asker, who tells whether it fits.
+        svc.dll.dirdllcopy_write(svc.workdir.current());
         return false;
     }
-    // The whole directory is taken: a cut one would name another directory.
-    const std::string dir = svc.dll.dirdllcopy_read(script::LineCapacity);
-    if (!dir.empty()) svc.workdir.enter(dir);
+    // The whole directory is taken: a cut one would name another directory, so one that
+    // does not fit a script string is not entered at all.
+    const std::string dir = svc.dll.dirdllcopy_read(script::LineCapacity + 1);
+    if (dir.empty() || dir.size() >= script::LineCapacity) return false;
+    svc.workdir.enter(dir);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "library/user_dialogs.h"
 
+#include "platform/host_text.h"
+
 #include "script/bounded_text.h"
 #include "script/interpreter.h"
 
@@ -175,8 +177,10 @@ void fn_textbox(Interpreter& in, Call& c)
     const bool was_on = script::input_on_for_box(in);
     const std::string name(bounded(c.str(2), LineCapacity));
     std::vector<std::string> lines;
-    if (auto bytes = in.svc.files.read_file(name))
+    if (auto bytes = in.svc.files.read_file(name)) {
+        platform::read_as_system_lines(*bytes); // a Unix text file shows its lines too
         lines = split_text_lines(*bytes);
+    }
     else
         lines = {"Error opening/finding file:", list_line(name)};
     platform::ListAnswer answer = in.svc.dialogs.text_box(bounded(c.str(1), LineCapacity), lines);

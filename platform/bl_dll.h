@@ -51,6 +51,8 @@ public:
     virtual bool dodarunrun(int show, std::string_view program, std::string_view parameters) = 0;
     // BRINGWINFORTH
     virtual void bring_win_forth(WindowId window) = 0;
+    // IGNITEBAYLARK: DODARUNRUN of NewLark's program file, shown normally.
+    virtual bool ignite_baylark(std::string_view parameters) { return dodarunrun(show::Normal, "NEWLARK.EXE", parameters); }
     // DIRDLLCOPY: read at most size - 1 characters, or store at most 255.
     virtual std::string dirdllcopy_read(std::size_t size) = 0;
     virtual void dirdllcopy_write(std::string_view text) = 0;

@@ -15,6 +15,13 @@ bool FileSystem::copy_data(ReadStream& from, WriteStream& to)
     }
 }
 
+std::vector<FoundFile> FileSystem::find_for_walk(const DosPath& directory)
+{
+    std::vector<FoundFile> found = find(directory, "*.*", attr::Directory, FindKind::DirectoriesOnly);
+    std::erase_if(found, [](const FoundFile& f) { return is_dot_entry(f.name); });
+    return found;
+}
+
 std::string current_drive_and_directory(const FileSystem& fs)
 {
     const char drive = fs.current_drive();

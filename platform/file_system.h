@@ -38,6 +38,11 @@ struct FoundFile {
     std::uint8_t attributes = 0;
     DosStamp stamp;
     std::uint64_t size = 0;
+    // Neither a regular file nor a directory (a named pipe, socket or device, also through a
+    // link): listed, but never copied, moved, renamed, deleted or sized.
+    bool special = false;
+    // Set by find_for_walk for a directory a walk over the drive lists but never goes into.
+    bool leaf = false;
 };
 
 struct FreeSpace {
@@ -70,7 +75,8 @@ class WriteStream {
 public:
     virtual ~WriteStream() = default;
     virtual bool write(const char* data, std::size_t size) = 0;
-    // Gives the target the source's date and time (ignored by devices).
+    // Gives the target the source's date and time and, for a new file, the source's permission
+    // bits less the umask (ignored by devices).
     virtual void copy_stamp(ReadStream& source) = 0;
     // Completes the target: closes it and, for a file, renames it over the target name.
     virtual bool commit() = 0;
@@ -117,6 +123,14 @@ public:
     // Copies the rest of the source into the target; false on a read or write error.
     virtual bool copy_data(ReadStream& from, WriteStream& to);
 
+    // One file operation (the copy, move, rename or delete of one spec) begins or ends; they
+    // nest. While one lasts, every directory is read at most once, and a name is matched
+    // ignoring letter case only against the entries that existed when the operation began:
+    // a file the operation made is found only under its exact name, so two names that differ
+    // in letter case never fold into one.
+    virtual void begin_operation() {}
+    virtual void end_operation() {}
+
     // The fully qualified DOS name of a file, as a program search finds it: a name with a
     // drive or a directory as written, a bare name in the current directory, the program's
     // directory, then each directory of PATH. Only places a drive reaches are named.
@@ -126,6 +140,26 @@ public:
     // The name the host knows a path by (to start a program there); nothing for a path no drive
     // reaches.
     virtual std::optional<std::string> host_path(const DosPath& path) const = 0;
+
+    // The subdirectories a walk over the whole tree of a drive meets in one directory, in the
+    // order the directory holds them: what find(directory, "*.*", attr::Directory,
+    // FindKind::DirectoriesOnly) finds, without "." and "..". The host leaves out a link to a
+    // directory outside the drive and marks as leaves a link to one inside it and the mount
+    // point of another file system, so that a walk stays on the drive, never goes round a loop
+    // and never reaches into other file systems. Nothing for a directory that cannot be read.
+    virtual std::vector<FoundFile> find_for_walk(const DosPath& directory);
+};
+
+// Marks one file operation for as long as it lives.
+class OperationScope {
+public:
+    explicit OperationScope(FileSystem& fs) : m_fs(fs) { m_fs.begin_operation(); }
+    ~OperationScope() { m_fs.end_operation(); }
+    OperationScope(const OperationScope&) = delete;
+    OperationScope& operator=(const OperationScope&) = delete;
+
+private:
+    FileSystem& m_fs;
 };
 
 // The current drive and directory as DOS reports it: "C:\" or "C:\DIR".

@@ -36,10 +36,19 @@ void MemoryBlDll::bring_win_forth(WindowId window) { post_message(window, {wm::S
 std::string MemoryBlDll::dirdllcopy_read(std::size_t size)
 {
     if (size == 0) return {};
-    return m_buffer.substr(0, size - 1);
+    // Right after an answered exchange: the whole directory its answer brought.
+    std::string text = m_answered ? *m_answered : m_buffer;
+    m_answered.reset();
+    return text.substr(0, size - 1);
 }
 
-void MemoryBlDll::dirdllcopy_write(std::string_view text) { m_buffer = std::string(text.substr(0, text.find('\0'))).substr(0, 255); }
+void MemoryBlDll::dirdllcopy_write(std::string_view text)
+{
+    const std::string whole(text.substr(0, text.find('\0')));
+    m_answered.reset();
+    if (m_exchanges > 0) m_reply = whole; // travels back whole with the exchange being answered
+    m_buffer = whole.substr(0, 255);
+}
 
 int MemoryBlDll::win3mode(bool set, int value)
 {
@@ -52,7 +61,15 @@ std::optional<std::int32_t> MemoryBlDll::send_message(WindowId window, const Pro
     auto it = m_windows.find(window);
     if (it == m_windows.end()) return std::nullopt;
     m_sent.push_back({window, m});
-    return it->second.handler ? it->second.handler(m) : std::optional<std::int32_t>(0);
+    m_answered.reset();
+    std::optional<std::string> outer = std::move(m_reply);
+    m_reply.reset();
+    ++m_exchanges;
+    const std::optional<std::int32_t> result = it->second.handler ? it->second.handler(m) : std::optional<std::int32_t>(0);
+    --m_exchanges;
+    if (result && m_reply) m_answered = m_reply;
+    m_reply = std::move(outer);
+    return result;
 }
 
 bool MemoryBlDll::post_message(WindowId window, const ProgramMessage& m)

@@ -70,6 +70,11 @@ private:
     WindowId m_main = 0;
     std::set<std::string> m_missing;
     std::string m_buffer;
+    // The directory exchange as the library carries it: what a handler stores travels back
+    // whole, and the asker's next read gives it.
+    int m_exchanges = 0;
+    std::optional<std::string> m_reply;
+    std::optional<std::string> m_answered;
     int m_memory_mode = 0;
     std::vector<RunRequest> m_runs;
     std::vector<Delivered> m_sent;

@@ -46,28 +46,10 @@ bool binary(Interpreter& in, int op, Value& left, const Value& right)
 {
     std::int32_t x = 0, y = 0;
     if (!integers(in, left, right, x, y)) return false;
-    const std::int64_t a = x, b = y;
     std::int32_t r = 0;
-    switch (op) {
-    case sym::Plus: r = wrap(a + b); break;
-    case sym::Minus: r = wrap(a - b); break;
-    case sym::Times: r = wrap(a * b); break;
-    case sym::Divide:
-        if (y == 0) return fail(in, err::DivideByZero);
-        r = wrap(a / b);
-        break;
-    case sym::Mod:
-        if (y == 0) return fail(in, err::DivideByZero);
-        r = wrap(a - (a / b) * b);
-        break;
-    case sym::BitAnd: r = x & y; break;
-    case sym::BitOr: r = x | y; break;
-    case sym::BitXor: r = x ^ y; break;
-    case sym::LogicalAnd: r = (x != 0 && y != 0) ? 1 : 0; break;
-    case sym::LogicalOr: r = (x != 0 || y != 0) ? 1 : 0; break;
-    case sym::ShiftLeft: r = shift_left(x, y); break;
-    case sym::ShiftRight: r = shift_right(x, y); break;
-    default: return fail(in, err::BinaryOpNotFound);
+    if (!integer_operation(op, x, y, r)) {
+        const bool division = op == sym::Divide || op == sym::Mod;
+        return fail(in, division && y == 0 ? err::DivideByZero : err::BinaryOpNotFound);
     }
     left.set_integer(r);
     return true;
@@ -133,17 +115,7 @@ bool level7(Interpreter& in, Value& out)
         if (row.kind == SymbolKind::UnaryOperator) {
             const int op = t.id;
             if (!next_token(in) || !primary(in, out)) return false;
-            std::int32_t n = 0;
-            if (!to_integer(out, n)) return fail(in, err::NotInteger);
-            switch (op) {
-            case sym::Plus: break;
-            case sym::Minus: n = wrap(-static_cast<std::int64_t>(n)); break;
-            case sym::Not: n = n == 0 ? 1 : 0; break;
-            case sym::Complement: n = ~n; break;
-            default: return fail(in, err::UnaryOpNotFound);
-            }
-            out.set_integer(n);
-            return true;
+            return apply_unary(in, op, out);
         }
         if (row.kind == SymbolKind::Function) return call_function(in, out);
         if (row.kind == SymbolKind::Special) {
@@ -170,7 +142,7 @@ bool climb(Interpreter& in, Value& out, int min_level)
         if (!next_token(in)) return false;
         Value right;
         if (!level7(in, right) || !climb(in, right, level + 1)) return false;
-        if (!(level == 3 ? compare(in, op, out, right) : binary(in, op, out, right))) return false;
+        if (!apply_binary(in, op, out, right)) return false;
     }
     if (min_level <= 3 && current_is(in, sym::Assign)) return fail(in, err::IllegalAssignment);
     return true;
@@ -218,6 +190,61 @@ bool primary(Interpreter& in, Value& out)
 }
 
 } // namespace
+
+bool integer_operation(int op, std::int32_t x, std::int32_t y, std::int32_t& r)
+{
+    const std::int64_t a = x, b = y;
+    switch (op) {
+    case sym::Plus: r = wrap(a + b); return true;
+    case sym::Minus: r = wrap(a - b); return true;
+    case sym::Times: r = wrap(a * b); return true;
+    case sym::Divide:
+        if (y == 0) return false;
+        r = wrap(a / b);
+        return true;
+    case sym::Mod:
+        if (y == 0) return false;
+        r = wrap(a - (a / b) * b);
+        return true;
+    case sym::BitAnd: r = x & y; return true;
+    case sym::BitOr: r = x | y; return true;
+    case sym::BitXor: r = x ^ y; return true;
+    case sym::LogicalAnd: r = (x != 0 && y != 0) ? 1 : 0; return true;
+    case sym::LogicalOr: r = (x != 0 || y != 0) ? 1 : 0; return true;
+    case sym::ShiftLeft: r = shift_left(x, y); return true;
+    case sym::ShiftRight: r = shift_right(x, y); return true;
+    case sym::Equal: r = x == y; return true;
+    case sym::NotEqual:
+    case sym::NotEqual2: r = x != y; return true;
+    case sym::Greater: r = x > y; return true;
+    case sym::GreaterEqual: r = x >= y; return true;
+    case sym::Less: r = x < y; return true;
+    case sym::LessEqual: r = x <= y; return true;
+    default: return false;
+    }
+}
+
+int binary_level(int id) { return id >= 0 && id < SymbolCount ? level_of[static_cast<std::size_t>(id)] : 0; }
+
+bool apply_binary(Interpreter& in, int op, Value& left, Value& right)
+{
+    return level_of[static_cast<std::size_t>(op)] == 3 ? compare(in, op, left, right) : binary(in, op, left, right);
+}
+
+bool apply_unary(Interpreter& in, int op, Value& operand)
+{
+    std::int32_t n = 0;
+    if (!to_integer(operand, n)) return fail(in, err::NotInteger);
+    switch (op) {
+    case sym::Plus: break;
+    case sym::Minus: n = wrap(-static_cast<std::int64_t>(n)); break;
+    case sym::Not: n = n == 0 ? 1 : 0; break;
+    case sym::Complement: n = ~n; break;
+    default: return fail(in, err::UnaryOpNotFound);
+    }
+    operand.set_integer(n);
+    return true;
+}
 
 bool evaluate_statement(Interpreter& in, Value& out)
 {

@@ -2,6 +2,7 @@
 // the line buffers, the run flags, the variables and the last error code.
 #pragma once
 #include "platform/services.h"
+#include "script/compact_line.h"
 #include "script/intl_settings.h"
 #include "script/tokenizer.h"
 #include "script/value.h"
@@ -58,6 +59,14 @@ struct Interpreter {
     std::string line;
     std::string substituted;
     bool running = false;
+    // Nonzero: a run sets the cancel request once it has run this many lines, so that a
+    // block looping through jump lines stops after a fixed amount of work (fuzzing, tests).
+    std::uint64_t cancel_after_lines = 0;
+    // The lines of the last block that jumped, and whether compact forms are used at all (a
+    // test compares runs with and without them).
+    LineCache line_cache;
+    bool compact_forms = true;
+    bool jumped = false; // a jump line ran in this run
 
     // What the debug dialog shows: the previous line, its result and error code.
     Value kept_result;

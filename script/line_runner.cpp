@@ -1,6 +1,7 @@
 // Runs a command block line by line: reads each line, lets the platform dispatch messages,
 // substitutes %name% references and executes the statement, reporting its error.
 #include "script/bounded_text.h"
+#include "script/compact_line.h"
 #include "script/debug_step.h"
 #include "script/evaluator.h"
 #include "script/interpreter.h"
@@ -10,6 +11,7 @@
 #include "shell/messages.h"
 
 #include <array>
+#include <optional>
 
 namespace script {
 namespace {
@@ -116,11 +118,11 @@ void jump(Interpreter& in, std::string_view line, std::size_t pos)
         offset = offset * 16 + (b & 0x0Fu);
     }
     in.read_pos = offset;
+    in.jumped = true;
 }
 
-} // namespace
-
-bool execute_line(Interpreter& in, std::string_view line, std::size_t pos)
+// Runs one line from a position, through its compact form when it has one.
+bool execute_line_form(Interpreter& in, std::string_view line, std::size_t pos, CompactLine* compact)
 {
     Value result;
     if (in.flags.debug) {
@@ -138,6 +140,8 @@ bool execute_line(Interpreter& in, std::string_view line, std::size_t pos)
     bool ok = true;
     if (pos < line.size() && static_cast<unsigned char>(line[pos]) == JumpMarker)
         jump(in, line, pos);
+    else if (compact)
+        ok = run_compact(in, *compact, result);
     else
         ok = statement(in, result);
     in.kept_result = std::move(result);
@@ -152,18 +156,140 @@ bool execute_line(Interpreter& in, std::string_view line, std::size_t pos)
     return ok;
 }
 
+// The position after a leading ":" word; nothing when the line holds no statement after it.
+std::optional<std::size_t> statement_start(const std::string& line)
+{
+    std::size_t pos = 0;
+    if (!line.empty() && line[0] == ':') {
+        while (pos < line.size() && !is_blank(line[pos])) ++pos;
+        while (pos < line.size() && is_blank(line[pos])) ++pos;
+        if (pos >= line.size() || line[pos] == ';') return std::nullopt;
+    }
+    return pos;
+}
+
+// The cached line at a read position, read from the block the first time; nothing when the
+// block is exhausted there.
+CachedLine* cached_line(Interpreter& in, std::size_t pos)
+{
+    auto& lines = in.line_cache.lines;
+    if (auto it = lines.find(pos); it != lines.end()) return &it->second;
+    const std::size_t saved = in.read_pos;
+    in.read_pos = pos;
+    std::string text;
+    if (!read_line(in, text)) {
+        in.read_pos = saved;
+        return nullptr;
+    }
+    CachedLine line;
+    line.next_pos = in.read_pos;
+    in.read_pos = saved;
+    line.skipped = text.empty() || text[0] == ';';
+    line.substituted = text.find('%') != std::string::npos;
+    line.text = std::move(text);
+    return &lines.emplace(pos, std::move(line)).first->second;
+}
+
+// Substitution changes the text of a line on every pass now and then; one whose text keeps
+// changing is not worth compiling again each time.
+constexpr unsigned CompileLimit = 4;
+
+void prepare(CachedLine& line, const std::string& text)
+{
+    line.prepared = true;
+    line.compact.reset();
+    const std::optional<std::size_t> pos = statement_start(text);
+    line.nothing_to_run = !pos;
+    line.pos = pos.value_or(0);
+    const bool jump_line = pos && *pos < text.size() && static_cast<unsigned char>(text[*pos]) == JumpMarker;
+    if (pos && !jump_line && line.changes < CompileLimit) line.compact = compile_line(text, *pos);
+}
+
+// One pass over a cached line; false when the run stops.
+bool run_cached(Interpreter& in, CachedLine& line)
+{
+    if (line.skipped) return true;
+    const std::string* text = &line.text;
+    if (line.substituted) {
+        if (!substitute(in, line.text, in.substituted)) {
+            report_line(in, line.text);
+            shell::script_error_report(in, shell::ReportBufferText, in.last_error, err::Class::Severe);
+            return false;
+        }
+        if (!line.prepared || in.substituted != line.executed) {
+            if (line.prepared) ++line.changes;
+            line.executed.swap(in.substituted);
+            prepare(line, line.executed);
+        }
+        text = &line.executed;
+    } else if (!line.prepared) {
+        prepare(line, line.text);
+    }
+    if (line.nothing_to_run) return true;
+    return execute_line_form(in, *text, line.pos, line.compact ? &*line.compact : nullptr);
+}
+
+} // namespace
+
+bool execute_line(Interpreter& in, std::string_view line, std::size_t pos)
+{
+    return execute_line_form(in, line, pos, nullptr);
+}
+
 bool run_lines(Interpreter& in, std::string_view block)
 {
+    // A run inside a run (the state is not re-entrant) reads its lines without the cache.
+    const bool use_cache = in.compact_forms && !in.running;
+    LineCache& cache = in.line_cache;
+    // The cache holds the lines of the last block that jumped; a block of other bytes runs
+    // without it until it jumps itself.
+    bool cached_mode = use_cache && cache.active && std::string_view(cache.block) == block;
     in.block = block;
     in.read_pos = 0;
     in.running = true;
+    in.jumped = false;
     bool finished = true;
-    while (read_line(in, in.line)) {
+    std::uint64_t lines = 0;
+    CachedLine* previous = nullptr;
+    for (;;) {
+        CachedLine* cached = nullptr;
+        if (cached_mode) {
+            // The line after the previous one is remembered, for either way it went on.
+            const std::size_t pos = in.read_pos;
+            if (previous && pos == previous->next_pos && previous->next) {
+                cached = previous->next;
+            } else if (previous && previous->jump_line && pos == previous->jump_pos) {
+                cached = previous->jump_line;
+            } else {
+                cached = cached_line(in, pos);
+                if (previous && cached) {
+                    if (pos == previous->next_pos) {
+                        previous->next = cached;
+                    } else {
+                        previous->jump_pos = pos;
+                        previous->jump_line = cached;
+                    }
+                }
+            }
+            if (!cached) break;
+            previous = cached;
+            in.read_pos = cached->next_pos;
+        } else if (!read_line(in, in.line)) {
+            break;
+        }
+        if (in.cancel_after_lines != 0 && ++lines > in.cancel_after_lines) in.flags.cancel_request = true;
         if (!in.flags.exclusive) pump_messages(in);
         if (in.flags.cancel_request) {
             shell::script_error_report(in, msg::ExecutionTerminated, msg::ExecutionEnded, err::Class::Severe);
             finished = false;
             break;
+        }
+        if (cached) {
+            if (!run_cached(in, *cached)) {
+                finished = false;
+                break;
+            }
+            continue;
         }
         if (in.line.empty() || in.line[0] == ';') continue;
         if (in.line.find('%') != std::string::npos) {
@@ -175,13 +301,17 @@ bool run_lines(Interpreter& in, std::string_view block)
             }
             in.line.swap(in.substituted);
         }
-        std::size_t pos = 0;
-        if (in.line[0] == ':') {
-            while (pos < in.line.size() && !is_blank(in.line[pos])) ++pos;
-            while (pos < in.line.size() && is_blank(in.line[pos])) ++pos;
-            if (pos >= in.line.size() || in.line[pos] == ';') continue;
+        const std::optional<std::size_t> pos = statement_start(in.line);
+        if (!pos) continue;
+        const bool ok = execute_line_form(in, in.line, *pos, nullptr);
+        // From the first jump on, lines may run again: keep them.
+        if (use_cache && in.jumped && !cached_mode) {
+            cache.clear();
+            cache.block.assign(block);
+            cache.active = true;
+            cached_mode = true;
         }
-        if (!execute_line(in, in.line, pos)) {
+        if (!ok) {
             finished = false;
             break;
         }

@@ -38,8 +38,9 @@ void fn_average(Interpreter& in, Call& c)
             count = wrap(static_cast<std::int64_t>(count) + 1);
         }))
         return;
-    const std::int64_t s = sum, k = count;
-    c.result.set_integer(wrap((s + k / 2) / k));
+    // The rounding half is added in the sum's own 32-bit arithmetic, so it wraps as the sum does.
+    const std::int64_t rounded = wrap(static_cast<std::int64_t>(sum) + count / 2), k = count;
+    c.result.set_integer(wrap(rounded / k));
 }
 
 void fn_min(Interpreter& in, Call& c)

@@ -46,26 +46,6 @@ void VariableStore::remove(Variable* variable)
     ++m_removals;
 }
 
-void assign(Variable& variable, const Value& value)
-{
-    variable.integer = value.integer;
-    variable.type = value.flags;
-    if (value.has_string())
-        variable.text = value.text;
-    else
-        variable.text.clear();
-}
-
-void read(const Variable& variable, Value& value)
-{
-    value.integer = variable.integer;
-    value.flags = variable.type;
-    if (variable.type & vflag::String)
-        value.text = variable.text;
-    else
-        value.text.clear();
-}
-
 std::optional<std::string> text_of(const Variable* variable)
 {
     if (!variable || variable->type == 0) return std::nullopt;

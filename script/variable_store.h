@@ -49,10 +49,26 @@ private:
 };
 
 // Copies a Value into a variable: integer, flags as the type, and the string when it has one.
-void assign(Variable& variable, const Value& value);
+inline void assign(Variable& variable, const Value& value)
+{
+    variable.integer = value.integer;
+    variable.type = value.flags;
+    if (value.has_string())
+        variable.text = value.text;
+    else
+        variable.text.clear();
+}
 
 // Copies a defined variable into a Value.
-void read(const Variable& variable, Value& value);
+inline void read(const Variable& variable, Value& value)
+{
+    value.integer = variable.integer;
+    value.flags = variable.type;
+    if (variable.type & vflag::String)
+        value.text = variable.text;
+    else
+        value.text.clear();
+}
 
 // The text %name% gives: the string for a string variable, else the decimal integer; cut to
 // 256 characters. Nothing for a missing or undefined variable.

@@ -1,10 +1,13 @@
 #include "shell/menu_file.h"
 
+#include "platform/host_text.h"
+
 #include "script/interpreter.h"
 #include "shell/error_report.h"
 #include "shell/messages.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace shell {
@@ -73,8 +76,18 @@ bool MenuLineReader::next(MenuLine& line)
 {
     if (m_pos >= m_text.size()) return false;
     const std::size_t start = m_pos;
-    std::size_t end = start;
-    while (end < m_text.size() && end - start < MaxMenuLine && m_text[end] != CR && m_text[end] != CtrlZ) ++end;
+    // The first CR or Ctrl-Z within the longest line, found with two byte searches.
+    const std::size_t limit = std::min(m_text.size(), start + MaxMenuLine);
+    const char* const from = m_text.data() + start;
+    std::size_t length = limit - start;
+    if (const void* cr = std::memchr(from, CR, length)) length = static_cast<std::size_t>(static_cast<const char*>(cr) - from);
+    // A Ctrl-Z is rare (at most the end-of-file mark): the next one is looked up once, not per line.
+    if (m_next_ctrl_z == std::string_view::npos || m_next_ctrl_z < start) {
+        const void* z = std::memchr(from, CtrlZ, m_text.size() - start);
+        m_next_ctrl_z = z ? static_cast<std::size_t>(static_cast<const char*>(z) - m_text.data()) : m_text.size();
+    }
+    length = std::min(length, m_next_ctrl_z - start);
+    const std::size_t end = start + length;
     line.offset = start;
     line.text = m_text.substr(start, end - start);
     // The terminator (or, after 257 characters, the next character) and one more are skipped.
@@ -168,15 +181,19 @@ ParseResult parse_menu(std::string_view text, MenuBuilder& builder, MenuBuilder:
 
 ReadFault read_whole(platform::MenuSource& source, platform::MenuFile& file, std::string& text)
 {
-    const std::uint64_t length = file.length();
+    // Never more than the limit and one byte: a file that is larger, or grows while it is
+    // read, costs no more memory than a file at the limit.
+    constexpr std::uint64_t Cap = MaxMenuFileLength + 1;
+    const std::uint64_t length = std::min(file.length(), Cap);
     switch (source.get_block(text, static_cast<std::size_t>(length) + 1)) {
     case platform::BlockFault::Allocate: return ReadFault::Allocate;
     case platform::BlockFault::Lock: text.clear(); return ReadFault::Lock;
     case platform::BlockFault::None: break;
     }
+    if (text.size() < Cap) text.resize(static_cast<std::size_t>(Cap));
     std::size_t total = 0;
-    while (total < length) {
-        const auto n = file.read(text.data() + total, std::min<std::uint64_t>(MaxMenuRead, length - total));
+    while (total < Cap) {
+        const auto n = file.read(text.data() + total, std::min<std::uint64_t>(MaxMenuRead, Cap - total));
         if (!n) {
             text.clear();
             return ReadFault::Read;
@@ -185,6 +202,13 @@ ReadFault read_whole(platform::MenuSource& source, platform::MenuFile& file, std
         total += *n;
     }
     text.resize(total);
+    if (total > MaxMenuFileLength) {
+        text.clear();
+        return ReadFault::TooBig;
+    }
+    // A menu file written with line feeds only reads as CR LF lines; load and scan both read
+    // through here, so their offsets agree.
+    platform::read_as_system_lines(text);
     return ReadFault::None;
 }
 
@@ -224,6 +248,7 @@ bool load_menu(script::Interpreter& in, MenuFileState& menu, MenuBuilder& builde
     case ReadFault::Allocate: return fail(msg::MenuWorkareaAlloc);
     case ReadFault::Lock: return fail(msg::MenuWorkareaLock);
     case ReadFault::Read: return fail(msg::MenuFileReadError);
+    case ReadFault::TooBig: return fail(msg::MenuFileTooBig);
     case ReadFault::None: break;
     }
 

@@ -39,6 +39,8 @@ public:
 private:
     std::string_view m_text;
     std::size_t m_pos = 0;
+    // The first Ctrl-Z at or after the position (the text's length when none), once looked for.
+    std::size_t m_next_ctrl_z = std::string_view::npos;
 };
 
 enum class LineClass { Skipped, Title, Item, Command, None };
@@ -113,7 +115,7 @@ private:
 };
 
 // Why a whole-file read failed.
-enum class ReadFault { None, Allocate, Lock, Read };
+enum class ReadFault { None, Allocate, Lock, Read, TooBig };
 
 // Reads the opened file into text (its length plus a NUL), at most 65534 bytes per read.
 ReadFault read_whole(platform::MenuSource& source, platform::MenuFile& file, std::string& text);

@@ -26,7 +26,7 @@ void MenuScanner::next_item() { m_current = m_next++; }
 
 bool MenuScanner::step(const MenuLine& line)
 {
-    m_out.last_line.assign(line.text);
+    m_last_line = line.text;
     const LineClass cls = classify(line.text);
     if (cls == LineClass::Skipped) return true;
     if (cls == LineClass::None) return fail(0);
@@ -67,6 +67,14 @@ bool MenuScanner::step(const MenuLine& line)
 
 ScanOutcome MenuScanner::finish(std::size_t text_length)
 {
+    m_out.last_line.assign(m_last_line);
+    // At first start a file that ends before any line of a class (empty, or only comments and
+    // blank lines) has no start-up block either: nothing runs and no box is shown.
+    if (!m_out.failed && !m_out.start && m_mode == StartMode::FirstStart && state == ScanState::Item) {
+        m_out.start = m_out.end = text_length;
+        m_out.run = false;
+        return m_out;
+    }
     if (!m_out.failed && !m_out.start) m_out.failed = true;
     if (!m_out.failed && !m_out.end) m_out.end = text_length;
     return m_out;
@@ -138,6 +146,9 @@ bool MenuRunner::find_and_run_item(int id, StartMode mode)
     case ReadFault::Allocate: box(msg::ScanWorkareaAlloc); return false;
     case ReadFault::Lock: box(msg::ScanWorkareaLock); return false;
     case ReadFault::Read: box(msg::ScanReadError); return false;
+    case ReadFault::TooBig: // grown past the limit: the load says so
+        if (load_menu()) box(msg::MenuReloaded);
+        return false;
     case ReadFault::None: break;
     }
 

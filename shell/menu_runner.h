@@ -36,7 +36,8 @@ struct ScanOutcome {
     std::string last_line;
 };
 
-// The scan's state machine, one line at a time.
+// The scan's state machine, one line at a time. The lines it is given must stay alive until
+// finish(), which copies the last of them.
 class MenuScanner {
 public:
     MenuScanner(int wanted, StartMode mode);
@@ -52,6 +53,7 @@ private:
     void next_item();
 
     ScanOutcome m_out;
+    std::string_view m_last_line;
     StartMode m_mode;
     int m_wanted;
     int m_current = NoItemId;

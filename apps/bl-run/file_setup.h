@@ -2,8 +2,7 @@
 // the --print-listing lines.
 #pragma once
 #include "browser/listing.h"
-#include "host/host_drives.h"
-#include "host/host_file_system.h"
+#include "host/drive_options.h"
 #include "script/intl_settings.h"
 
 #include <memory>
@@ -15,13 +14,9 @@ namespace platform { class Profile; }
 
 namespace blrun {
 
-// Adds one --drive L=DIR to the table; false with a reason when it is unusable.
-bool add_drive_option(std::string_view text, host::DriveMap& drives, std::string& error);
-
-// The file service: exactly the drives given, or else the profile's section "Drives" (C = home
-// and Z = / when it has none). Fails with a reason when a given drive's directory is missing.
-std::unique_ptr<host::HostFileSystem> make_file_system(platform::Profile& profile, const host::DriveMap& given,
-                                                       std::string& error);
+// --drive L=DIR and the file service of the run.
+using host::add_drive_option;
+using host::make_file_system;
 
 // Refreshes the listing of the current drive and directory and prints "ENTRY <text>" per entry
 // in display order, the text as the file list draws it.

@@ -5,28 +5,38 @@
 #include "apps/bl-run/file_setup.h"
 #include "apps/bl-run/transcript.h"
 #include "apps/bl-run/window_link.h"
+#include "dll/bl_dll.h"
 #include "host/host_bl_dll.h"
+#include "host/host_names.h"
 #include "host/host_services.h"
 #include "host/menu_file_source.h"
 #include "host/profile_file.h"
 #include "platform/file_system_directory.h"
 #include "platform/file_system_reader.h"
+#include "platform/host_text.h"
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,7 +46,8 @@ answered from --answer.
 
   SCRIPT             file of command lines, run as one menu command run (run flags reset and
                      LastError set to 0 first); the file's bytes are the command block exactly,
-                     so jump offsets count from its first byte; "-" reads standard input
+                     so jump offsets count from its first byte (a file without any CR reads
+                     as CR LF lines); "-" reads standard input; at most 16 MiB
   --answer A[,A...]  answers for boxes and dialogs in the order they appear:
                      ok, cancel, yes, no, next, run, text=VALUE (typed text, then OK),
                      pick=N (select line N counting from 1, then OK), none (OK, nothing
@@ -99,9 +110,10 @@ The answer is one of OK, CANCEL, YES, NO, NEXT, RUN. Control characters are prin
 SCRIPT runs first, then the --menu steps (load, --startup, each --item); --startup, --item and
 --print-menu need --menu.
 
-Exit status: 0 when the run took place, whatever the script did; 2 for unusable options or an
-unreadable script file. A malformed desktop file is reported with its line number on standard
-error and exits with 2 too.
+Exit status: 0 when the run took place, whatever the script did; 2 for unusable options, an
+unusable BAYLARK_SESSION, or a script that cannot be read, is not a regular file or is larger
+than 16 MiB. A malformed desktop file is reported with its line number on standard error and
+exits with 2 too.
 )";
 
 struct Options {
@@ -200,15 +212,49 @@ Options parse_options(int argc, char** argv)
     return o;
 }
 
+// A script file is a regular file of at most this many bytes; standard input is read as far.
+constexpr std::size_t ScriptLimit = 16u << 20;
+
+// Reads up to the limit and one byte more, so that an endless input costs no more than that.
+bool read_bounded(int fd, std::string& bytes)
+{
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > ScriptLimit) return true;
+    }
+}
+
 std::string read_script(const std::string& name)
 {
-    if (name == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
-    std::ifstream file(name, std::ios::binary);
-    if (!file) usage_error("cannot read script " + name);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) usage_error("cannot read script " + name);
-    return bytes.str();
+    std::string bytes;
+    if (name == "-") {
+        if (!read_bounded(STDIN_FILENO, bytes)) usage_error("cannot read the script from standard input");
+    } else {
+        // Only a regular file is read; a named pipe or a device never blocks the open.
+        const int fd = host::open_regular_file(name);
+        if (fd < 0)
+            usage_error("cannot read script " + name + ": " +
+                        (errno == EINVAL ? std::string("not a regular file") : std::string(std::strerror(errno))));
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) > ScriptLimit) {
+            ::close(fd);
+            usage_error("cannot read script " + name + ": larger than 16 MiB");
+        }
+        // One buffer sized by the file: the script is read once, never copied to grow.
+        bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
+        const bool ok = read_bounded(fd, bytes);
+        ::close(fd);
+        if (!ok) usage_error("cannot read script " + name);
+    }
+    if (bytes.size() > ScriptLimit) usage_error("cannot read script " + name + ": larger than 16 MiB");
+    // A script written with line feeds only runs line by line, as if it had CR LF line ends.
+    platform::read_as_system_lines(bytes);
+    return bytes;
 }
 
 // Sets the cancel request once the time is up, unless the run ends first.
@@ -262,6 +308,8 @@ void dump_variable(script::Interpreter& in, const std::string& name)
 int main(int argc, char** argv)
 {
     Options options = parse_options(argc, argv);
+    // A session name that cannot be used is refused: it must never mean the user's own programs.
+    if (const std::string problem = bldll::session_problem(); !problem.empty()) usage_error(problem);
     const std::string block = options.has_script ? read_script(options.script) : std::string();
 
     platform::MemoryDialogs dialogs(options.answers);
@@ -271,11 +319,9 @@ int main(int argc, char** argv)
     platform::Input& input = desktop.input();
     host::HostClock clock;
     host::HostEnvironment environment;
-    // Names of files given on the command line mean the directory bl-run was started in; the file
-    // service then moves the working directory to the current drive's.
+    // Names of files given on the command line mean the directory bl-run was started in.
     if (options.menu.has_menu && std::filesystem::exists(options.menu.file))
         options.menu.file = std::filesystem::absolute(options.menu.file).string();
-    // Made absolute: the file service moves the working directory to the current drive.
     host::ProfileFile profile(
         std::filesystem::absolute(options.win_ini.empty() ? host::default_profile_path() : options.win_ini).string());
     std::string drive_error;

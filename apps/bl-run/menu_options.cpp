@@ -1,6 +1,7 @@
 #include "apps/bl-run/menu_options.h"
 
 #include "apps/bl-run/transcript.h"
+#include "browser/listing.h"
 #include "script/interpreter.h"
 #include "shell/item_states.h"
 
@@ -45,7 +46,14 @@ std::string check_menu_options(const MenuOptions& options)
 }
 
 MenuSession::MenuSession(script::Interpreter& in, const MenuOptions& options, browser::Listing& listing)
-    : m_in(in), m_options(options), m_hooks(listing, in.svc.file_system), m_runner(in, m_bar, m_hooks)
+    : m_in(in), m_options(options),
+      // The refresh the runner asks for after each menu command re-reads the listing, as the
+      // main window does for the refresh message, so the next command sees the directory as it is.
+      m_hooks(listing, in.svc.file_system,
+              [&in, &listing] {
+                  browser::refresh_listing(listing, in.svc.file_system, in.svc.dialogs, platform::Owner::MainWindow);
+              }),
+      m_runner(in, m_bar, m_hooks)
 {
     m_runner.menu_file().file_name = options.file;
 }

@@ -31,8 +31,8 @@ bool parse_menu_option(const std::string& arg, const std::function<std::string()
 // Empty when the options fit together, else the problem.
 std::string check_menu_options(const MenuOptions& options);
 
-// Around a run, the process's working directory is the return directory; there is no browser
-// to refresh.
+// Around a run the current directory returns to the return directory, and the listing is
+// refreshed after it, as the main window does.
 
 class MenuSession {
 public:

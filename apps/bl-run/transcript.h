@@ -1,6 +1,7 @@
 // The lines the headless runner prints: one per box or dialog shown, and the variable dump.
 #pragma once
 #include "platform/memory_dialogs.h"
+#include "platform/printable_text.h"
 
 #include <string>
 #include <string_view>
@@ -8,7 +9,7 @@
 namespace blrun {
 
 // Control characters as \r, \n, \t or \xNN; everything else as it is.
-std::string escape(std::string_view text);
+inline std::string escape(std::string_view text) { return platform::printable(text); }
 
 // The line for one box or dialog, without its line end.
 std::string transcript_line(const platform::ShownDialog& shown);

@@ -284,3 +284,74 @@ TEST_F(DriveBarFixture, DriveKeys)
 }
 
 } // namespace
+
+// A drive changed elsewhere (a run, a directory exchange): the bar highlights the path's drive.
+TEST_F(DriveBarFixture, SelectionFollowsADriveChangeMadeElsewhere)
+{
+    drives({{'C', Fixed}, {'D', Fixed}});
+    lay_out(80);
+    paint();
+    ASSERT_EQ(bar->selected_drive(), 2);
+    fs.select_drive('D');
+    listing.current_path = current_drive_and_directory(fs);
+    bar->follow_path();
+    EXPECT_EQ(bar->selected_drive(), 3);
+    EXPECT_TRUE(bar->invalidations().any());
+    paint();
+    // The same drive again repaints nothing.
+    bar->follow_path();
+    EXPECT_FALSE(bar->invalidations().any());
+}
+
+// Before the font is measured (a width or height of 0) nothing is laid out or hit.
+TEST(ZeroCharacterWidth, ModelsRefuseIt)
+{
+    const TextMetrics zero{0, 0, 0};
+    const ChildLayout layout = layout_children(640, 480, 3, 3, zero);
+    EXPECT_TRUE(layout.drive_bar.empty());
+    EXPECT_TRUE(layout.file_list.empty());
+
+    platform::MemoryFileSystem fs;
+    platform::MemoryDialogs dialogs;
+    fs.add_drive('C', Fixed);
+    fs.select_drive('C');
+    Listing listing;
+    listing.current_path = current_drive_and_directory(fs);
+    DriveBar bar(listing, fs, dialogs, zero);
+    bar.apply_layout(layout);
+    for (MouseEvent e : {MouseEvent::LeftDown, MouseEvent::Move, MouseEvent::LeftUp}) bar.mouse(e, 10, 5);
+    EXPECT_FALSE(bar.dragging());
+}
+
+// A bar one pixel wide has no slots: pressing and moving over it hits no drive.
+TEST_F(DriveBarFixture, OnePixelBarHasNoSlots)
+{
+    drives({{'C', Fixed}, {'D', Fixed}, {'E', Fixed}});
+    for (int width : {1, Cw, 2 * Cw}) {
+        const ChildLayout layout = layout_children(width, 400, bar->drive_count(), 3, metrics);
+        bar->apply_layout(layout);
+        bar->mouse(MouseEvent::LeftDown, width / 2 + 3 * Cw, 4);
+        bar->mouse(MouseEvent::Move, 0, 4);
+        EXPECT_EQ(bar->selected_drive(), 2) << width;
+        bar->mouse(MouseEvent::LeftUp, 0, 4);
+        EXPECT_GE(bar->first_visible_drive(), 0);
+        paint();
+    }
+}
+
+// Resizing keeps the first visible drive in range: a wider bar shows the last drives without
+// empty slots, and all drives fitting starts from the first.
+TEST_F(DriveBarFixture, ResizeKeepsTheFirstVisibleDriveInRange)
+{
+    drives({{'C', Fixed}, {'D', Fixed}, {'E', Fixed}, {'F', Fixed}, {'G', Fixed}, {'H', Fixed}, {'I', Fixed},
+            {'J', Fixed}, {'K', Fixed}, {'L', Fixed}});
+    lay_out(30); // (30 - 4) / 6 = 4 visible
+    for (int press = 0; press < 10; ++press) bar->mouse(MouseEvent::LeftDown, 30 * Cw - 4, 10);
+    ASSERT_EQ(bar->first_visible_drive(), 6);
+    lay_out(45); // 6 visible: at most 4 scrolled off
+    EXPECT_EQ(bar->first_visible_drive(), 4);
+    EXPECT_EQ(letters().back(), "text 286,4 opaque \"L\"");
+    lay_out(80); // all fit
+    EXPECT_TRUE(bar->all_drives_fit());
+    EXPECT_EQ(bar->first_visible_drive(), 0);
+}

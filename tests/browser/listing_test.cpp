@@ -1,9 +1,14 @@
 // DirRead, DirSort and the refresh over real directories.
 #include "browser/entry_text.h"
 #include "browser/listing.h"
+#include "platform/memory_dialogs.h"
 #include "tests/support/host_files_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <tuple>
 
 using testing_support::HostFilesFixture;
 
@@ -141,6 +146,102 @@ TEST_F(ListingFixture, SizesBeyond32BitsShowInTheLongDisplay)
     ASSERT_EQ(f.listing.count(), 1u);
     const std::string text = browser::entry_text(f.listing, f.listing.records[0], script::IntlSettings{});
     EXPECT_EQ(text.substr(0, 25), " big      .img 6000000000");
+}
+
+// The order of each sort written out plainly as a tuple per entry (smaller first), and the
+// exchange sort the order is defined by: DirSort must give exactly this order for random
+// listings of every order, with ties in every key, sizes past 4 GiB and names with 8-bit bytes.
+using RefKey = std::tuple<int, std::int64_t, std::int64_t, std::string>;
+
+RefKey reference_key(const browser::FileRecord& r, browser::SortOrder sort)
+{
+    const int file = r.is_directory() ? 0 : 1;
+    const std::string& n = r.name;
+    switch (sort) {
+    case browser::SortOrder::Size:
+        return {file, -static_cast<std::int64_t>(r.size), 0, n}; // largest first
+    case browser::SortOrder::Kind: {
+        const std::size_t dot = n.size() > 1 ? n.find('.', 1) : std::string::npos;
+        std::int64_t k = 0;
+        const std::string ext = dot == std::string::npos ? "" : n.substr(dot + 1, 3);
+        for (std::size_t i = 0; i < 3; ++i) k = k * 256 + (i < ext.size() ? static_cast<unsigned char>(ext[i]) : 0);
+        return {file, k, 0, n};
+    }
+    case browser::SortOrder::Date: return {file, -static_cast<std::int64_t>(r.date), -static_cast<std::int64_t>(r.time), n};
+    case browser::SortOrder::Name:
+    default: return {file, static_cast<signed char>(n.empty() ? 0 : n[0]), 0, n};
+    }
+}
+
+// std::string compares its bytes as unsigned values, as the tie rule asks.
+std::vector<std::string> reference_order(const std::vector<browser::FileRecord>& records, browser::SortOrder sort)
+{
+    std::vector<std::size_t> order(records.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    for (std::size_t p = 0; p + 1 < order.size(); ++p)
+        for (std::size_t q = p + 1; q < order.size(); ++q)
+            if (reference_key(records[order[q]], sort) < reference_key(records[order[p]], sort)) std::swap(order[p], order[q]);
+    std::vector<std::string> names;
+    for (std::size_t i : order) names.push_back(records[i].name);
+    return names;
+}
+
+TEST(SortProperty, RandomListingsOfEveryOrderMatchThePlainExchangeSort)
+{
+    std::mt19937 random(12345);
+    const std::string letters = std::string("aAbB.~_0") + "\x7f\x80\xc3\xa9\xff";
+    const std::string few = "a\xe9";
+    const std::uint64_t sizes[] = {0, 1, 2, 3, 4, 5, 6, 7, 4294967295ull, 4294967296ull, 4294967297ull, 6000000000ull,
+                                   1ull << 40, (1ull << 40) + 1};
+    for (int round = 0; round < 400; ++round) {
+        std::vector<browser::FileRecord> records;
+        std::set<std::string> names;
+        const std::size_t count = 1 + random() % 40;
+        while (records.size() < count) {
+            // Every other round names of two letters, long enough to share their first bytes.
+            const std::string& from = round % 2 ? letters : few;
+            std::string name;
+            const std::size_t length = 1 + random() % (round % 2 ? 6 : 12);
+            for (std::size_t i = 0; i < length; ++i) name.push_back(from[random() % from.size()]);
+            if (!names.insert(name).second) continue;
+            browser::FileRecord r;
+            r.name = name;
+            r.attributes = random() % 5 == 0 ? platform::attr::Directory : 0;
+            r.size = sizes[random() % std::size(sizes)];
+            r.date = static_cast<std::uint16_t>(random() % 3 == 0 ? 0xFFFF : random() % 4);
+            r.time = static_cast<std::uint16_t>(random() % 3 == 0 ? 0xFFFF : random() % 4);
+            records.push_back(r);
+        }
+        for (const auto sort : {browser::SortOrder::Name, browser::SortOrder::Size, browser::SortOrder::Kind,
+                                browser::SortOrder::Date}) {
+            browser::Listing listing;
+            listing.records = records;
+            for (std::uint32_t i = 0; i < records.size(); ++i) listing.index.push_back(i);
+            listing.allocated = true;
+            listing.requested_sort = sort;
+            platform::MemoryDialogs dialogs;
+            browser::DirSort(listing, dialogs, platform::Owner::MainWindow);
+            Names got;
+            for (std::uint32_t n : listing.index) got.push_back(listing.records[n].name);
+            ASSERT_EQ(got, reference_order(records, sort)) << "round " << round << " sort " << static_cast<int>(sort);
+        }
+    }
+}
+
+TEST(SortProperty, SizesOfOneBitApartKeepTheirOrder)
+{
+    browser::Listing listing;
+    for (const auto& [name, size] : std::vector<std::pair<std::string, std::uint64_t>>{
+             {"a", 4}, {"b", 5}, {"c", 6}, {"d", 7}, {"e", 4294967297ull}, {"f", 4294967296ull}})
+        listing.records.push_back(browser::FileRecord{0, 0, 0, size, name, 0});
+    for (std::uint32_t i = 0; i < listing.records.size(); ++i) listing.index.push_back(i);
+    listing.allocated = true;
+    listing.requested_sort = browser::SortOrder::Size;
+    platform::MemoryDialogs dialogs;
+    browser::DirSort(listing, dialogs, platform::Owner::MainWindow);
+    Names got;
+    for (std::uint32_t n : listing.index) got.push_back(listing.records[n].name);
+    EXPECT_EQ(got, (Names{"e", "f", "d", "c", "b", "a"}));
 }
 
 } // namespace

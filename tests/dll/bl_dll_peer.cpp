@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +58,58 @@ int serve(const char* class_name, const char* dir)
     return 0;
 }
 
+// exchange COUNT WANT: a NewLark window whose directory is C:\PEER\<its handle>; once WANT
+// of them exist, asks the others for their directories COUNT times, round robin, answering
+// them meanwhile; prints "DONE <wrong answers> <answered>", then keeps answering.
+int exchange(int count, int want)
+{
+    const std::uint32_t window = bldll::register_window("Peanuts24", [](const bldll::Message& m) {
+        if (m.message == bldll::WmSyscommand && m.wparam == 905 && m.lparam == 0) {
+            std::string dir = "C:\\PEER\\" + std::to_string(m.window);
+            DIRDLLCOPY(dir.data(), 0, 0);
+        }
+        return 0;
+    });
+    if (window == 0) return 1;
+    say("READY " + std::to_string(window));
+    std::vector<std::uint32_t> others;
+    for (int i = 0; i < 2000 && !stop; ++i) {
+        others.clear();
+        for (const bldll::WindowInfo& w : bldll::windows())
+            if (w.class_name == "Peanuts24" && w.window != window) others.push_back(w.window);
+        if (static_cast<int>(others.size()) + 1 >= want) break;
+        bldll::dispatch_incoming(5);
+    }
+    int wrong = 0, answered = 0;
+    for (int i = 0; i < count && !others.empty() && !stop; ++i) {
+        const std::uint32_t target = others[static_cast<std::size_t>(i) % others.size()];
+        if (bldll::send_message(target, bldll::WmSyscommand, 905, 0).status != bldll::SendStatus::Answered) continue;
+        char buf[300];
+        DIRDLLCOPY(buf, 1, sizeof buf);
+        ++answered;
+        if (std::string(buf) != "C:\\PEER\\" + std::to_string(target)) ++wrong;
+        bldll::dispatch_incoming(0);
+    }
+    say("DONE " + std::to_string(wrong) + " " + std::to_string(answered));
+    while (!stop) bldll::dispatch_incoming(50);
+    return 0;
+}
+
+// ask: finds the NewLark window, asks it for its directory and prints "ANSWER <dir>", or
+// "NONE" when there is no window or no answer.
+int ask()
+{
+    const std::uint32_t other = FINDBAYLARKWINDOW(0);
+    if (other != 0 && bldll::send_message(other, bldll::WmSyscommand, 905, 0).status == bldll::SendStatus::Answered) {
+        char buf[300];
+        DIRDLLCOPY(buf, 1, sizeof buf);
+        say(std::string("ANSWER ") + buf);
+    } else {
+        say("NONE");
+    }
+    return 0;
+}
+
 int hang(const char* class_name)
 {
     const std::uint32_t window = bldll::register_window(class_name, [](const bldll::Message&) { return 0; });
@@ -91,10 +144,15 @@ int main(int argc, char** argv)
 {
     std::signal(SIGTERM, on_term);
     const std::string cmd = argc > 1 ? argv[1] : "";
-    if (cmd == "serve" && argc == 4) return serve(argv[2], argv[3]);
+    if (cmd == "serve" && (argc == 4 || argc == 5)) {
+        if (argc == 5) bldll::set_send_timeout(std::atoi(argv[4]));
+        return serve(argv[2], argv[3]);
+    }
+    if (cmd == "exchange" && argc == 4) return exchange(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (cmd == "ask") return ask();
     if (cmd == "hang" && argc == 3) return hang(argv[2]);
     if (cmd == "hold") return hold();
     if (cmd == "iniwrite" && argc == 5) return iniwrite(argv[2], argv[3], std::atoi(argv[4]));
-    std::fprintf(stderr, "usage: bl-dll-peer serve CLASS DIR | hang CLASS | hold | iniwrite FILE PREFIX N\n");
+    std::fprintf(stderr, "usage: bl-dll-peer serve CLASS DIR [SEND_MS] | exchange COUNT WANT | ask | hang CLASS | hold | iniwrite FILE PREFIX N\n");
     return 2;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -68,10 +69,51 @@ TEST_F(Runner, RunStartsTheProgramWithItsParameters)
     EXPECT_EQ(recorded(), (std::vector<std::string>{"one", "two three;x"}));
 }
 
+// "^" names the document's real host file, whatever letter case the association writes.
 TEST_F(Runner, ADocumentOpensThroughItsAssociationInTheProfile)
 {
+    std::ofstream(path("NOTES.TXT")) << "notes";
     EXPECT_EQ(run_script("r = run(\"NOTES.TXT\", \"ignored\")"), std::vector<std::string>{});
-    EXPECT_EQ(recorded(), (std::vector<std::string>{"-v", "NOTES.txt"}));
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"-v", path("NOTES.TXT")}));
+}
+
+// Parameter words that are paths on a drive reach the program as host paths (existing or not);
+// every other word is passed unchanged.
+TEST_F(Runner, DrivePathsInParametersBecomeHostPaths)
+{
+    fs::create_directory(path("Sub"));
+    std::ofstream(path("Sub/a.txt")) << "a";
+    EXPECT_EQ(run_script("r = run(\"recorder\", \"C:\\SUB\\A.TXT C:new.txt Q:x plain C: c:/sub\")"),
+              std::vector<std::string>{});
+    EXPECT_EQ(recorded(), (std::vector<std::string>{path("Sub/a.txt"), path("new.txt"), "Q:x", "plain", m_dir.path(),
+                                                    path("Sub")}));
+}
+
+// A program name beginning with "/" is a host absolute path, not a path on the current drive.
+TEST_F(Runner, AnAbsoluteProgramNameIsAHostPath)
+{
+    const std::string decoy_dir = m_dir.path() + m_dir.path();
+    fs::create_directories(decoy_dir);
+    std::ofstream(decoy_dir + "/recorder") << "#!/bin/sh\necho decoy > \"" << path("args.txt") << "\"\n";
+    ::chmod((decoy_dir + "/recorder").c_str(), 0755);
+    EXPECT_EQ(run_script("r = run(\"" + path("recorder") + "\", \"real\")"), std::vector<std::string>{});
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"real"}));
+}
+
+// A bare name is searched in the program's own directory and PATH before the current directory,
+// and the program starts in the current drive's directory.
+TEST_F(Runner, PathComesBeforeTheCurrentDirectoryAndProgramsStartThere)
+{
+    fs::create_directory(path("bin"));
+    std::ofstream(path("bin/recorder")) << "#!/bin/sh\nprintf 'path %s\\n' \"$(pwd -P)\" > \"" << path("args.txt") << "\"\n";
+    ::chmod(path("bin/recorder").c_str(), 0755);
+    fs::create_directory(path("work"));
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (path("bin") + ":" + old_path).c_str(), 1);
+    const auto out = run_script("dirchange(\"work\")\nr = run(\"recorder\", \"\")");
+    ::setenv("PATH", old_path.c_str(), 1);
+    EXPECT_EQ(out, std::vector<std::string>{});
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"path " + fs::canonical(path("work")).string()}));
 }
 
 TEST_F(Runner, WithoutAUsableAssociationTheBoxSaysSo)

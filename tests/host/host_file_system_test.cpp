@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fstream>
+#include <sys/stat.h>
+#include <thread>
+
 using testing_support::HostFilesFixture;
 
 namespace {
@@ -44,12 +49,14 @@ TEST(DriveTable, OnlyExistingDirectoriesBecomeDrives)
 
 TEST(DriveTable, StartsOnTheFirstDriveAtItsRoot)
 {
+    const auto before = testing_support::fs::current_path();
     HostFilesFixture f({{'D', "d"}, {'C', "c"}});
     EXPECT_EQ(f.file_system->current_drive(), 'C');
     EXPECT_EQ(f.file_system->current_directory('C'), "\\");
     EXPECT_EQ(f.file_system->drive_table()[2], 3);
     EXPECT_EQ(f.file_system->drive_table()[4], 0);
-    EXPECT_EQ(testing_support::fs::current_path(), f.host("c"));
+    // The process's working directory belongs to the program, not to the file service.
+    EXPECT_EQ(testing_support::fs::current_path(), before);
 }
 
 TEST(Resolve, MatchesCaseInsensitivelyAndKeepsTheHostsCase)
@@ -62,7 +69,7 @@ TEST(Resolve, MatchesCaseInsensitivelyAndKeepsTheHostsCase)
     EXPECT_EQ(f.file_system->host_path({'C', "/mixed/deeper/new.txt"}), f.host("c/Mixed/Deeper/new.txt").string());
     EXPECT_EQ(f.file_system->host_path({'C', "\\TWIN"}), f.host("c/Twin").string()); // first in byte order
     EXPECT_EQ(f.file_system->host_path({'C', "\\twin"}), f.host("c/twin").string());  // the exact case wins
-    EXPECT_EQ(f.file_system->host_path({'C', "\\no\\such\\file"}), std::nullopt);
+    EXPECT_EQ(f.file_system->host_path({'C', "\\mixed\\no\\such"}), f.host("c/Mixed/no/such").string()); // existing or not
     EXPECT_EQ(f.file_system->host_path({'C', "\\..\\d"}), std::nullopt);               // never above the root
 }
 
@@ -167,3 +174,35 @@ TEST(FileReader, TextboxShowsTheFileNamedByItsDosName)
 }
 
 } // namespace
+
+namespace {
+
+unsigned umask_from_proc()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0) return static_cast<unsigned>(std::stoul(line.substr(6), nullptr, 8));
+    return 0777;
+}
+
+} // namespace
+
+// The file service never changes the process's umask, not even for a moment to read it: other
+// threads of the program create files meanwhile.
+TEST(ProcessState, UmaskIsNeverChanged)
+{
+    const mode_t old_mask = ::umask(027);
+    std::atomic<bool> stop{false};
+    std::atomic<int> changed{0};
+    std::thread watcher([&] {
+        while (!stop)
+            if (umask_from_proc() != 027) ++changed;
+    });
+    for (int i = 0; i < 100; ++i) HostFilesFixture f;
+    stop = true;
+    watcher.join();
+    ::umask(old_mask);
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(host::process_umask() & 0777, host::process_umask()); // a plain permission mask
+}

@@ -11,6 +11,7 @@ namespace {
 
 TEST(DirGet, RootAndSubdirectoryEndInABackslash)
 {
+    const auto before = testing_support::fs::current_path();
     HostFilesFixture f;
     f.write("c/Dos/x", "");
     EXPECT_EQ(f.call("dirget()"), 0);
@@ -20,7 +21,8 @@ TEST(DirGet, RootAndSubdirectoryEndInABackslash)
     EXPECT_EQ(f.text(), "C:\\Dos\\"); // the host's letter case
     EXPECT_EQ(f.call("otherdir()"), 0);
     EXPECT_EQ(f.text(), "C:\\Dos\\");
-    EXPECT_EQ(testing_support::fs::current_path(), f.host("c/Dos"));
+    // Changing the current directory never moves the process's own working directory.
+    EXPECT_EQ(testing_support::fs::current_path(), before);
 }
 
 TEST(DirChange, BareDriveKeepsThatDrivesDirectory)

@@ -3,7 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 using testing_support::HostFilesFixture;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -230,9 +239,104 @@ TEST(FileCopy, NameDifferingOnlyInCaseIsTheSameName)
     EXPECT_EQ(f.value.integer, 5);
     EXPECT_EQ(f.call(R"(filecopy("a.txt", "A.TXT"))"), 3118);
     EXPECT_EQ(f.read("c/A.TXT"), "upper");
-    // Target names match existing names ignoring case too: the second copy replaces the first.
-    EXPECT_EQ(f.call(R"(filecopy("*.txt", "D:\"))"), 0);
-    EXPECT_EQ(f.names("d").size(), 1u);
+}
+
+// Two files whose names differ only in letter case never fold into one: a target is matched
+// ignoring case only against files that were there before the operation began, never against
+// a file the same operation wrote, and a move deletes only sources whose content arrived.
+struct CaseCase {
+    const char* id;
+    const char* call;
+    std::vector<std::pair<std::string, std::string>> before; // extra files: path, content
+    std::vector<std::pair<std::string, std::string>> after;  // files and contents afterwards
+    Names c_after;                                           // names in C's root afterwards
+    Names d_bytes = {}; // the contents of D's files, sorted (when the order of the sources decides the names)
+};
+
+class CaseVariants : public ::testing::TestWithParam<CaseCase> {};
+
+TEST_P(CaseVariants, NeverCollapse)
+{
+    const CaseCase& c = GetParam();
+    HostFilesFixture f;
+    f.write("c/a.txt", "lower");
+    f.write("c/A.TXT", "UPPER");
+    fs::create_directories(f.host("c/sub"));
+    for (const auto& [path, bytes] : c.before) f.write(path, bytes);
+    EXPECT_EQ(f.call(c.call), err::None) << c.id;
+    for (const auto& [path, bytes] : c.after) {
+        EXPECT_TRUE(f.exists(path)) << c.id << " " << path;
+        EXPECT_EQ(f.read(path), bytes) << c.id << " " << path;
+    }
+    EXPECT_EQ(f.names("c"), c.c_after) << c.id;
+    if (!c.d_bytes.empty()) {
+        Names bytes;
+        for (const std::string& name : f.names("d")) bytes.push_back(f.read("d/" + name));
+        std::sort(bytes.begin(), bytes.end());
+        EXPECT_EQ(bytes, c.d_bytes) << c.id;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CaseVariants,
+    ::testing::Values(
+        CaseCase{"move_to_other_drive", R"(filemove("C:\*.txt", "D:\"))", {}, {{"d/a.txt", "lower"}, {"d/A.TXT", "UPPER"}}, {"sub"}},
+        CaseCase{"copy_to_other_drive", R"(filecopy("C:\*.txt", "D:\"))", {}, {{"d/a.txt", "lower"}, {"d/A.TXT", "UPPER"}},
+                 {"A.TXT", "a.txt", "sub"}},
+        CaseCase{"move_within_drive", R"(filemove("C:\*.txt", "C:\sub\"))", {}, {{"c/sub/a.txt", "lower"}, {"c/sub/A.TXT", "UPPER"}},
+                 {"sub"}},
+        CaseCase{"copy_within_drive", R"(filecopy("C:\*.txt", "C:\sub\"))", {}, {{"c/sub/a.txt", "lower"}, {"c/sub/A.TXT", "UPPER"}},
+                 {"A.TXT", "a.txt", "sub"}},
+        // A target that was there before is replaced by the first source that names it; the
+        // second source then gets a file of its own.
+        CaseCase{"existing_variant", R"(filecopy("C:\*.txt", "D:\"))", {{"d/A.txt", "old"}}, {}, {"A.TXT", "a.txt", "sub"},
+                 {"UPPER", "lower"}},
+        CaseCase{"rename_both", R"(filerename("C:\*.txt", "*.bak"))", {}, {{"c/a.bak", "lower"}, {"c/A.bak", "UPPER"}},
+                 {"A.bak", "a.bak", "sub"}},
+        // A name without wildcards means one file: the exact spelling, else the first variant.
+        CaseCase{"delete_one", R"(filedelete("C:\a.txt"))", {}, {{"c/A.TXT", "UPPER"}}, {"A.TXT", "sub"}},
+        CaseCase{"delete_variant", R"(filedelete("C:\A.txt"))", {}, {{"c/a.txt", "lower"}}, {"a.txt", "sub"}},
+        CaseCase{"copy_one", R"(filecopy("C:\A.TXT", "D:\"))", {}, {{"d/A.TXT", "UPPER"}}, {"A.TXT", "a.txt", "sub"}},
+        CaseCase{"move_one", R"(filemove("C:\a.txt", "D:\"))", {}, {{"d/a.txt", "lower"}, {"c/A.TXT", "UPPER"}}, {"A.TXT", "sub"}},
+        CaseCase{"rename_one", R"(filerename("C:\a.txt", "b.txt"))", {}, {{"c/b.txt", "lower"}, {"c/A.TXT", "UPPER"}},
+                 {"A.TXT", "b.txt", "sub"}}),
+    [](const auto& info) { return std::string(info.param.id); });
+
+// The one-name functions pick one file of several case variants.
+TEST(OneName, SizeAndExistenceOfOneVariant)
+{
+    HostFilesFixture f;
+    f.write("c/a.txt", "lower");
+    f.write("c/A.TXT", "UPPER!");
+    EXPECT_EQ(f.call(R"(filesize("a.txt"))"), 0);
+    EXPECT_EQ(f.value.integer, 5);
+    EXPECT_EQ(f.call(R"(filesize("A.TXT"))"), 0);
+    EXPECT_EQ(f.value.integer, 6);
+    EXPECT_EQ(f.call(R"(filesize("A.txt"))"), 0); // no exact match: the first in byte order
+    EXPECT_EQ(f.value.integer, 6);
+    EXPECT_EQ(f.call(R"(filelocate("a.TXT"))"), 0);
+    EXPECT_EQ(f.text(), "C:\\A.TXT");
+}
+
+// A trailing dot is part of a name: "q." is copied as "q.", never onto "q".
+TEST(FileCopy, TrailingDotIsPartOfTheName)
+{
+    HostFilesFixture f;
+    f.write("c/q.", "dotted");
+    f.write("c/q", "plain");
+    f.write("d/q", "unrelated");
+    EXPECT_EQ(f.call(R"(filecopy("C:\q.", "D:\"))"), err::None);
+    EXPECT_EQ(f.read("d/q."), "dotted");
+    EXPECT_EQ(f.read("d/q"), "unrelated");
+    EXPECT_EQ(f.call(R"(filecopy("C:\q", "D:\r."))"), err::None);
+    EXPECT_EQ(f.read("d/r."), "plain");
+    fs::create_directories(f.host("d/sub"));
+    EXPECT_EQ(f.call(R"(filecopy("C:\*.*", "D:\sub\"))"), err::None);
+    EXPECT_EQ(f.names("d/sub"), (Names{"q", "q."}));
+    // "*." asks for names without extension.
+    f.write("c/x.txt", "x");
+    EXPECT_EQ(f.call(R"(filecopy("C:\x.txt", "D:\*."))"), err::None);
+    EXPECT_EQ(f.read("d/x"), "x");
 }
 
 TEST(FileSize, SumsTheListAndGivesZeroOnAMissingFile)
@@ -269,3 +373,99 @@ TEST(FileExist, SearchesTheCurrentDirectoryTheProgramDirectoryAndThePath)
 }
 
 } // namespace
+
+namespace {
+
+// Runs f(), failing the test instead of hanging when it blocks (a named pipe opened for reading).
+template <typename F>
+void within_seconds(int seconds, F f)
+{
+    auto done = std::async(std::launch::async, f);
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(seconds)), std::future_status::ready) << "blocked";
+    done.get();
+}
+
+} // namespace
+
+// Only regular files take part: a named pipe, a socket-like special file or a link to a device
+// is passed over by wildcards and refused by name, and nothing ever blocks on one.
+TEST(SpecialFiles, AreNeverOpenedOrCopied)
+{
+    HostFilesFixture f;
+    f.write("c/plain.txt", "plain");
+    ASSERT_EQ(::mkfifo(f.host("c/pipe.txt").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", f.host("c/zero.txt"));
+    within_seconds(10, [&] {
+        EXPECT_EQ(f.call(R"(filecopy("C:\*.*", "D:\"))"), err::None);
+        EXPECT_EQ(f.names("d"), (Names{"plain.txt"}));
+        EXPECT_NE(f.call(R"(filesize("pipe.txt"))"), err::None);
+        EXPECT_NE(f.call(R"(filesize("zero.txt"))"), err::None);
+        EXPECT_NE(f.call(R"(filecopy("C:\pipe.txt", "D:\"))"), err::None);
+        EXPECT_NE(f.call(R"(filecopy("C:\zero.txt", "D:\"))"), err::None);
+        EXPECT_EQ(f.call(R"(fileexist("pipe.txt"))"), err::None);
+        EXPECT_EQ(f.value.integer, 0);
+        EXPECT_EQ(f.call(R"(filemove("C:\*.txt", "D:\"))"), err::None);
+    });
+    within_seconds(10, [&] {
+        EXPECT_NE(f.call(R"(filedelete("C:\*.txt"))"), err::None); // no regular file is left to match
+        EXPECT_NE(f.call(R"(filerename("C:\pipe.txt", "other.txt"))"), err::None);
+        EXPECT_NE(f.call(R"(filedelete("C:\pipe.txt"))"), err::None);
+    });
+    EXPECT_EQ(f.names("c"), (Names{"pipe.txt", "zero.txt"}));
+    EXPECT_EQ(f.names("d"), (Names{"plain.txt"}));
+}
+
+// A copy's new target gets the source's permission bits less the umask; a replaced target keeps
+// its own mode. A move across file systems keeps them too (it is a copy).
+TEST(FileCopy, KeepsTheSourcesMode)
+{
+    HostFilesFixture f;
+    const mode_t old_mask = ::umask(022);
+    f.write("c/private.txt", "secret");
+    f.write("c/tool", "#!/bin/sh\n");
+    f.write("d/kept", "old");
+    fs::permissions(f.host("c/private.txt"), fs::perms(0600));
+    fs::permissions(f.host("c/tool"), fs::perms(04777));
+    fs::permissions(f.host("d/kept"), fs::perms(0640));
+    EXPECT_EQ(f.call(R"(filecopy("C:\private.txt", "D:\"))"), err::None);
+    EXPECT_EQ(f.call(R"(filecopy("C:\tool", "D:\"))"), err::None);
+    EXPECT_EQ(f.call(R"(filecopy("C:\tool", "D:\kept"))"), err::None);
+    ::umask(old_mask);
+    EXPECT_EQ(fs::status(f.host("d/private.txt")).permissions(), fs::perms(0600));
+    EXPECT_EQ(fs::status(f.host("d/tool")).permissions(), fs::perms(0755)); // umask 022, no set-user-id
+    EXPECT_EQ(fs::status(f.host("d/kept")).permissions(), fs::perms(0640));
+    EXPECT_EQ(f.read("d/kept"), "#!/bin/sh\n");
+}
+
+// A copy killed half way leaves nothing in the target directory: the data goes to an anonymous
+// file that gets its name only when complete. A temporary file of the copy's naming that no live
+// process holds (left by an older or interrupted copy) goes when the next operation reads that
+// directory; one a live copy holds stays.
+TEST(FileCopy, KilledCopyLeavesNothingAndLeftoversAreRemoved)
+{
+    HostFilesFixture f;
+    f.write("c/big.bin", std::string(1 << 20, 'b'));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto to = f.file_system->create_file({'D', "\\big.bin"});
+        if (to) to->write(std::string(1 << 20, 'x').data(), 1 << 20);
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(f.names("d"), Names{});
+
+    f.write("d/.bl-copy-0123456789ab", "stale");
+    f.write("d/.bl-copy-a1b2c3d4e5f6", "live");
+    f.write("d/.bl-copy", "not of our naming");
+    f.write("d/.bl-copy-notes", "the user's");
+    const int live = ::open(f.host("d/.bl-copy-a1b2c3d4e5f6").c_str(), O_RDONLY);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    EXPECT_EQ(f.call(R"(filecopy("C:\big.bin", "D:\"))"), err::None);
+    ::close(live);
+    EXPECT_EQ(f.names("d"), (Names{".bl-copy", ".bl-copy-a1b2c3d4e5f6", ".bl-copy-notes", "big.bin"}));
+}

@@ -58,6 +58,8 @@ const RunCase run_cases[] = {
     {"16", "r = runhide(\"setup.sh\", \"\")", 0, "bin/sh.bat", "setup", ""},
     // Dots in the program's directories do not make an extension; leading blanks skipped.
     {"17", "r = run(\"guide.pdf\", \"\")", 1, "/opt/my.reader/bin/show", "-q guide.pdf", ""},
+    // A document with a directory: "^" keeps it.
+    {"18", "r = run(\"C:\\docs\\notes.txt\", \"\")", 1, "edit", "C:\\docs\\notes.txt", ""},
 };
 
 TEST_F(Launch, RunFunctionsStartWhatTheirArgumentsName)
@@ -179,6 +181,7 @@ TEST(LaunchText, ProgramTextGetsExeWhereNoDotCameFirst)
     EXPECT_EQ(library::extension_key("archive.tar.gz"), "tar.");
     EXPECT_EQ(library::extension_key("README"), "");
     EXPECT_EQ(library::expand_association("ed ^.txt ^", "NOTES.TXT"), "ed NOTES.txt NOTES");
+    EXPECT_EQ(library::expand_association("ed ^.txt", "C:\\A.B\\NOTES.TXT"), "ed C:\\A.B\\NOTES.txt");
 }
 
 } // namespace

@@ -60,6 +60,24 @@ TEST_F(Other, AnOtherInstanceThatDoesNotAnswerLeavesThisOnesDirectory)
     EXPECT_EQ(var("d"), "C:\\MINE\\");
 }
 
+// A directory longer than a script string holds is never cut into the name of another
+// directory: "otherdir" fails with 3101.
+TEST_F(Other, ADirectoryTooLongForAScriptStringFailsTheExchange)
+{
+    std::string deep = "D:";
+    for (int i = 0; deep.size() < 309; ++i) deep += "\\LEVEL" + std::to_string(i);
+    add_other(deep);
+    ASSERT_FALSE(run("d = otherdir()"));
+    EXPECT_EQ(var("LastError"), "3101");
+
+    const std::string fits = "D:\\" + std::string(253, 'N'); // 256 characters: taken whole
+    received.clear();
+    mem.dll.remove_window(mem.dll.find_baylark_window(self));
+    add_other(fits);
+    ASSERT_TRUE(run("f = otherdir()"));
+    EXPECT_EQ(var("f"), fits); // the final backslash does not fit a script string
+}
+
 TEST_F(Other, OtherupdPostsTheRefreshMessage)
 {
     const platform::WindowId other = add_other("D:\\");

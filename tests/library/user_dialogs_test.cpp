@@ -165,3 +165,16 @@ TEST(Textbox, ShowsTheFileLineByLine)
     EXPECT_EQ(f.var("b"), "Error opening/finding file:");
     EXPECT_EQ(f.shown()[1].items, (V{"Error opening/finding file:", "nothere.txt"}));
 }
+
+// A Unix text file (no CR at all) shows one line per LF; one CR anywhere keeps the system's rules,
+// where a lone LF belongs to its line.
+TEST(Textbox, ShowsUnixTextFilesLineByLine)
+{
+    using V = std::vector<std::string>;
+    testing_support::InterpreterFixture f;
+    f.mem.files.add("unix.txt", "first\nsecond\n\nlast");
+    f.mem.files.add("mixed.txt", "a\nb\r\nc\n");
+    EXPECT_TRUE(f.run("a = textbox('Unix', 'unix.txt')\nb = textbox('Mixed', 'mixed.txt')"));
+    EXPECT_EQ(f.shown()[0].items, (V{"first", "second", "", "last"}));
+    EXPECT_EQ(f.shown()[1].items, (V{"ab", "c"}));
+}

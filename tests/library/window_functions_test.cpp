@@ -344,8 +344,9 @@ TEST_F(Windows, FiveHundredWindows)
         w.style = Visible;
         mem.desktop.add_window(w);
     }
-    ASSERT_TRUE(run("winhide('Window 499')\na = itemizewin('')\nb = strlen(a)\nwincloseall('Window 1', 'Baylark')"));
+    ASSERT_TRUE(run("winhide('Window 499')"));
     EXPECT_FALSE(style("Window 499") & Visible);
+    ASSERT_TRUE(run("a = itemizewin('')\nb = strlen(a)\nwincloseall('Window 1', 'Baylark')"));
     // 83 bytes for the titled windows of the fixture, then 10, 90 and 400 titles of 8, 9 and 10 bytes
     EXPECT_EQ(var("b"), std::to_string(83 + 10 * 9 + 90 * 10 + 400 * 11));
     // Window 1, 10-19, 100-199 and the main window stay; WinOldAp and the untitled one too.

@@ -32,6 +32,7 @@ TEST(NumberFunctions, AbsMinMaxAverage)
         {"average(-1, -2)", -1},
         {"average(-1, -4)", -2},
         {"average(2147483647, 1)", -1073741823},
+        {"average(2147483647, 0, 0)", -715827882}, // the half added to the sum wraps with it
         {"max('12', 3)", 12},
     };
     for (const auto& c : cases) {

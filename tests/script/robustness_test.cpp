@@ -74,3 +74,18 @@ TEST(Robustness, AJumpLoopEndsAtTheCancelRequest)
     EXPECT_FALSE(testing_support::run_bounded(f.in, "exclusive(1)\r\nn = 1\r\n\x9f" "0000\r\n", 100ms));
     EXPECT_EQ(f.var("LastError"), "192");
 }
+
+// A line budget stops a loop after a known amount of work, also in exclusive mode, and it
+// counts again from 0 in every run.
+TEST(Robustness, AJumpLoopStopsAfterTheGivenNumberOfLines)
+{
+    testing_support::InterpreterFixture f;
+    f.in.cancel_after_lines = 10;
+    // Lines 1 and 2 set up; then each round runs "n = n + 1" and the jump back to it.
+    const std::string block = "exclusive(1)\r\nn = 0\r\nn = n + 1\r\n\x9f" "0015\r\n";
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_FALSE(testing_support::run_bounded(f.in, block, 10s));
+        EXPECT_EQ(f.var("n"), "4") << "run " << run;
+        EXPECT_EQ(f.var("LastError"), "192");
+    }
+}

@@ -188,20 +188,23 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"ctrl_z_ends_lines", "&A\x1a\x1a x\x1a\x1a  a\x1a", "TITLE &A\nITEM 5000 x\n", {}, 5001}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Unix line ends: the whole file is one line; over 256 characters it stops the parse at once.
-TEST_F(MenuTest, UnixLineEndsReadAsOneLine)
+// A file without any CR (a Unix text file) reads as if each LF ended its line with CR LF; a file
+// holding a CR follows the line rules byte for byte, so a lone LF there stays inside its line.
+TEST_F(MenuTest, UnixLineEndsReadAsCrLfLines)
 {
     std::string file = "&File\n";
     for (int i = 0; i < 30; ++i) file += " Item\n  x = 1\n";
     write_raw(file);
     EXPECT_TRUE(load());
-    EXPECT_EQ(menu(), "");
-    EXPECT_EQ(boxes(), (std::vector<std::string>{line_box(502, file.substr(0, 257))}));
+    std::string bar = "TITLE &File\n";
+    for (int i = 0; i < 30; ++i) bar += "ITEM " + std::to_string(5000 + i) + " Item\n";
+    EXPECT_EQ(menu(), bar);
+    EXPECT_TRUE(boxes().empty());
 
     mem.dialogs.clear();
-    write_raw("&File\n E&xit\n  exit\n");
+    write_raw("&File\n E&xit\n  exit\r\n"); // one title line holding two line feeds
     EXPECT_TRUE(load());
-    EXPECT_EQ(menu(), "TITLE &File\n E&xit\n  exit\n\n");
+    EXPECT_EQ(menu(), "TITLE &File\n E&xit\n  exit\n");
     EXPECT_TRUE(boxes().empty());
 }
 
@@ -358,3 +361,53 @@ TEST_F(MenuTest, ReloadReplacesTheBarAndFreesTheOldOne)
 }
 
 } // namespace
+
+namespace {
+
+// A menu file that claims a length and then gives endless bytes.
+class EndlessFile : public platform::MenuFile {
+public:
+    explicit EndlessFile(std::uint64_t claimed) : m_claimed(claimed) {}
+    platform::FileStamp stamp() override { return {}; }
+    std::uint64_t length() override { return m_claimed; }
+    std::optional<std::size_t> read(char* into, std::size_t max) override
+    {
+        std::fill(into, into + max, ' ');
+        read_total += max;
+        return max;
+    }
+    std::uint64_t read_total = 0;
+
+private:
+    std::uint64_t m_claimed;
+};
+
+// Records the size of the work area asked for.
+class RecordingSource : public platform::MenuSource {
+public:
+    std::unique_ptr<platform::MenuFile> open(std::string_view, std::string&) override { return nullptr; }
+    std::unique_ptr<platform::MenuFile> reopen(std::string_view) override { return nullptr; }
+    platform::BlockFault get_block(std::string& block, std::size_t size) override
+    {
+        asked = size;
+        block.assign(size, '\0');
+        return platform::BlockFault::None;
+    }
+    std::size_t asked = 0;
+};
+
+} // namespace
+
+// A file that is larger than it said, or endless, is read only as far as the limit and one byte.
+TEST(MenuFileRead, ReadsAtMostTheLimitAndOneByte)
+{
+    for (std::uint64_t claimed : {std::uint64_t{10}, std::uint64_t{1} << 40}) {
+        EndlessFile file(claimed);
+        RecordingSource source;
+        std::string text;
+        EXPECT_EQ(shell::read_whole(source, file, text), shell::ReadFault::TooBig) << claimed;
+        EXPECT_LE(file.read_total, shell::MaxMenuFileLength + 1) << claimed;
+        EXPECT_LE(source.asked, shell::MaxMenuFileLength + 2) << claimed;
+        EXPECT_TRUE(text.empty());
+    }
+}

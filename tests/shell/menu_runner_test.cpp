@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"startup_block_with_comments", "; c\n  s = 1\n\n  t = 2\n x\n  a\n", 5000, StartMode::FirstStart,
                  false, 0, "  s = 1\n\n  t = 2\n"},
         ScanCase{"no_startup_block", "; c\n&A\n x\n  a\n", 5000, StartMode::FirstStart, false, 0, "", false},
+        ScanCase{"startup_in_empty_file", "", 5000, StartMode::FirstStart, false, 0, "", false},
+        ScanCase{"startup_in_comment_only_file", "; c\n\n; d\n", 5000, StartMode::FirstStart, false, 0, "", false},
         ScanCase{"startup_only_commands", "  s = 1\n  t = 2", 5000, StartMode::FirstStart, false, 0, "  s = 1\n  t = 2"},
         ScanCase{"error_below_item_ignored", "&A\n x\n  a\n y\n  b\n&B\n&C\n \tbad\n", 5000, StartMode::Normal, false, 0,
                  "  a\n"},

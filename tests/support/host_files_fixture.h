@@ -54,7 +54,6 @@ public:
     ~HostFilesFixture()
     {
         file_system.reset();
-        if (::chdir("/") != 0) {}
         std::error_code ec;
         fs::remove_all(m_top, ec);
     }

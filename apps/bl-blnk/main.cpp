@@ -1,0 +1,128 @@
+// BL-BLNK: a clock window on the desktop that blanks the screen after a time without input.
+//
+//   bl-blnk [N]     N: idle minutes before blanking (first three characters; 0 never blanks,
+//                   negative hides the clock)
+//
+// BAYLARK_BLNK_SECOND_MS (for tests only): how many milliseconds one of the blanker's seconds
+// lasts, shortening every tick, the blank timer and the idle threshold alike.
+#include "blanker/command_line.h"
+#include "clock_window.h"
+#include "dll/bl_dll.h"
+#include "host/instance_lock.h"
+#include "host/profile_file.h"
+#include "screensaver_service.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFileSystemWatcher>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#ifdef BAYLARK_HAVE_X11_ACTIVITY
+#include "host/x11/record_hook.h"
+#include "host/x11/x11_connection.h"
+#include "host/x11/x11_input_activity.h"
+#endif
+
+int main(int argc, char** argv)
+{
+    // A session name that cannot be used is refused: it must never mean the user's own programs.
+    if (const std::string problem = bldll::session_problem(); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", "bl-blnk", problem.c_str());
+        return 2;
+    }
+    host::InstanceLock instance("bl-blnk");
+    if (!instance.held()) return 0; // another instance is running
+
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    blnk::ClockOptions options;
+    options.settings = blanker::read_command_line(line);
+    if (const char* ms = std::getenv("BAYLARK_BLNK_SECOND_MS")) options.second_ms = std::max(1, std::atoi(ms));
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    QCoreApplication::setApplicationName("BaylarkIsGreat"); // the X11 class of the window
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+
+    bool have_activity = false;
+#ifdef BAYLARK_HAVE_X11_ACTIVITY
+    // Every key, button and movement of the display drives the idle counter, as the journal
+    // hook does.
+    std::unique_ptr<host::x11::Connection> activity_connection = host::x11::Connection::open();
+    std::unique_ptr<host::x11::X11InputActivity> activity;
+    std::unique_ptr<QSocketNotifier> activity_notifier;
+    if (activity_connection) {
+        activity = std::make_unique<host::x11::X11InputActivity>(*activity_connection);
+        if (activity->available()) {
+            host::x11::feed_record_hook(*activity);
+            have_activity = true;
+            activity_notifier = std::make_unique<QSocketNotifier>(activity->descriptor(), QSocketNotifier::Read);
+            QObject::connect(activity_notifier.get(), &QSocketNotifier::activated, [&] { activity->handle_pending(); });
+            // events read while the connection answered something else wait in its queue
+            QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                             [&] { activity->handle_pending(); });
+        }
+    }
+#endif
+    // Without a source of input activity the blanker could never see the key that is to
+    // wake it: the clock runs, the screen is not blanked.
+    if (!have_activity && options.settings.minutes != 0) {
+        std::fprintf(stderr, "bl-blnk: this display reports no input activity; the screen is not blanked\n");
+        options.settings.minutes = 0;
+    }
+
+    host::ProfileFile profile(host::default_profile_path());
+    blnk::ClockWindow clock(options, profile);
+
+    bldll::set_notice([](std::string_view text, std::string_view caption) {
+        QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(caption.data(), static_cast<int>(caption.size())),
+                        QString::fromUtf8(text.data(), static_cast<int>(text.size())), QMessageBox::Ok);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.exec();
+    });
+
+    const std::uint32_t window = bldll::register_window("BaylarkIsGreat", [&clock](const bldll::Message& m) {
+        if (m.message == bldll::WmSyscommand && m.wparam == bldll::ScClose) {
+            QTimer::singleShot(0, &clock, [&clock] { clock.close(); });
+        } else if (m.message == bldll::WmUser) {
+            clock.hook_notification(m.wparam == 1);
+        }
+        return 0;
+    });
+    if (window == 0) return 1;
+    QSocketNotifier incoming(bldll::event_descriptor(), QSocketNotifier::Read);
+    QObject::connect(&incoming, &QSocketNotifier::activated, [] { bldll::dispatch_incoming(0); });
+
+    // Programs that play a video or a presentation keep the screen through the desktop's
+    // screen-saver interface; it is served here when no other program serves it.
+    blnk::ScreenSaverService screensaver;
+    screensaver.on_activity = [&clock] { clock.note_input(); };
+    screensaver.is_active = [&clock] { return clock.model().blanked(); };
+    screensaver.serve();
+    clock.inhibited_elsewhere = [&screensaver] { return screensaver.inhibited(); };
+
+    // A change of the profile by another program: the "intl" settings are read again.
+    QFileSystemWatcher watcher;
+    watcher.addPath(QString::fromStdString(profile.path()));
+    QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, [&](const QString& path) {
+        clock.profile_changed();
+        if (!watcher.files().contains(path)) watcher.addPath(path); // rewritten by rename
+    });
+
+
+    clock.start(window);
+    const int rc = app.exec();
+    INSTALLRECORD(0, 0);
+    bldll::unregister_window(window);
+    return rc;
+}

@@ -1,0 +1,50 @@
+// bl-tree: BL-TREE, the directory tree of a drive. With --print the tree of a drive as text,
+// for scripts and tests; otherwise the window, bl-tree-window beside this program.
+#include "apps/bl-tree/print_tree.h"
+#include "apps/bl-tree/tree_options.h"
+#include "dll/bl_dll.h"
+#include "host/profile_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string own_directory()
+{
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    const std::string path(buf, static_cast<std::size_t>(n));
+    return path.substr(0, path.rfind('/'));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A session name that cannot be used is refused: it must never mean the user's own programs.
+    if (const std::string problem = bldll::session_problem(); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", "bl-tree", problem.c_str());
+        return 2;
+    }
+    const bltree::Options options = bltree::parse_options(argc, argv);
+    if (!options.print) {
+        // The same process becomes the window, under this program's name.
+        const std::string window = own_directory() + "/bl-tree-window";
+        ::execv(window.c_str(), argv);
+        bltree::usage_error("cannot start " + window + ": " + std::strerror(errno));
+    }
+    host::ProfileFile profile(host::default_profile_path());
+    std::string error;
+    auto fs = host::make_file_system(profile, options.drives, error);
+    if (!fs) bltree::usage_error(error);
+    std::string out;
+    if (!bltree::print_tree(*fs, options.drive ? options.drive : fs->current_drive(), out, error))
+        bltree::usage_error(error);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}

@@ -1,0 +1,80 @@
+// bl-tree-window: BL-TREE's window, started by bl-tree in its own place (the printing entry
+// stays free of the desktop libraries, so that a printed tree starts at once).
+#include "apps/bl-tree/tree_frame.h"
+#include "apps/bl-tree/tree_options.h"
+#include "dll/bl_dll.h"
+#include "host/host_bl_dll.h"
+#include "host/profile_file.h"
+#include "platform/file_system_directory.h"
+#include "host/qt/qt_dialogs.h"
+#include "platform/memory_services.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QSocketNotifier>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* WindowClass = "BayTree";
+
+// Another running BL-TREE is brought forth instead of starting a second one.
+bool raise_previous_instance(host::HostBlDll& dll)
+{
+    for (const bldll::WindowInfo& w : bldll::windows())
+        if (w.class_name == WindowClass && w.pid != ::getpid()) {
+            dll.bring_win_forth(w.window);
+            return true;
+        }
+    return false;
+}
+
+int run_window(int argc, char** argv, platform::FileSystem& fs)
+{
+    // Through XWayland in a Wayland session, so the window keeps its class and the window
+    // functions see it.
+    if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("DISPLAY")) ::setenv("QT_QPA_PLATFORM", "xcb", 0);
+    // The X11 class of every window of the program.
+    QCoreApplication::setApplicationName(WindowClass);
+    QApplication app(argc, argv);
+    platform::MemoryInput input;
+    hostqt::QtDialogs dialogs(input);
+    platform::FileSystemDirectory workdir(fs);
+    host::HostBlDll dll(dialogs, workdir);
+    if (raise_previous_instance(dll)) return 0;
+
+    bltree::TreeFrame frame(fs, dll, dialogs);
+    dialogs.set_main_window(&frame);
+    dll.register_main_window(WindowClass, [&frame](const platform::ProgramMessage& m) -> std::int32_t {
+        if (m.message != platform::wm::Syscommand) return 0;
+        if (m.wparam == platform::sc::Restore) frame.restore_and_raise();
+        else if (m.wparam == platform::sc::Close) frame.close();
+        return 0;
+    });
+    std::unique_ptr<QSocketNotifier> incoming;
+    if (const int fd = dll.event_descriptor(); fd >= 0) {
+        incoming = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(incoming.get(), &QSocketNotifier::activated, [&dll] { dll.dispatch_incoming(0); });
+    }
+    const QSize screen = app.primaryScreen() ? app.primaryScreen()->size() : QSize(800, 600);
+    frame.resize(bltree::TreeFrame::start_size(screen));
+    frame.move(frame.x(), 0);
+    frame.show();
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bltree::Options options = bltree::parse_options(argc, argv);
+    host::ProfileFile profile(host::default_profile_path());
+    std::string error;
+    auto fs = host::make_file_system(profile, options.drives, error);
+    if (!fs) bltree::usage_error(error);
+    return run_window(argc, argv, *fs);
+}

@@ -1,0 +1,179 @@
+// NewLark, the Baylark desktop shell: start-up (beta warning, the menu file association, the
+// command line, the first-instance test, the display font, the drives, the memory mode), the
+// main window, and the event loop until the main window is closed.
+#include "apps/newlark/main_window.h"
+#include "apps/newlark/newlark_state.h"
+#include "dll/bl_dll.h"
+#include "host/host_drives.h"
+#include "library/launch.h"
+#include "platform/profile.h"
+#include "shell/error_report.h"
+#include "shell/messages.h"
+#include "shell/start_command.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QSocketNotifier>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* BetaText = "Baylark Beta Test.  Do not distribute.";
+constexpr const char* BetaCaption = "WARNING: Beta Test Release";
+constexpr const char* AssociationValue = "baylark.exe ^.blm";
+
+std::string home_directory()
+{
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return {};
+}
+
+// The memory mode handed to WIN3MODE: on Windows 3 and later, 3 when a block of 1 MB can be
+// allocated, 2 when one of 512 KB can, else 0.
+int memory_mode()
+{
+    for (const auto& [size, mode] : {std::pair<std::size_t, int>{1048576, 3}, {524288, 2}})
+        if (void* block = std::malloc(size)) {
+            std::free(block);
+            return mode;
+        }
+    return 0;
+}
+
+// The browser's metrics from the display font the dialogs measured.
+browser::TextMetrics browser_metrics(const hostqt::DisplayFont& font)
+{
+    browser::TextMetrics m;
+    m.char_width = font.cell.width;
+    m.char_height = font.cell.height;
+    m.external_leading = std::max(0, QFontMetrics(font.font).leading());
+    return m;
+}
+
+// For the start-up benchmark: prints the wall-clock time once the file list has painted first.
+class FirstPaintReport : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            QMetaObject::invokeMethod(this, [] {
+                const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch()).count();
+                std::fprintf(stderr, "FIRSTPAINT %lld\n", static_cast<long long>(ns));
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool m_done = false;
+};
+
+std::vector<std::string> arguments_of(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return args;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A session name that cannot be used is refused: it must never mean the user's own programs.
+    if (const std::string problem = bldll::session_problem(); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", "newlark", problem.c_str());
+        return 2;
+    }
+    // The window class of the main window, as desktop tools and the window functions see it.
+    QApplication::setApplicationName("Peanuts24");
+    QApplication::setDesktopFileName("newlark");
+    QApplication app(argc, argv);
+    const std::vector<std::string> args = arguments_of(argc, argv);
+
+    host::ProfileFile probe(host::default_profile_path());
+    const host::DriveMap map = host::configured_drives(probe, home_directory());
+    const char* path = std::getenv("PATH");
+    auto fs = std::make_unique<host::HostFileSystem>(host::detect_drives(map), host::configured_devices(probe),
+                                                     host::program_directory(),
+                                                     host::split_search_path(path ? path : ""));
+    newlark::NewLarkState s(probe.path(), std::move(fs));
+
+    // A previous instance is another live NewLark registered with BL-DLL.
+    s.already_running = s.dll.find_baylark_window(0) != 0;
+
+    if (platform::get_profile_int(s.profile, "NewLark", "BetaWarn", 1) != 0 && !s.already_running)
+        s.dialogs.message_box(platform::Owner::None, BetaText, BetaCaption, platform::mb::SystemModal);
+
+    script::set_variable(s.in, "AlreadyRunning", {}, s.already_running ? 1 : 0, script::vflag::Integer);
+
+    // The association of menu files, written once.
+    if (s.profile.get_string("Extensions", "BLM", "X") == "X")
+        s.profile.write_string("Extensions", "BLM", AssociationValue);
+
+    const char* opened_by_parent = std::getenv(shell::OpenedByParentVariable);
+    s.start = shell::read_start_command(shell::join_arguments(args), opened_by_parent ? opened_by_parent : "");
+    s.runner.menu_file().file_name = s.start.menu_file;
+    if (s.start.open) {
+        // A NewLark the association starts for this argument does not open it again.
+        ::setenv(shell::OpenedByParentVariable, s.start.open->c_str(), 1);
+        library::launch(s.in, platform::show::Normal, *s.start.open, library::DirectoryFlag::Clear);
+        ::unsetenv(shell::OpenedByParentVariable);
+    }
+
+    s.create_browser(s.dialogs.font().font, browser_metrics(s.dialogs.font()));
+    s.in.flags.cancel_request = false;
+
+    if (!s.already_running) s.dll.win3mode(true, memory_mode());
+
+    newlark::MainWindow window(s);
+    s.dialogs.set_main_window(&window);
+    // The window list reads the desktop's top-level windows; choosing one brings it forth.
+    window.list_windows = [&s] {
+        std::vector<shell::ListedWindow> listed;
+        namespace f = platform::field;
+        for (const platform::WindowInfo& w : s.desktop.windows(f::Title | f::Style | f::Owner))
+            listed.push_back({w.id, w.title, (w.style & platform::ws::Visible) != 0, w.owner != 0});
+        return listed;
+    };
+    window.main_window_id = [&s] { return s.desktop.main_window(); };
+    window.bring_forth = [&s](std::uint32_t id) { platform::bring_win_forth(s.desktop, id); };
+    if (!window.register_window()) {
+        shell::error_box(s.dialogs, platform::Owner::None, msg::InitializationFailure);
+        return 0;
+    }
+    window.setWindowTitle(QString::fromLatin1(msg::load(msg::WindowTitle)));
+    if (s.start.show) {
+        window.show();
+    } else {
+        // Started with a file to open: an inactive icon.
+        window.setAttribute(Qt::WA_ShowWithoutActivating);
+        window.showMinimized();
+    }
+    window.setFocus();
+    // The desktop service knows which window is NewLark's (its screen is "the screen") and
+    // follows the display's events on the Qt event loop.
+    s.desktop.set_main_window(static_cast<platform::DesktopWindow>(window.winId()));
+    std::unique_ptr<QSocketNotifier> desktop_events;
+    if (s.desktop.descriptor() >= 0) {
+        desktop_events = std::make_unique<QSocketNotifier>(s.desktop.descriptor(), QSocketNotifier::Read);
+        QObject::connect(desktop_events.get(), &QSocketNotifier::activated, [&s] { s.desktop.handle_events(); });
+    }
+    FirstPaintReport first_paint;
+    if (std::getenv("BAYLARK_REPORT_FIRST_PAINT")) window.file_list_view()->installEventFilter(&first_paint);
+
+    const int code = app.exec();
+    // In case a script left input off.
+    s.input.enable(true);
+    return code;
+}

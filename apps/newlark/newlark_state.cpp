@@ -1,0 +1,56 @@
+#include "apps/newlark/newlark_state.h"
+
+#include <QGuiApplication>
+
+namespace newlark {
+
+DesktopLink::DesktopLink()
+{
+    // Qt's own platform may be offscreen (tests); the window functions need the X server.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    m_x = host::x11::Connection::open();
+    if (!m_x) return;
+    m_x_desktop = std::make_unique<host::x11::X11Desktop>(*m_x);
+    m_x_input = std::make_unique<host::x11::X11Input>(*m_x);
+    m_desktop = m_x_desktop.get();
+    m_input = m_x_input.get();
+}
+
+DesktopLink::~DesktopLink()
+{
+    // Input is never left off.
+    if (m_x_input) m_x_input->enable(true);
+}
+
+namespace {
+platform::Services services_of(NewLarkState& s)
+{
+    return platform::Services{s.dialogs, s.pump,        s.clock,     s.environment, s.profile, s.input,
+                              s.files,   s.menu_source, *s.fs,       s.clipboard,   s.dll,     s.workdir, s.desktop};
+}
+} // namespace
+
+NewLarkState::NewLarkState(const std::string& profile_path, std::unique_ptr<host::HostFileSystem> file_system)
+    : input(link.input()), desktop(link.desktop()), profile(profile_path), fs(std::move(file_system)), files(*fs),
+      menu_source(host::menu_search_directories(profile_path)), workdir(*fs), dll(dialogs, workdir),
+      in(services_of(*this)), launcher(in), hooks(listing, *fs, [this] {
+          if (refresh_after_run) refresh_after_run();
+      }),
+      runner(in, bar, hooks)
+{
+    in.listing = &listing;
+    in.intl = script::read_intl(profile);
+    // The show command of every program started goes to its first window.
+    dll.on_started([this](int pid, int show) { desktop.apply_show_command(pid, static_cast<platform::ShowCommand>(show)); });
+}
+
+void NewLarkState::create_browser(const QFont& display_font, const browser::TextMetrics& measured)
+{
+    font = display_font;
+    metrics = measured;
+    // WM_CREATE: the process's current directory becomes the browser's current path.
+    listing.current_path = browser::current_drive_and_directory(*fs);
+    browser = std::make_unique<browser::Browser>(listing, *fs, dialogs, launcher, metrics, in.intl);
+}
+
+} // namespace newlark

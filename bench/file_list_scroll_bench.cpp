@@ -1,0 +1,83 @@
+// Scrolling the file list through 100,000 entries as NewLark draws it: each step moves one
+// column (the scroll bar's arrow), and the whole list is repainted through the QPainter canvas
+// into an image of a 1280 x 900 window, in the SHORT and the LONG display.
+#include "browser/file_list.h"
+#include "host/qt/qt_canvas.h"
+#include "platform/memory_file_system.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+struct ScrollSetup {
+    browser::Listing listing;
+    platform::MemoryFileSystem fs;
+    browser::RecordingLauncher launcher;
+    browser::TextMetrics metrics;
+    script::IntlSettings intl;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    std::unique_ptr<browser::FileList> list;
+
+    ScrollSetup(std::size_t entries, browser::DisplayType type)
+    {
+        const QFontMetrics fm(font);
+        metrics = {fm.horizontalAdvance(QLatin1Char('0')), fm.height(), fm.leading()};
+        list = std::make_unique<browser::FileList>(listing, fs, launcher, metrics, intl);
+        listing.display_type = type;
+        listing.allocated = true;
+        for (std::size_t n = 0; n < entries; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "F%07zu.TXT", n);
+            listing.records.push_back(browser::FileRecord{0, 0x6000, 0x1421, n * 17, name, 0});
+            listing.index.push_back(static_cast<std::uint32_t>(n));
+        }
+        listing.longest_name = 12;
+        listing.column_width = type == browser::DisplayType::Short ? 12 : browser::LongColumnWidth;
+        list->resize(1280, 900, 16);
+        list->invalidations().take();
+    }
+};
+
+void scroll_step(benchmark::State& state, browser::DisplayType type)
+{
+    ScrollSetup s(100000, type);
+    QImage image(1280, 900, QImage::Format_RGB32);
+    int direction = 1;
+    for (auto _ : state) {
+        // Back and forth over the whole range.
+        if (s.list->scroll_bar().position >= s.list->scroll_bar().maximum) direction = -1;
+        if (s.list->scroll_bar().position <= 0) direction = 1;
+        s.list->scroll(direction > 0 ? browser::ScrollCode::LineDown : browser::ScrollCode::LineUp);
+        QPainter p(&image);
+        p.fillRect(image.rect(), Qt::white);
+        hostqt::QtCanvas canvas(p, s.font, Qt::white, Qt::black);
+        s.list->paint(canvas, s.list->invalidations().bounds());
+        s.list->invalidations().take();
+    }
+    state.counters["cells"] = s.list->cells();
+}
+
+void BM_ScrollStepShort(benchmark::State& state) { scroll_step(state, browser::DisplayType::Short); }
+void BM_ScrollStepLong(benchmark::State& state) { scroll_step(state, browser::DisplayType::Long); }
+
+} // namespace
+
+BENCHMARK(BM_ScrollStepShort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollStepLong)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

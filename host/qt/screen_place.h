@@ -1,0 +1,31 @@
+// Placing the program's own boxes on "the screen": the monitor that holds the main window,
+// else the primary one.
+#pragma once
+#include "platform/dialog_geometry.h"
+
+#include <QRect>
+
+#include <functional>
+
+class QWidget;
+
+namespace hostqt {
+
+// The screen's rectangle on the desktop, for a main window (may be null).
+QRect screen_rect(const QWidget* main_window);
+
+// Moves a top-level window so that its frame is centred on the screen, keeping its size.
+void centre_on_screen(QWidget& window, const QRect& screen, const QWidget* main_window);
+
+// The window's frame size; before the window manager has framed it, the frame the main
+// window has (every frame of one window manager is alike), else none.
+QSize frame_size(const QWidget& window, const QWidget* main_window);
+
+// Runs place() now, when the window is shown, and a little later when the window manager
+// has framed it, since the frame's size is only known then.
+void place_when_framed(QWidget& window, std::function<void()> place);
+
+// Centres the window on the screen, now and when framed.
+void centre_when_shown(QWidget& window, const QWidget* main_window);
+
+} // namespace hostqt

@@ -1,0 +1,188 @@
+// The line cache and the compact forms of lines: a block that jumps reads each line once and
+// runs the compact forms, and every outcome is the one of reading each line afresh.
+#include "support/interpreter_fixture.h"
+
+#include "script/compact_line.h"
+
+#include <random>
+
+namespace {
+
+using testing_support::InterpreterFixture;
+
+// A jump line back to offset 0 while %J% is 0, past the end once it is 9000.
+constexpr std::string_view JumpLine = "\x9f%J%";
+
+// Everything a run leaves that a user or a later run can see.
+struct Outcome {
+    std::vector<std::string> variables; // name, type, integer and text, in store order
+    std::vector<std::string> boxes;     // caption and text of every box shown
+    std::string kept;                   // the kept statement result and its error code
+    bool finished = false;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Outcome& o)
+{
+    os << (o.finished ? "finished" : "stopped") << " kept " << o.kept << "\n";
+    for (const auto& v : o.variables) os << "  var " << v << "\n";
+    for (const auto& b : o.boxes) os << "  box " << b << "\n";
+    return os;
+}
+
+Outcome outcome(InterpreterFixture& f, bool finished)
+{
+    Outcome o;
+    o.finished = finished;
+    for (const script::Variable& v : f.in.vars)
+        o.variables.push_back(v.name + " " + std::to_string(v.type) + " " + std::to_string(v.integer) + " '" + v.text + "'");
+    for (const auto& shown : f.shown())
+        o.boxes.push_back(shown.caption + " | " + shown.text + " | " + shown.debug.last_statement + " | " +
+                          shown.debug.value_line + " | " + shown.debug.error_line + " | " + shown.debug.next_statement);
+    o.kept = std::to_string(f.in.kept_result.flags) + " " + std::to_string(f.in.kept_result.integer) + " '" +
+             f.in.kept_result.text + "' " + std::to_string(f.in.kept_error);
+    return o;
+}
+
+bool run_block(InterpreterFixture& f, std::string_view block)
+{
+    script::begin_menu_command(f.in);
+    return script::run_lines(f.in, block);
+}
+
+// Lines the compact form covers, lines it does not, and lines that fail in every way.
+std::string random_statement(std::mt19937& rng)
+{
+    static const char* const names[] = {"a", "b", "s", "t", "u", "LastError", "J"};
+    static const char* const operands[] = {"a", "b", "s", "t", "1", "7", "0", "65535", "'x'", "'12'", "\"q\"\"q\"",
+                                           "`b`", "@true", "@false", "(a)", "-b", "!a", "~7", "u", "%a%", "'%s%'",
+                                           "c", "(3 - c)", "(c - 2)"};
+    static const char* const operators[] = {"+", "-", "*", "/", "mod", "&", "|", "^", "&&", "||", "<<", ">>",
+                                            "==", "<>", "!=", "<", ">", "<=", ">="};
+    static const char* const others[] = {"strlen(s)", "strcat(s, t)", "drop(t)", "drop(a, u)", "isdefined(u)",
+                                         "min(a, b, 3)", "beep", "s = strsub('abcdef', a, 2)", "x = 1 2",
+                                         "= 3", "a = (b = 2)", "a = (1", "a = $", "'' = 1", "t = 'two'",
+                                         "; comment", ":label a = a + 1", ":only", "u = u + 1", "",
+                                         "a = aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "error(@off)", "error(@notify)",
+                                         "s = 'a' + 1", "a = 1 / 0", "b = b * 3 + a", "%nope%", "x = 50%",
+                                         "debug(1)", "debug(0)", "a = 5 / (3 - c)", "t = (c - 3) + 'z'",
+                                         "a = strlen(strcat(s, %a%)) + a", "a = strcmp(s, t) + 1", "t = strsub(s, c, 1)",
+                                         "b = abs(0 - b)", "u = strlen(u)", "a = 1 + strlen(a / 0)",
+                                         "s = strsub(s, 1, 2 / (3 - c))", "strupper(t)", "t = strcat(t, u)",
+                                         "a = abs(strlen(s) - c) * 2", "s = strcat(s, strlen(s"};
+    std::uniform_int_distribution<int> coin(0, 9);
+    auto pick = [&](const auto& list) { return std::string(list[std::uniform_int_distribution<std::size_t>(0, std::size(list) - 1)(rng)]); };
+    if (coin(rng) < 3) return pick(others);
+    std::string expr = pick(operands);
+    const int more = coin(rng) % 4;
+    for (int i = 0; i < more; ++i) expr += " " + pick(operators) + " " + pick(operands);
+    if (coin(rng) < 2) expr = "(" + expr + ")" + " " + pick(operators) + " " + pick(operands);
+    return coin(rng) < 8 ? pick(names) + " = " + expr : expr;
+}
+
+// A loop from offset 0 that runs its body a few times, then a tail it never reaches.
+std::string random_loop(std::mt19937& rng)
+{
+    std::string block = "c = c + 1\r\n";
+    const int body = 1 + static_cast<int>(rng() % 6);
+    for (int i = 0; i < body; ++i) block += random_statement(rng) + "\r\n";
+    block += "J = (c >= " + std::to_string(2 + rng() % 4) + ") * 9000\r\n";
+    block += std::string(JumpLine) + "\r\n";
+    block += random_statement(rng) + "\r\n";
+    return block;
+}
+
+std::vector<Outcome> run_program(bool compact, const std::vector<std::string>& blocks)
+{
+    InterpreterFixture f;
+    f.in.compact_forms = compact;
+    run_block(f, "a = 3\r\nb = 4\r\ns = 'abc'\r\nt = 't'\r\nJ = 0\r\n");
+    std::vector<Outcome> out;
+    for (const std::string& block : blocks) {
+        f.run("c = 0");
+        const bool finished = run_block(f, block);
+        out.push_back(outcome(f, finished));
+    }
+    return out;
+}
+
+TEST(CompactLines, RandomLoopsGiveTheOutcomesOfReadingEveryLineAfresh)
+{
+    std::mt19937 rng(2026);
+    for (int round = 0; round < 1500; ++round) {
+        // One block run twice (its cached lines are used again), then another one.
+        const std::string first = random_loop(rng), second = random_loop(rng);
+        const std::vector<std::string> blocks{first, first, second};
+        ASSERT_EQ(run_program(true, blocks), run_program(false, blocks)) << "round " << round << "\n" << first << "\n--\n" << second;
+    }
+}
+
+TEST(CompactLines, ABlockWithoutJumpsKeepsNothing)
+{
+    InterpreterFixture f;
+    EXPECT_TRUE(f.run("a = 1\nb = a + 1"));
+    EXPECT_TRUE(f.in.line_cache.lines.empty());
+    EXPECT_EQ(f.var("b"), "2");
+}
+
+TEST(CompactLines, TheCacheFollowsTheBlocksBytes)
+{
+    InterpreterFixture f;
+    // Two blocks of the same length whose lines differ: the second must not run the first's.
+    const std::string one = "c = c + 1\r\nx = c * 10\r\nJ = (c >= 3) * 9000\r\n\x9f%J%\r\n";
+    std::string two = one;
+    two.replace(two.find("* 10"), 4, "* 20");
+    f.run("c = 0");
+    EXPECT_TRUE(run_block(f, one));
+    EXPECT_EQ(f.var("x"), "30");
+    EXPECT_FALSE(f.in.line_cache.lines.empty());
+    EXPECT_EQ(f.in.line_cache.block, one);
+    f.run("c = 0");
+    EXPECT_TRUE(run_block(f, two));
+    EXPECT_EQ(f.var("x"), "60");
+    EXPECT_EQ(f.in.line_cache.block, two);
+    f.run("c = 0");
+    EXPECT_EQ(f.in.line_cache.block, two) << "a block that does not jump leaves the cache alone";
+    EXPECT_TRUE(run_block(f, one));
+    EXPECT_EQ(f.var("x"), "30");
+}
+
+TEST(CompactLines, ASubstitutedLineIsReadAgainWhenItsTextChanges)
+{
+    InterpreterFixture f;
+    // Each pass substitutes a different operator and operand into the same line.
+    f.run("c = 0\nsum = 0\nop = '+'\nk = 1");
+    const std::string block = "c = c + 1\r\nsum = sum %op% %k%\r\nk = k + 1\r\nop = strsub('+*-+*-', c, 1)\r\n"
+                              "J = (c >= 6) * 9000\r\n\x9f%J%\r\n";
+    EXPECT_TRUE(run_block(f, block));
+    // ((((0 + 1) + 2) * 3) - 4 + 5) * 6
+    EXPECT_EQ(f.var("sum"), "60");
+}
+
+TEST(CompactLines, ADroppedVariableIsCreatedAgainWhereItsNameIsRead)
+{
+    InterpreterFixture f;
+    f.run("c = 0\nz = 5");
+    const std::string block = "c = c + 1\r\nw = c + 1\r\ndrop(w, z)\r\nz = c\r\nJ = (c >= 3) * 9000\r\n\x9f%J%\r\n";
+    EXPECT_TRUE(run_block(f, block));
+    std::vector<std::string> order;
+    for (const script::Variable& v : f.in.vars) order.push_back(v.name);
+    // z was dropped and made again on every pass: it now stands after J, which the first pass made.
+    EXPECT_EQ(order, (std::vector<std::string>{"LastError", "c", "J", "z"}));
+    EXPECT_EQ(f.var("z"), "3");
+    EXPECT_EQ(f.var("w"), "<undefined>");
+}
+
+TEST(CompactLines, CoversPlainStatementsOnly)
+{
+    EXPECT_TRUE(script::compile_line("x = (a + 1) * -b <= 'q'", 0));
+    EXPECT_TRUE(script::compile_line(":top   n = n + 1", 7));
+    EXPECT_TRUE(script::compile_line("x = strlen(strsub(s, 1, 2)) + abs(b)", 0));
+    for (const char* line : {"x = min(a, b)", "beep", "drop(a)", "x = isdefined(a)", "x = 1 2", "x = $", "'' = 1",
+                             "x = (y = 1)", "x = strlen(y = 1)", "x = strlen(s, t)", "x = strlen", "x = strlen(s",
+                             "x = aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "a == b = c", ""})
+        EXPECT_FALSE(script::compile_line(line, 0)) << line;
+}
+
+} // namespace

@@ -35,25 +35,40 @@ void centre_on_screen(QWidget& window, const QRect& screen, const QWidget* main_
 
 namespace {
 
-// Runs a placement when its window is shown.
+// Runs a placement when its window is shown, and again while the window manager frames it.
+// Once the window is framed and the placement leaves it where it is, it is placed: later runs
+// are dropped, so that a move by the user right after the window opened is kept.
 class PlaceOnShow : public QObject {
 public:
-    PlaceOnShow(QWidget& window, std::function<void()> place) : QObject(&window), m_place(std::move(place))
+    PlaceOnShow(QWidget& window, std::function<void()> place)
+        : QObject(&window), m_window(&window), m_place(std::move(place))
     {
         window.installEventFilter(this);
     }
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Show) {
-            m_place();
+            m_placed = false;
+            run();
             // The window manager frames the window after it is mapped.
-            for (int delay : {0, 60, 200}) QTimer::singleShot(delay, this, m_place);
+            for (int delay : {0, 60, 200}) QTimer::singleShot(delay, this, [this] { run(); });
         }
         return false;
     }
 
 private:
+    void run()
+    {
+        if (m_placed) return;
+        const QRect before = m_window->frameGeometry();
+        m_place();
+        const QRect after = m_window->frameGeometry();
+        m_placed = after.size() != m_window->size() && after == before;
+    }
+
+    QWidget* m_window;
     std::function<void()> m_place;
+    bool m_placed = false;
 };
 
 } // namespace

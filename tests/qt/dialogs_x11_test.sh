@@ -8,13 +8,31 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Waits at most 5 s for a window with this exact title; prints its id.
+# Every wait below is for a condition, with a generous limit: a loaded machine is slow to
+# start a program, map its window and frame it.
+# wait_for TENTHS COMMAND...: retries the command every 0.1 s until it succeeds.
+wait_for() {
+  local limit="$1" i; shift
+  for ((i = 0; i < limit; i++)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+# Waits at most 20 s for a window with this exact title; prints its id.
 find_window() {
   local id
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 200); do
     id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)"
     if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.05
+    sleep 0.1
+  done
+  return 1
+}
+# Gives the window the focus, asking the window manager again until it is the active window
+# (at most 10 s), so that the keys pressed next reach it.
+focus() {
+  for _ in $(seq 1 50); do
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
+    xdotool windowactivate "$1" 2>/dev/null
+    sleep 0.2
   done
   return 1
 }
@@ -23,11 +41,11 @@ geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
     /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print x, y, w, h }'
 }
-# Waits at most 5 s for the gallery to end; prints its answer.
+# Waits at most 20 s for the gallery to end; prints its answer.
 answer_of() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 200); do
     kill -0 "$1" 2>/dev/null || break
-    sleep 0.05
+    sleep 0.1
   done
   kill -0 "$1" 2>/dev/null && { kill "$1"; fail "$2 did not close"; }
   wait "$1"
@@ -38,8 +56,8 @@ answer_of() {
 "$gallery" message >"$out/message" &
 pid=$!
 win="$(find_window "Baylark message")" || { kill $pid; fail "no message box"; }
-xdotool windowactivate --sync "$win" 2>/dev/null
-xdotool key --window "$win" --clearmodifiers Return 2>/dev/null || xdotool key Return
+focus "$win" || { kill $pid; fail "the message box never got the focus"; }
+xdotool key --clearmodifiers Return
 answer="$(answer_of $pid message)"
 [ "$answer" = "ANSWER message OK" ] || fail "message box answered '$answer'"
 
@@ -47,7 +65,7 @@ answer="$(answer_of $pid message)"
 "$gallery" pause >"$out/pause" &
 pid=$!
 win="$(find_window "Pause")" || { kill $pid; fail "no pause box"; }
-xdotool windowactivate --sync "$win" 2>/dev/null
+focus "$win" || { kill $pid; fail "the pause box never got the focus"; }
 xdotool key Escape
 answer="$(answer_of $pid pause)"
 [ "$answer" = "ANSWER pause CANCEL" ] || fail "pause box answered '$answer'"
@@ -56,7 +74,7 @@ answer="$(answer_of $pid pause)"
 "$gallery" askyesno >"$out/askyesno" &
 pid=$!
 win="$(find_window "Question")" || { kill $pid; fail "no askyesno box"; }
-xdotool windowactivate --sync "$win" 2>/dev/null
+focus "$win" || { kill $pid; fail "the askyesno box never got the focus"; }
 xdotool key n
 answer="$(answer_of $pid askyesno)"
 [ "$answer" = "ANSWER askyesno NO" ] || fail "askyesno box answered '$answer'"
@@ -75,14 +93,17 @@ case "$title" in
   *'"Baylark"'*) ;;
   *) kill $pid; fail "display box title: $title" ;;
 esac
-sleep 0.3 # the box centres its frame once the window manager has framed it
 read -r sw sh < <(xdpyinfo 2>/dev/null | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
-read -r X Y WIDTH HEIGHT < <(geometry "$win")
-read -r left right top bottom < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-# The frame keeps its size and stands in the middle of the screen (integer division).
-fx=$((X - left)); fy=$((Y - top)); fw=$((WIDTH + left + right)); fh=$((HEIGHT + top + bottom))
-[ "$fx,$fy" = "$(((sw - fw) / 2)),$(((sh - fh) / 2))" ] || { kill $pid; fail "display box frame at $fx,$fy ($fw x $fh on $sw x $sh)"; }
-xdotool windowactivate --sync "$win" 2>/dev/null
+# The frame keeps its size and stands in the middle of the screen (integer division), once
+# the window manager has framed the box and the box has centred its frame.
+frame_centred() {
+  read -r X Y WIDTH HEIGHT < <(geometry "$win")
+  read -r left right top bottom < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  fx=$((X - ${left:-0})); fy=$((Y - ${top:-0})); fw=$((WIDTH + ${left:-0} + ${right:-0})); fh=$((HEIGHT + ${top:-0} + ${bottom:-0}))
+  [ -n "${left:-}" ] && [ "$fx,$fy" = "$(((sw - fw) / 2)),$(((sh - fh) / 2))" ]
+}
+wait_for 100 frame_centred || { frame_centred; kill $pid; fail "display box frame at $fx,$fy ($fw x $fh on $sw x $sh)"; }
+focus "$win" || { kill $pid; fail "the display box never got the focus"; }
 xdotool key x
 answer="$(answer_of $pid display)"
 [ "$answer" = "ANSWER display CLOSED" ] || fail "display box: '$answer'"
@@ -91,27 +112,33 @@ answer="$(answer_of $pid display)"
 "$gallery" debug-twice >"$out/debug-twice" &
 pid=$!
 win="$(find_window "DEBUG")" || { kill $pid; fail "no DEBUG dialog"; }
-sleep 0.3
-read -r left _ top bottom < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-read -r X Y WIDTH HEIGHT < <(geometry "$win")
-[ $((X - ${left:-0})) -eq 0 ] || { kill $pid; fail "DEBUG frame starts at x=$((X - left))"; }
-[ $((Y + HEIGHT + ${bottom:-0})) -eq "$sh" ] || { kill $pid; fail "DEBUG frame ends at y=$((Y + HEIGHT + bottom)) of $sh"; }
-xdotool windowmove --sync "$win" 200 150 2>/dev/null || xdotool windowmove "$win" 200 150
-sleep 0.2
-read -r X Y WIDTH HEIGHT < <(geometry "$win")
+# Once framed, its frame starts at the left edge and ends on the bottom of the screen.
+at_bottom_left() {
+  read -r left _ top bottom < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  read -r X Y WIDTH HEIGHT < <(geometry "$win")
+  [ -n "${left:-}" ] && [ $((X - left)) -eq 0 ] && [ $((Y + HEIGHT + bottom)) -eq "$sh" ]
+}
+wait_for 100 at_bottom_left ||
+  { at_bottom_left; kill $pid; fail "DEBUG frame from x=$((X - ${left:-0})) to y=$((Y + HEIGHT + ${bottom:-0})) of $sh"; }
+read -r X0 Y0 _ < <(geometry "$win")
+xdotool windowmove "$win" 200 150
+# moved, and the window manager done with it: the same place twice in a row
+moved_and_still() {
+  read -r X Y _ < <(geometry "$win")
+  [ "$X,$Y" != "$X0,$Y0" ] || return 1
+  sleep 0.2
+  [ "$(geometry "$win" | cut -d' ' -f1,2)" = "$X $Y" ]
+}
+wait_for 100 moved_and_still || { kill $pid; fail "the DEBUG dialog did not move from $X0,$Y0"; }
 moved_x=$X; moved_y=$Y
-xdotool windowactivate --sync "$win" 2>/dev/null
+focus "$win" || { kill $pid; fail "the DEBUG dialog never got the focus"; }
 xdotool key Return
-for _ in $(seq 1 100); do
-  win2="$(xdotool search --onlyvisible --name '^DEBUG$' 2>/dev/null | grep -vx "$win" | head -n1)"
-  [ -n "$win2" ] && break
-  sleep 0.05
-done
-[ -n "$win2" ] || { kill $pid; fail "no second DEBUG dialog"; }
-sleep 0.3
-read -r X Y WIDTH HEIGHT < <(geometry "$win2")
-[ "$X,$Y" = "$moved_x,$moved_y" ] || { kill $pid; fail "second DEBUG dialog at $X,$Y, left at $moved_x,$moved_y"; }
-xdotool windowactivate --sync "$win2" 2>/dev/null
+second_debug() { win2="$(xdotool search --onlyvisible --name '^DEBUG$' 2>/dev/null | grep -vx "$win" | head -n1)"; [ -n "$win2" ]; }
+wait_for 200 second_debug || { kill $pid; fail "no second DEBUG dialog"; }
+second_debug
+where_left() { read -r X Y _ < <(geometry "$win2"); [ "$X,$Y" = "$moved_x,$moved_y" ]; }
+wait_for 100 where_left || { where_left; kill $pid; fail "second DEBUG dialog at $X,$Y, left at $moved_x,$moved_y"; }
+focus "$win2" || { kill $pid; fail "the second DEBUG dialog never got the focus"; }
 xdotool key Escape
 answer="$(answer_of $pid debug-twice)"
 case "$answer" in
@@ -125,8 +152,8 @@ esac
 if command -v xclip >/dev/null; then
   "$gallery" clip-put 10 >"$out/clip-put" &
   pid=$!
-  for _ in $(seq 1 100); do grep -q READY "$out/clip-put" && break; sleep 0.05; done
-  got="$(timeout 5 xclip -selection clipboard -o -target UTF8_STRING | od -An -tx1 | tr -d ' \n')"
+  wait_for 200 grep -q READY "$out/clip-put" || fail "the gallery did not take the clipboard"
+  got="$(timeout 10 xclip -selection clipboard -o -target UTF8_STRING | od -An -tx1 | tr -d ' \n')"
   want="$(printf 'Gr\xc3\xbc\xc3\x9f Gott \xc2\xa9 1\r\n2' | od -An -tx1 | tr -d ' \n')"
   kill $pid 2>/dev/null; wait $pid 2>/dev/null
   [ "$got" = "$want" ] || fail "clipboard to xclip: $got, wanted $want"
@@ -134,7 +161,9 @@ if command -v xclip >/dev/null; then
   printf 'na\xc3\xafve \xe2\x82\xac 5' >"$out/utf8.txt"
   xclip -quiet -selection clipboard -i "$out/utf8.txt" 2>/dev/null &
   xpid=$!
-  sleep 0.3
+  # xclip holds the clipboard once it offers its text
+  offers() { timeout 5 xclip -selection clipboard -o -t TARGETS | grep -qx "$1"; }
+  wait_for 200 offers UTF8_STRING || fail "xclip did not take the clipboard"
   answer="$(timeout 10 "$gallery" clip-get)"
   kill $xpid 2>/dev/null; wait $xpid 2>/dev/null
   [ "$answer" = "ANSWER clip-get TEXT $(printf 'na\xefve ? 5' | od -An -tx1 | tr -d ' \n')" ] || fail "clipboard from xclip: '$answer'"
@@ -142,7 +171,7 @@ if command -v xclip >/dev/null; then
   printf '\x89PNG\r\n\x1a\n' >"$out/picture.png"
   xclip -quiet -selection clipboard -t image/png -i "$out/picture.png" 2>/dev/null &
   xpid=$!
-  sleep 0.3
+  wait_for 200 offers image/png || fail "xclip did not take the clipboard with the picture"
   answer="$(timeout 10 "$gallery" clip-get)"
   kill $xpid 2>/dev/null; wait $xpid 2>/dev/null
   [ "$answer" = "ANSWER clip-get OTHER" ] || fail "a picture on the clipboard: '$answer'"

@@ -141,13 +141,14 @@ platform::DebugAnswer QtDialogs::debug_step(const platform::DebugView& view, pla
     }
     dialog.move(rect.x, rect.y);
     if (first) {
-        // Once framed, its frame's bottom sits on the bottom of the screen.
+        // Once framed, its frame stands at the left edge with its bottom on the bottom of the
+        // screen: the frame is only known then, and it may have shifted the window.
         QWidget* d = &dialog;
         place_when_framed(dialog, [d, screen] {
             if (!d->isVisible()) return;
             const int bottom = screen.y() + screen.height();
             const QRect f = d->frameGeometry();
-            if (f.bottom() + 1 != bottom) d->move(f.x(), bottom - f.height());
+            if (f.x() != screen.x() || f.bottom() + 1 != bottom) d->move(screen.x(), bottom - f.height());
         });
     }
     dialog.exec();

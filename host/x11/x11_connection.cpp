@@ -97,9 +97,14 @@ Connection::~Connection()
 int Connection::dispatch(xcb_generic_event_t* event)
 {
     if ((event->response_type & 0x7F) != 0)
-        for (const Listener& l : m_listeners) l(event);
+        for (std::size_t k = 0; k < m_listeners.size(); ++k) m_listeners[k].second(event);
     std::free(event);
     return 1;
+}
+
+void Connection::unlisten(int id)
+{
+    std::erase_if(m_listeners, [id](const auto& l) { return l.first == id; });
 }
 
 int Connection::handle_events()

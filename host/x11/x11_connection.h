@@ -75,7 +75,13 @@ public:
 
     // Parts that want the events: each listener sees every event that arrives.
     using Listener = std::function<void(const xcb_generic_event_t*)>;
-    void listen(Listener listener) { m_listeners.push_back(std::move(listener)); }
+    // Returns a number for unlisten, which a listener calls before it goes.
+    int listen(Listener listener)
+    {
+        m_listeners.push_back({++m_last_listener, std::move(listener)});
+        return m_last_listener;
+    }
+    void unlisten(int id);
     // Hands every waiting event to the listeners; errors of requests made without a reply
     // (a window that went away) are dropped here. Returns how many events were handled.
     int handle_events();
@@ -94,7 +100,8 @@ private:
     xcb_window_t m_root = 0;
     xcb_window_t m_own = 0;
     xcb_atom_t m_atoms[AtomCount] = {};
-    std::vector<Listener> m_listeners;
+    std::vector<std::pair<int, Listener>> m_listeners;
+    int m_last_listener = 0;
     std::vector<xcb_atom_t> m_supported;
     bool m_supported_read = false;
 };

@@ -26,7 +26,7 @@ X11InputActivity::X11InputActivity(Connection& connection) : m_conn(connection)
         return;
     }
     m_available = true;
-    m_conn.listen([this](const xcb_generic_event_t* e) {
+    m_listener = m_conn.listen([this](const xcb_generic_event_t* e) {
         if ((e->response_type & 0x7F) != XCB_GE_GENERIC) return;
         const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(e);
         if (ge->extension != m_opcode) return;
@@ -40,6 +40,11 @@ X11InputActivity::X11InputActivity(Connection& connection) : m_conn(connection)
         ++m_reported;
         if (m_handler) m_handler(event);
     });
+}
+
+X11InputActivity::~X11InputActivity()
+{
+    if (m_listener) m_conn.unlisten(m_listener);
 }
 
 int X11InputActivity::handle_pending()

@@ -10,6 +10,9 @@ class X11InputActivity : public platform::InputActivity {
 public:
     // Selects the raw events; without XInput 2.1 or later there is no source (available() false).
     explicit X11InputActivity(Connection& connection);
+    ~X11InputActivity() override;
+    X11InputActivity(const X11InputActivity&) = delete;
+    X11InputActivity& operator=(const X11InputActivity&) = delete;
 
     bool available() const override { return m_available; }
     void set_handler(Handler handler) override { m_handler = std::move(handler); }
@@ -19,6 +22,7 @@ public:
 private:
     Connection& m_conn;
     bool m_available = false;
+    int m_listener = 0;
     std::uint8_t m_opcode = 0;
     int m_reported = 0;
     Handler m_handler;

@@ -66,6 +66,15 @@ void when_shown(std::function<void(QWidget*)> act)
     poll->start(10);
 }
 
+// The frame of a window is known only once the window system has framed it, and a dialog
+// places its frame again then: a placement is read once it is where it should be, or after
+// five seconds (and then found wrong).
+QRect settled_frame(QWidget* w, const std::function<bool(const QRect&)>& placed)
+{
+    static_cast<void>(QTest::qWaitFor([&] { return placed(w->frameGeometry()); }, 5000));
+    return w->frameGeometry();
+}
+
 template <class T> T* child(QWidget* w, const char* name = nullptr)
 {
     T* c = name ? w->findChild<T*>(QString::fromLatin1(name)) : w->findChild<T*>();
@@ -285,18 +294,22 @@ TEST_F(QtDialogsTest, DialogsAreCentredOnTheScreen)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QPoint at, expected;
+    const auto centred = [&](const QRect& f) {
+        return f.topLeft() == QPoint(screen.x() + (screen.width() - f.width()) / 2,
+                                     screen.y() + (screen.height() - f.height()) / 2);
+    };
     when_shown([&](QWidget* w) {
-        at = w->frameGeometry().topLeft();
-        const QSize s = w->frameGeometry().size();
-        expected = QPoint(screen.x() + (screen.width() - s.width()) / 2, screen.y() + (screen.height() - s.height()) / 2);
+        const QRect f = settled_frame(w, centred);
+        at = f.topLeft();
+        expected = QPoint(screen.x() + (screen.width() - f.width()) / 2, screen.y() + (screen.height() - f.height()) / 2);
         QTest::keyClick(w, Qt::Key_Escape);
     });
     dialogs.ask_line("T", "P", "");
     EXPECT_EQ(at, expected);
     when_shown([&](QWidget* w) {
-        at = w->frameGeometry().topLeft();
-        const QSize s = w->frameGeometry().size();
-        expected = QPoint(screen.x() + (screen.width() - s.width()) / 2, screen.y() + (screen.height() - s.height()) / 2);
+        const QRect f = settled_frame(w, centred);
+        at = f.topLeft();
+        expected = QPoint(screen.x() + (screen.width() - f.width()) / 2, screen.y() + (screen.height() - f.height()) / 2);
         QTest::keyClick(w, Qt::Key_Escape);
     });
     dialogs.item_select("T", {"a"});
@@ -625,7 +638,9 @@ TEST_F(QtDialogsTest, DebugDialogRemembersWhereItWas)
     platform::DialogRect rect;
     QRect first;
     when_shown([&](QWidget* w) {
-        first = w->frameGeometry();
+        first = settled_frame(w, [&](const QRect& f) {
+            return f.x() == screen.x() && f.bottom() + 1 == screen.y() + screen.height();
+        });
         w->move(123, 45); // the user moves it
         QTest::keyClick(w, Qt::Key_Return);
     });

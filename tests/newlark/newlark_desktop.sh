@@ -52,6 +52,16 @@ windows_at_least() { [ "$(visible_windows)" -ge "$1" ]; }
 windows_exactly() { [ "$(visible_windows)" -eq "$1" ]; }
 ini_value() { sed -n "s/^$1=//p" "$BAYLARK_WININI" | tr -d '\r' | tail -n1; }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.4; }
+# Gives the main window the focus, asking the window manager again until it is the active
+# window (at most 10 s), so that the keys pressed next reach it.
+focus_main() {
+  for _ in $(seq 1 50); do
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ] && return 0
+    xdotool windowactivate "$main" >/dev/null 2>&1
+    sleep 0.2
+  done
+  fail "the main window never got the focus"
+}
 
 cd "$c"
 blanker_pid=""
@@ -64,16 +74,20 @@ fi
 pid=$!
 started=$(date +%s%N)
 wait_for 50 xdotool search --class Peanuts24 || { fail "no Peanuts24 window"; cat "$DESKTOP_DIR/newlark.log"; exit 1; }
-sleep 0.8
 
-# The About box stands over the main window; the start-up block has not run yet.
-[ "$(visible_windows)" -ge 2 ] || fail "no About box at start"
+# The About box stands over the main window (both mapped within 3 s: it stays 3.5 s); the
+# start-up block has not run yet.
+wait_for 30 windows_at_least 2 || fail "no About box at start"
 [ -d "$c/STARTED" ] && fail "the start-up block ran before the About box closed"
 main=""
-for w in $(xdotool search --onlyvisible --class Peanuts24); do
-  [ "$(xdotool getwindowname "$w")" = "Baylark Ver 6.8M" ] && main="$w"
-done
-[ -n "$main" ] || fail "no window titled 'Baylark Ver 6.8M'"
+find_main() {
+  for w in $(xdotool search --onlyvisible --class Peanuts24); do
+    [ "$(xdotool getwindowname "$w")" = "Baylark Ver 6.8M" ] && { main="$w"; return 0; }
+  done
+  return 1
+}
+wait_for 30 find_main
+find_main || fail "no window titled 'Baylark Ver 6.8M'"
 xprop -id "$main" WM_CLASS | grep -q '"Peanuts24"' || fail "main window's class is not Peanuts24"
 # The About box cannot be closed earlier.
 xdotool key Escape; sleep 0.3
@@ -82,21 +96,19 @@ xdotool key Escape; sleep 0.3
 wait_for 60 test -d "$c/STARTED" || fail "the start-up block did not run"
 elapsed=$((($(date +%s%N) - started) / 1000000))
 [ "$elapsed" -ge 3400 ] || fail "the start-up block ran after only ${elapsed} ms"
-wait_for 20 windows_exactly 1 || fail "the About box is still up"
+wait_for 100 windows_exactly 1 || fail "the About box is still up"
 
-xdotool windowactivate --sync "$main" >/dev/null 2>&1
-xdotool windowfocus --sync "$main" >/dev/null 2>&1
-sleep 0.3
+focus_main
 
 # A drop-down item through its title's and its own mnemonic.
 key alt+t; key m
-wait_for 30 test -f "$c/MADE.TXT" || fail "Test > Make a file made no file"
+wait_for 100 test -f "$c/MADE.TXT" || fail "Test > Make a file made no file"
 
 # Browsing by keys: Home, Down to DIRB, Enter goes into it; the next run starts there.
 key Home; key Down; key Return
 sleep 0.5
 key alt+t; key w
-wait_for 30 grep -q '^Dir=' "$BAYLARK_WININI" || fail "Test > Where wrote nothing"
+wait_for 100 grep -q '^Dir=' "$BAYLARK_WININI" || fail "Test > Where wrote nothing"
 [ "$(ini_value Dir)" = 'C:\DIRB\' ] || fail "browsing by keys: directory is '$(ini_value Dir)', not C:\\DIRB\\"
 
 # A second program asks for this instance's directory (905 with lParam 0).
@@ -106,51 +118,61 @@ other=$(timeout 10 "$blrun" --window Peanuts24 --dump d "$DESKTOP_DIR/other.bl" 
 
 # A script error shows a box; OK goes on with the run (error mode @cancel asks).
 key alt+t; key e
-wait_for 30 windows_at_least 2 || fail "no script error box"
+wait_for 100 windows_at_least 2 || fail "no script error box"
 import -window root "$DESKTOP_DIR/error.png" 2>/dev/null
 key Return
-wait_for 30 windows_exactly 1 || fail "the error box did not close"
+wait_for 100 windows_exactly 1 || fail "the error box did not close"
 
 # The LONG view, then a profile change by another program (written beside and renamed over).
+# shot NAME: the main window as it is drawn now; differs A B: the two shots differ.
+shot() { import -window "$main" "$DESKTOP_DIR/$1.png" 2>/dev/null && [ -s "$DESKTOP_DIR/$1.png" ]; }
+differs() {
+  local n
+  n=$(compare -metric AE "$DESKTOP_DIR/$1.png" "$DESKTOP_DIR/$2.png" null: 2>&1 | cut -d' ' -f1)
+  [ "${n:-0}" != 0 ]
+}
+# drawn anew: a shot different from NAME, and the same again 0.3 s later
+redrawn_from() { shot now && differs "$1" now && sleep 0.3 && shot again && ! differs now again; }
+shot short
 key alt+t; key l
-sleep 0.5
-import -window "$main" "$DESKTOP_DIR/before.png" 2>/dev/null
+wait_for 100 redrawn_from short || fail "the LONG view was not drawn"
+cp "$DESKTOP_DIR/again.png" "$DESKTOP_DIR/before.png"
 cp "$BAYLARK_WININI" "$DESKTOP_DIR/new.ini"
 printf '[intl]\nsDate=-\niDate=2\n' >>"$DESKTOP_DIR/new.ini"
 mv "$DESKTOP_DIR/new.ini" "$BAYLARK_WININI"
-sleep 0.8
-import -window "$main" "$DESKTOP_DIR/after.png" 2>/dev/null
-diff_pixels=$(compare -metric AE "$DESKTOP_DIR/before.png" "$DESKTOP_DIR/after.png" null: 2>&1 | cut -d' ' -f1)
-[ "${diff_pixels:-0}" != 0 ] || fail "the LONG view did not change with the profile's date settings"
+changed() { shot after && differs before after; }
+wait_for 100 changed || fail "the LONG view did not change with the profile's date settings"
 key alt+t; key d
-wait_for 30 grep -q '^Date=' "$BAYLARK_WININI" || fail "Test > Date wrote nothing"
+wait_for 100 grep -q '^Date=' "$BAYLARK_WININI" || fail "Test > Date wrote nothing"
 case "$(ini_value Date)" in *-*) ;; *) fail "datetime() after the profile change: '$(ini_value Date)'" ;; esac
-# A second change, after the first rename, is seen too.
+# A second change, after the first rename, is seen too: once the view is drawn with it,
+# datetime() gives it.
+cp "$DESKTOP_DIR/after.png" "$DESKTOP_DIR/before.png"
 sed -i 's/^sDate=-/sDate=./' "$BAYLARK_WININI"
-sleep 0.8
+wait_for 100 changed || fail "the LONG view did not change with the second profile change"
 key alt+t; key d
-sleep 0.5
-case "$(ini_value Date)" in *.*) ;; *) fail "a second profile change was not seen: '$(ini_value Date)'" ;; esac
+dotted() { case "$(ini_value Date)" in *.*) return 0 ;; *) return 1 ;; esac; }
+wait_for 50 dotted || fail "a second profile change was not seen: '$(ini_value Date)'"
 
 # A drop-down item moves an xterm to the top-left quarter of the screen.
 xterm -T MoveMe -geometry 40x10+600+400 &
 xterm_pid=$!
-wait_for 50 xdotool search --name '^MoveMe$' || fail "no xterm"
-sleep 0.5
+wait_for 50 xdotool search --onlyvisible --name '^MoveMe$' || fail "no xterm"
 xterm_win=$(xdotool search --name '^MoveMe$' | head -n1)
-xdotool windowactivate --sync "$main" >/dev/null 2>&1; sleep 0.3
+focus_main
 key alt+t; key p
-sleep 0.8
-eval "$(xdotool getwindowgeometry --shell "$xterm_win")"
-[ "$X" -lt 20 ] && [ "$Y" -lt 60 ] || fail "the xterm is at $X,$Y, not at the top left"
-[ "$WIDTH" -gt 400 ] && [ "$WIDTH" -le 512 ] || fail "the xterm is $WIDTH wide, not about half the screen"
+placed() {
+  eval "$(xdotool getwindowgeometry --shell "$xterm_win")"
+  [ "$X" -lt 20 ] && [ "$Y" -lt 60 ] && [ "$WIDTH" -gt 400 ] && [ "$WIDTH" -le 512 ]
+}
+wait_for 50 placed || fail "the xterm is at $X,$Y and $WIDTH wide, not the top left quarter"
 # The window list of the system commands (Alt+minus) names the xterm; choosing it brings it forth.
-xdotool windowactivate --sync "$main" >/dev/null 2>&1; sleep 0.3
+focus_main
 key alt+minus; key Right; key Return
-sleep 0.8
-[ "$(xdotool getactivewindow)" = "$xterm_win" ] || fail "choosing the xterm in the window list did not bring it forth"
+xterm_active() { [ "$(xdotool getactivewindow)" = "$xterm_win" ]; }
+wait_for 50 xterm_active || fail "choosing the xterm in the window list did not bring it forth"
 kill "$xterm_pid" 2>/dev/null; wait "$xterm_pid" 2>/dev/null
-xdotool windowactivate --sync "$main" >/dev/null 2>&1; sleep 0.3
+focus_main
 
 # A second instance: no About box at its start; AlreadyRunning is 1 there.
 printf "  iniwrite('Test', 'Second', AlreadyRunning)\r\n&T\r\n &X\r\n  x = 1\r\n" >"$c/SECOND.BLM"
@@ -159,7 +181,7 @@ pid2=$!
 wait_for 50 windows_at_least 2 || fail "no second main window"
 sleep 0.8
 [ "$(visible_windows)" -eq 2 ] || fail "the second instance showed an About box ($(visible_windows) windows)"
-wait_for 30 grep -q '^Second=' "$BAYLARK_WININI" || fail "the second instance's start-up block did not run"
+wait_for 100 grep -q '^Second=' "$BAYLARK_WININI" || fail "the second instance's start-up block did not run"
 [ "$(ini_value Second)" = 1 ] || fail "AlreadyRunning in the second instance is '$(ini_value Second)'"
 second=$(window_of_pid "$pid2")
 wmctrl -i -c "$second"

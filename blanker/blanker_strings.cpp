@@ -1,24 +1,28 @@
 #include "blanker/blanker_strings.h"
 
+#include "shell/messages.h"
+
 namespace blanker::msg {
 
 namespace {
+// BL-BLNK's numbers; the texts it shares with NewLark are read from NewLark's table.
 struct Entry {
     int number;
+    int shared; // NewLark's number of the same text, 0 for BL-BLNK's own
     std::string_view text;
 };
 constexpr Entry Table[] = {
-    {PressAnyKey, "Press Any Key"},
-    {DayNames, "SunMonTueWedThuFriSat"},
-    {VersionText, "Baylark Ver 6.8M"},
-    {ClockTitle, "Baylark Clock"},
+    {PressAnyKey, 0, "Press Any Key"},
+    {DayNames, ::msg::DayNames, {}},
+    {VersionText, ::msg::WindowTitle, {}},
+    {ClockTitle, ::msg::ClockTitle, {}},
 };
 } // namespace
 
-std::string_view load(int number)
+std::string load(int number)
 {
     for (const Entry& e : Table)
-        if (e.number == number) return e.text;
+        if (e.number == number) return e.shared ? ::msg::load(e.shared) : std::string(e.text);
     return {};
 }
 

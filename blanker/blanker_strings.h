@@ -1,6 +1,6 @@
 // The string table of BL-BLNK.
 #pragma once
-#include <string_view>
+#include <string>
 
 namespace blanker::msg {
 
@@ -10,6 +10,6 @@ constexpr int VersionText = 89;  // "Baylark Ver 6.8M": clock mode 0 and the def
 constexpr int ClockTitle = 90;   // "Baylark Clock"
 
 // The text of a message number; "" for a number the table does not hold.
-std::string_view load(int number);
+std::string load(int number);
 
 } // namespace blanker::msg

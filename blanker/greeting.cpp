@@ -15,7 +15,7 @@ int GreetingRandom::next()
 std::string greeting_text(std::string_view profile_value)
 {
     profile_value = profile_value.substr(0, std::min<std::size_t>(profile_value.size(), 30));
-    if (profile_value.empty() || profile_value == " ") return std::string(msg::load(msg::VersionText));
+    if (profile_value.empty() || profile_value == " ") return msg::load(msg::VersionText);
     return std::string(profile_value);
 }
 

@@ -160,11 +160,14 @@ bool write_all(int fd, const std::string& text)
     return true;
 }
 
+// Drawn afresh for each name: names are made only a few times a write, and nothing is kept
+// between writes.
 std::string random_suffix()
 {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
+    std::random_device random;
+    const unsigned long long bits = (static_cast<unsigned long long>(random()) << 32) ^ random();
     char text[16];
-    std::snprintf(text, sizeof text, "%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+    std::snprintf(text, sizeof text, "%012llx", bits & 0xFFFFFFFFFFFFull);
     return text;
 }
 

@@ -19,6 +19,8 @@ constexpr unsigned ButtonMask = 0x000F;
 constexpr unsigned IconHand = 0x0010;
 constexpr unsigned IconQuestion = 0x0020;
 constexpr unsigned IconExclamation = 0x0030;
+constexpr unsigned IconAsterisk = 0x0040;
+constexpr unsigned IconMask = 0x00F0;
 constexpr unsigned SystemModal = 0x1000;
 } // namespace mb
 

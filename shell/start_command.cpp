@@ -38,6 +38,11 @@ StartCommand read_start_command(std::string_view line, std::string_view opened_b
     StartCommand out;
     std::string_view arg = line.substr(0, std::min(line.size(), CommandLineLimit));
     if (arg.size() > 5 && arg.back() == ' ') arg.remove_suffix(1);
+    // One argument holding a blank comes in double quotes (join_arguments): the name is what
+    // stands inside them.
+    if (arg.size() >= 2 && arg.front() == '"' && arg.back() == '"' &&
+        arg.substr(1, arg.size() - 2).find('"') == std::string_view::npos)
+        arg = arg.substr(1, arg.size() - 2);
     const std::size_t length = arg.size();
     if (length >= 5 && length <= 12) {
         const std::string upper = upper_ascii(arg);
@@ -48,9 +53,7 @@ StartCommand read_start_command(std::string_view line, std::string_view opened_b
     } else if (length > 12 && ends_with_blm(arg)) {
         // Handed to the launch operation, the "BLM" association would start NewLark again with
         // the same argument.
-        std::string_view name = arg;
-        if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-        out.menu_file = std::string(name);
+        out.menu_file = std::string(arg);
         return out;
     }
     if (length == 0) return out;

@@ -27,7 +27,8 @@ std::string join_arguments(const std::vector<std::string>& arguments);
 // to the launch operation when it started this one (empty when none): the same argument is
 // not handed on again, so an association that names NewLark cannot start it over and over.
 // A name ending in ".BLM" that is longer than 12 characters (a host path) is taken as the
-// menu file too, for the same reason.
+// menu file too, for the same reason. A line that is one argument in double quotes is read
+// without them.
 StartCommand read_start_command(std::string_view line, std::string_view opened_by_parent = {});
 
 // The environment variable through which a NewLark tells the one it starts what it opened.

@@ -1,5 +1,7 @@
 #include "sysinfo/info_texts.h"
 
+#include "shell/messages.h"
+
 namespace sysinfo {
 
 std::string processor_text(int memory_mode, int windows_major)
@@ -126,5 +128,7 @@ std::vector<Control> dialog_controls(const Measurements& m)
     set(id::Colors, std::to_string(m.colors));
     return c;
 }
+
+std::string dialog_caption() { return msg::load(msg::WindowTitle); }
 
 } // namespace sysinfo

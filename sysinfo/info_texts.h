@@ -8,7 +8,8 @@
 
 namespace sysinfo {
 
-constexpr std::string_view DialogCaption = "Baylark Ver 6.8M"; // string 89
+// The dialog's caption, set when it opens: NewLark's window title (message 89).
+std::string dialog_caption();
 constexpr std::string_view TemplateCaption = "Baylark System Info";
 
 // Control ids of the dialog template; labels without an id have -1.

@@ -62,7 +62,7 @@ ClockWindow::ClockWindow(const ClockOptions& options, platform::Profile& profile
       m_font(display_font()),
       m_model(*this, options.settings, start_mode(profile, options.settings.clock_shown), compute_geometry())
 {
-    setWindowTitle(QString::fromLatin1(blanker::msg::load(blanker::msg::ClockTitle)));
+    setWindowTitle(QString::fromLatin1(blanker::msg::load(blanker::msg::ClockTitle).c_str()));
     setAttribute(Qt::WA_ShowWithoutActivating); // SW_SHOWNA
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
@@ -96,7 +96,7 @@ ClockWindow::~ClockWindow() = default;
 void ClockWindow::read_intl()
 {
     m_intl = script::read_intl(m_profile);
-    m_intl.day_names = std::string(blanker::msg::load(blanker::msg::DayNames));
+    m_intl.day_names = blanker::msg::load(blanker::msg::DayNames);
 }
 
 void ClockWindow::start(std::uint32_t dll_window)
@@ -186,11 +186,9 @@ QRect ClockWindow::all_monitors() const
 void ClockWindow::cover_monitors()
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
-    QRect all;
     MonitorEdges edges;
     for (int i = 0; i < screens.size(); ++i) {
         const QRect g = screens[i]->geometry();
-        all = all.united(g);
         const QRect t = screens[edges.top]->geometry(), b = screens[edges.bottom]->geometry(),
                     l = screens[edges.left]->geometry(), r = screens[edges.right]->geometry();
         if (g.top() < t.top()) edges.top = i;
@@ -198,10 +196,9 @@ void ClockWindow::cover_monitors()
         if (g.left() < l.left()) edges.left = i;
         if (g.right() > r.right()) edges.right = i;
     }
-    all = all_monitors();
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    setGeometry(all);
+    setGeometry(all_monitors());
     if (screens.size() > 1) m_x11.set_fullscreen_monitors(static_cast<std::uint32_t>(winId()), edges);
 }
 
@@ -256,7 +253,7 @@ void ClockWindow::start_info()
 
 std::string ClockWindow::clock_line() const
 {
-    if (m_model.mode() == blanker::ClockMode::Version) return std::string(blanker::msg::load(blanker::msg::VersionText));
+    if (m_model.mode() == blanker::ClockMode::Version) return blanker::msg::load(blanker::msg::VersionText);
     host::HostClock clock;
     return blanker::clock_text(clock.local_time(), m_intl, m_model.mode());
 }
@@ -327,7 +324,7 @@ void ClockWindow::paint_greeting(QPainter& p)
     const QRect lower(box.x(), box.y() + box.height() / 2, box.width(), box.height() - box.height() / 2);
     p.drawText(upper, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, QString::fromLatin1(greeting.c_str()));
     p.drawText(lower, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
-               QString::fromLatin1(blanker::msg::load(blanker::msg::PressAnyKey)));
+               QString::fromLatin1(blanker::msg::load(blanker::msg::PressAnyKey).c_str()));
 }
 
 void ClockWindow::mousePressEvent(QMouseEvent* event)

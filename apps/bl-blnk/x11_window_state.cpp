@@ -58,18 +58,8 @@ void X11WindowState::set_fullscreen_above(std::uint32_t window, bool on, bool ma
 {
     if (!m_connection) return;
     if (mapped) {
-        xcb_client_message_event_t e{};
-        e.response_type = XCB_CLIENT_MESSAGE;
-        e.format = 32;
-        e.window = window;
-        e.type = m_state;
-        e.data.data32[0] = on ? NetWmStateAdd : NetWmStateRemove;
-        e.data.data32[1] = m_fullscreen;
-        e.data.data32[2] = m_above;
-        e.data.data32[3] = 1; // a normal application
-        xcb_send_event(m_connection, 0, m_root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&e));
+        // The last 1: a normal application asks.
+        send_to_window_manager(window, m_state, {on ? NetWmStateAdd : NetWmStateRemove, m_fullscreen, m_above, 1, 0});
     } else {
         std::vector<std::uint32_t> states = atoms_property(window, m_state, XCB_ATOM_ATOM);
         states.erase(std::remove_if(states.begin(), states.end(),
@@ -85,19 +75,23 @@ void X11WindowState::set_fullscreen_above(std::uint32_t window, bool on, bool ma
 void X11WindowState::set_fullscreen_monitors(std::uint32_t window, const MonitorEdges& edges)
 {
     if (!m_connection) return;
+    send_to_window_manager(window, m_monitors,
+                           {static_cast<std::uint32_t>(edges.top), static_cast<std::uint32_t>(edges.bottom),
+                            static_cast<std::uint32_t>(edges.left), static_cast<std::uint32_t>(edges.right), 1});
+    xcb_flush(m_connection);
+}
+
+void X11WindowState::send_to_window_manager(std::uint32_t window, std::uint32_t type,
+                                            const std::array<std::uint32_t, 5>& data)
+{
     xcb_client_message_event_t e{};
     e.response_type = XCB_CLIENT_MESSAGE;
     e.format = 32;
     e.window = window;
-    e.type = m_monitors;
-    e.data.data32[0] = static_cast<std::uint32_t>(edges.top);
-    e.data.data32[1] = static_cast<std::uint32_t>(edges.bottom);
-    e.data.data32[2] = static_cast<std::uint32_t>(edges.left);
-    e.data.data32[3] = static_cast<std::uint32_t>(edges.right);
-    e.data.data32[4] = 1;
+    e.type = type;
+    std::copy(data.begin(), data.end(), e.data.data32);
     xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&e));
-    xcb_flush(m_connection);
 }
 
 bool X11WindowState::other_fullscreen_window(std::uint32_t own)

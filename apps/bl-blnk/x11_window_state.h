@@ -1,6 +1,7 @@
 // What BL-BLNK asks of the X server beyond Qt: the EWMH states of its own window (full
 // screen, above the others) and whether another window on any monitor is full screen.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
 private:
     std::uint32_t atom(const char* name);
     std::vector<std::uint32_t> atoms_property(std::uint32_t window, std::uint32_t property, std::uint32_t type);
+    // A 32-bit client message about the window, sent to the root for the window manager.
+    void send_to_window_manager(std::uint32_t window, std::uint32_t type, const std::array<std::uint32_t, 5>& data);
 
     xcb_connection_t* m_connection = nullptr;
     std::uint32_t m_root = 0;

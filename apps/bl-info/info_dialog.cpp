@@ -1,30 +1,27 @@
 #include "info_dialog.h"
 
-#include <QFontDatabase>
+#include "host/qt/dialog_template.h"
+#include "host/qt/screen_place.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 
 namespace bl_info {
 
-InfoDialog::InfoDialog(const sysinfo::Measurements& m)
+InfoDialog::InfoDialog(const sysinfo::Measurements& m) : QDialog(nullptr, hostqt::DialogFrame)
 {
-    setWindowTitle(QString::fromLatin1(sysinfo::DialogCaption.data(), static_cast<int>(sysinfo::DialogCaption.size())));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    setFont(font);
-    // Dialog units: a quarter of the average character width, an eighth of its height.
-    const QFontMetrics fm(font);
-    const int cw = fm.averageCharWidth(), ch = fm.height();
-    auto ux = [cw](int du) { return du * cw / 4; };
-    auto uy = [ch](int du) { return du * ch / 8; };
-    setFixedSize(ux(183), uy(137));
+    setWindowTitle(QString::fromLatin1(sysinfo::dialog_caption().c_str()));
+    // The template's size and places are in dialog units of the display font.
+    const hostqt::DisplayFont font = hostqt::measure_display_font();
+    hostqt::size_dialog(*this, font, 183, 137);
+    const QFontMetrics fm(font.font);
 
     for (const sysinfo::Control& c : sysinfo::dialog_controls(m)) {
-        const QRect r(ux(c.x), uy(c.y), ux(c.width), uy(c.height));
+        const platform::ScreenRect at = platform::dialog_rect(c.x, c.y, c.width, c.height, font.cell);
+        const QRect r(at.x, at.y, at.width, at.height);
         const QString text = QString::fromLatin1(c.text.c_str());
         if (c.kind == sysinfo::Control::Button) {
             auto* b = new QPushButton(text, this);
@@ -50,17 +47,8 @@ InfoDialog::InfoDialog(const sysinfo::Measurements& m)
         case sysinfo::Align::Left: l->setAlignment(Qt::AlignLeft | Qt::AlignTop); break;
         }
     }
-}
-
-void InfoDialog::showEvent(QShowEvent* event)
-{
-    // Centred on the screen, keeping its size.
-    if (const QScreen* s = screen()) {
-        const QRect g = s->geometry();
-        const QRect frame = frameGeometry();
-        move(g.x() + (g.width() - frame.width()) / 2, g.y() + (g.height() - frame.height()) / 2);
-    }
-    QDialog::showEvent(event);
+    // Centred on the screen, keeping its size, once the window manager has framed it.
+    hostqt::centre_when_shown(*this, nullptr);
 }
 
 } // namespace bl_info

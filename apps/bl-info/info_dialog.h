@@ -10,9 +10,6 @@ namespace bl_info {
 class InfoDialog : public QDialog {
 public:
     explicit InfoDialog(const sysinfo::Measurements& m);
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace bl_info

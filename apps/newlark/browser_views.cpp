@@ -40,81 +40,47 @@ void repaint_invalid(QWidget& w, Model& model)
 
 } // namespace
 
-// ---- drive bar ----------------------------------------------------------------------------
+// ---- drive bar and path line --------------------------------------------------------------
 
-DriveBarView::DriveBarView(browser::DriveBar& model, const ViewContext& context, QWidget* parent)
+template <typename Model>
+StripView<Model>::StripView(Model& model, const ViewContext& context, const char* name, QWidget* parent)
     : QWidget(parent), m_model(model), m_context(context)
 {
-    setObjectName("BL-DISK");
+    setObjectName(QString::fromLatin1(name));
     set_background(*this);
 }
 
-void DriveBarView::take_invalidations() { repaint_invalid(*this, m_model); }
+template <typename Model> void StripView<Model>::take_invalidations() { repaint_invalid(*this, m_model); }
 
-void DriveBarView::paintEvent(QPaintEvent*)
+template <typename Model> void StripView<Model>::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     hostqt::QtCanvas canvas = canvas_for(p, *this, m_context.font);
     m_model.paint(canvas);
 }
 
-void DriveBarView::forward(browser::MouseEvent event, QMouseEvent* e)
+template <typename Model> void StripView<Model>::forward(browser::MouseEvent event, QMouseEvent* e)
 {
     m_model.mouse(event, e->position().toPoint().x(), e->position().toPoint().y());
     take_invalidations();
     if (m_context.after_input) m_context.after_input();
 }
 
-void DriveBarView::mousePressEvent(QMouseEvent* e)
+template <typename Model> void StripView<Model>::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton) forward(browser::MouseEvent::LeftDown, e);
 }
-void DriveBarView::mouseMoveEvent(QMouseEvent* e)
+template <typename Model> void StripView<Model>::mouseMoveEvent(QMouseEvent* e)
 {
     if (e->buttons() & Qt::LeftButton) forward(browser::MouseEvent::Move, e);
 }
-void DriveBarView::mouseReleaseEvent(QMouseEvent* e)
+template <typename Model> void StripView<Model>::mouseReleaseEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton) forward(browser::MouseEvent::LeftUp, e);
 }
 
-// ---- path line ----------------------------------------------------------------------------
-
-PathLineView::PathLineView(browser::PathLine& model, const ViewContext& context, QWidget* parent)
-    : QWidget(parent), m_model(model), m_context(context)
-{
-    setObjectName("BL-PATH");
-    set_background(*this);
-}
-
-void PathLineView::take_invalidations() { repaint_invalid(*this, m_model); }
-
-void PathLineView::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    hostqt::QtCanvas canvas = canvas_for(p, *this, m_context.font);
-    m_model.paint(canvas);
-}
-
-void PathLineView::forward(browser::MouseEvent event, QMouseEvent* e)
-{
-    m_model.mouse(event, e->position().toPoint().x(), e->position().toPoint().y());
-    take_invalidations();
-    if (m_context.after_input) m_context.after_input();
-}
-
-void PathLineView::mousePressEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton) forward(browser::MouseEvent::LeftDown, e);
-}
-void PathLineView::mouseMoveEvent(QMouseEvent* e)
-{
-    if (e->buttons() & Qt::LeftButton) forward(browser::MouseEvent::Move, e);
-}
-void PathLineView::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton) forward(browser::MouseEvent::LeftUp, e);
-}
+template class StripView<browser::DriveBar>;
+template class StripView<browser::PathLine>;
 
 // ---- file list ----------------------------------------------------------------------------
 

@@ -22,10 +22,12 @@ struct ViewContext {
     std::function<void()> after_input;
 };
 
-class DriveBarView : public QWidget {
-    Q_OBJECT
+// The drive bar and the path line: a strip that draws its model and forwards the left
+// button to it. Which strip it is shows in its object name.
+template <typename Model>
+class StripView : public QWidget {
 public:
-    DriveBarView(browser::DriveBar& model, const ViewContext& context, QWidget* parent);
+    StripView(Model& model, const ViewContext& context, const char* name, QWidget* parent);
     // Repaints what the model asked for.
     void take_invalidations();
 
@@ -37,27 +39,15 @@ protected:
 
 private:
     void forward(browser::MouseEvent event, QMouseEvent* e);
-    browser::DriveBar& m_model;
+    Model& m_model;
     const ViewContext& m_context;
 };
 
-class PathLineView : public QWidget {
-    Q_OBJECT
-public:
-    PathLineView(browser::PathLine& model, const ViewContext& context, QWidget* parent);
-    void take_invalidations();
+using DriveBarView = StripView<browser::DriveBar>;
+using PathLineView = StripView<browser::PathLine>;
 
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseMoveEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
-
-private:
-    void forward(browser::MouseEvent event, QMouseEvent* e);
-    browser::PathLine& m_model;
-    const ViewContext& m_context;
-};
+extern template class StripView<browser::DriveBar>;
+extern template class StripView<browser::PathLine>;
 
 class FileListView : public QWidget {
     Q_OBJECT

@@ -11,11 +11,13 @@
 #include "shell/messages.h"
 #include "shell/start_command.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -169,6 +171,21 @@ int main(int argc, char** argv)
         desktop_events = std::make_unique<QSocketNotifier>(s.desktop.descriptor(), QSocketNotifier::Read);
         QObject::connect(desktop_events.get(), &QSocketNotifier::activated, [&s] { s.desktop.handle_events(); });
     }
+    // Events the connection already took in while answering a request leave the descriptor
+    // quiet, so they are handled before the loop sleeps; and while a started program's show
+    // command waits for its window, the desktop is looked at again every 150 ms so that the
+    // wait ends on time even when nothing else happens.
+    QTimer show_commands;
+    show_commands.setInterval(150);
+    QObject::connect(&show_commands, &QTimer::timeout, [&s, &show_commands] {
+        s.desktop.handle_events();
+        if (!s.desktop.show_commands_pending()) show_commands.stop();
+    });
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     [&s, &show_commands] {
+                         s.desktop.handle_events();
+                         if (s.desktop.show_commands_pending() && !show_commands.isActive()) show_commands.start();
+                     });
     FirstPaintReport first_paint;
     if (std::getenv("BAYLARK_REPORT_FIRST_PAINT")) window.file_list_view()->installEventFilter(&first_paint);
 

@@ -53,9 +53,9 @@ MainWindow::MainWindow(NewLarkState& state) : QWidget(nullptr), m_s(state)
 
     browser::Browser& b = *m_s.browser;
     // Provisional places until the child layout runs.
-    m_drive_view = new DriveBarView(b.drive_bar, m_context, m_client);
+    m_drive_view = new DriveBarView(b.drive_bar, m_context, "BL-DISK", m_client);
     m_drive_view->setGeometry(0, 0, 10, 10);
-    m_path_view = new PathLineView(b.path_line, m_context, m_client);
+    m_path_view = new PathLineView(b.path_line, m_context, "BL-PATH", m_client);
     m_path_view->setGeometry(0, 10, 10, 10);
     m_list_view = new FileListView(b.file_list, m_context, m_client);
     m_list_view->setGeometry(0, 20, 10, 10);
@@ -153,6 +153,7 @@ void MainWindow::system_command(std::uint32_t command, std::int32_t lparam)
         m_s.runner.load_menu();
         rebuild_menu_bar();
         update();
+        if (close_if_asked()) return;
         if (m_s.runner.first_start()) post(platform::wm::Syscommand, shell::syscmd::About, 0);
         return;
     case shell::syscmd::CancelRun: m_s.in.flags.cancel_request = true; return;
@@ -175,10 +176,16 @@ void MainWindow::menu_command(int id, std::int32_t param)
     m_s.runner.run_menu_command(id, param);
     rebuild_menu_bar();
     take_invalidations();
-    if (m_close_after_run && !m_s.in.running) {
-        m_close_after_run = false;
-        close();
-    }
+    close_if_asked();
+}
+
+bool MainWindow::close_if_asked()
+{
+    // A close asked for during a run or a menu load is carried out once neither is under way.
+    if (!m_close_after_run || m_s.in.running || m_s.runner.menu_file().busy) return false;
+    m_close_after_run = false;
+    close();
+    return true;
 }
 
 void MainWindow::about()

@@ -75,6 +75,8 @@ private:
     void system_command(std::uint32_t command, std::int32_t lparam);
     void menu_command(int id, std::int32_t param);
     void about();
+    // Closes the window when a close was deferred and nothing holds it open any more.
+    bool close_if_asked();
     void directory_exchange(std::int32_t lparam);
     void refresh();
     void lay_out();

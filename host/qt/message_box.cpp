@@ -12,16 +12,14 @@ namespace hostqt {
 namespace {
 
 namespace mb = platform::mb;
-constexpr unsigned IconMask = 0x00F0;
-constexpr unsigned IconAsterisk = 0x0040;
 
 QMessageBox::Icon icon_for(unsigned style)
 {
-    switch (style & IconMask) {
+    switch (style & mb::IconMask) {
     case mb::IconHand: return QMessageBox::Critical;
     case mb::IconQuestion: return QMessageBox::Question;
     case mb::IconExclamation: return QMessageBox::Warning;
-    case IconAsterisk: return QMessageBox::Information;
+    case mb::IconAsterisk: return QMessageBox::Information;
     default: return QMessageBox::NoIcon;
     }
 }

@@ -23,7 +23,9 @@ constexpr std::uint32_t SizeHintMin = 16, SizeHintMax = 32;
 constexpr std::uint32_t AllDesktops = 0xFFFFFFFF;
 
 const std::uint32_t RootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-const std::uint32_t ClientEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+// Only property changes: a window manager can take an unmapped window on again when another
+// client selects its structure events (openbox does), and the client list tells of ends anyway.
+const std::uint32_t ClientEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
 
 xcb_get_property_cookie_t ask(Connection& x, xcb_window_t w, xcb_atom_t property, xcb_atom_t type, std::uint32_t longs)
 {
@@ -147,7 +149,7 @@ std::vector<platform::WindowInfo> X11Desktop::read(const std::vector<xcb_window_
     for (std::size_t k = 0; k < ids.size(); ++k) {
         const xcb_window_t w = ids[k];
         Asked& a = asked[k];
-        a.attributes = xcb_get_window_attributes(x.c(), w);
+        if (style) a.attributes = xcb_get_window_attributes(x.c(), w);
         if (fields & field::Title) {
             a.net_name = ask(x, w, x.atom(NET_WM_NAME), x.atom(UTF8_STRING), TitleLongs);
             a.name = ask(x, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, TitleLongs);
@@ -177,8 +179,10 @@ std::vector<platform::WindowInfo> X11Desktop::read(const std::vector<xcb_window_
         bool gone = false;
         platform::WindowInfo info;
         info.id = w;
+        // A window that is gone answers every request with an error (BadWindow).
         xcb_generic_error_t* error = nullptr;
-        Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(x.c(), a.attributes, &error));
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            style ? xcb_get_window_attributes_reply(x.c(), a.attributes, &error) : nullptr);
         if (error) {
             gone = true;
             std::free(error);
@@ -283,18 +287,33 @@ std::vector<platform::WindowInfo> X11Desktop::windows(unsigned fields)
 std::optional<platform::WindowInfo> X11Desktop::window(DesktopWindow window, unsigned fields)
 {
     if (window == 0) return std::nullopt;
-    // Whether a window is disabled depends on the dialogs that belong to it, so its style is
-    // read together with every other window's.
-    std::vector<platform::WindowInfo> list =
-        fields & field::Style ? read(stacking(), fields) : read({static_cast<xcb_window_t>(window)}, fields);
-    for (platform::WindowInfo& info : list)
-        if (info.id == window) return std::move(info);
+    std::vector<platform::WindowInfo> list = read({static_cast<xcb_window_t>(window)}, fields);
+    if (list.empty()) return std::nullopt;
+    platform::WindowInfo info = std::move(list[0]);
     if (fields & field::Style) {
-        // Not managed (yet) and not hidden by us: read it alone.
-        list = read({static_cast<xcb_window_t>(window)}, fields);
-        if (!list.empty()) return std::move(list[0]);
+        // Disabled: a modal dialog of the managed windows belongs to it.
+        Connection& x = m_conn;
+        const std::vector<xcb_window_t> ids = window_list(NET_CLIENT_LIST, false);
+        std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
+        for (xcb_window_t w : ids)
+            asked.push_back({ask(x, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1),
+                             ask(x, w, x.atom(NET_WM_STATE), XCB_ATOM_ATOM, 64)});
+        bool gone = false;
+        for (auto& [transient, state] : asked) {
+            const auto t = longs_of(take(x, transient, gone));
+            const auto s = longs_of(take(x, state, gone));
+            if (!t.empty() && t[0] == window && contains(s, x.atom(NET_WM_STATE_MODAL))) info.style |= ws::Disabled;
+        }
     }
-    return std::nullopt;
+    return info;
+}
+
+std::optional<platform::WindowInfo> X11Desktop::own_style(xcb_window_t window)
+{
+    if (window == 0) return std::nullopt;
+    std::vector<platform::WindowInfo> list = read({window}, field::Style);
+    if (list.empty()) return std::nullopt;
+    return std::move(list[0]);
 }
 
 bool X11Desktop::exists(xcb_window_t window)
@@ -354,7 +373,7 @@ void X11Desktop::deiconify(xcb_window_t window)
 
 bool X11Desktop::post_syscommand(DesktopWindow window, platform::SysCommand command)
 {
-    const auto info = this->window(window, field::Style);
+    const auto info = own_style(window);
     if (!info) return false;
     Connection& x = m_conn;
     switch (command) {
@@ -396,21 +415,24 @@ bool X11Desktop::post_syscommand(DesktopWindow window, platform::SysCommand comm
 
 bool X11Desktop::show(DesktopWindow window, platform::ShowCommand command)
 {
-    const auto info = this->window(window, field::Style);
+    const auto info = own_style(window);
     if (!info) return false;
     Connection& x = m_conn;
     switch (command) {
     case platform::ShowCommand::Hide: {
-        // ICCCM withdrawal: unmap, and tell the window manager with a synthetic UnmapNotify,
-        // which also covers an iconic window that is unmapped already.
+        // ICCCM withdrawal: unmap it. An iconic window is unmapped already, so the window
+        // manager learns of it from a synthetic UnmapNotify; a mapped one gets none, since a
+        // second unmap notice makes some window managers take the window on again.
         xcb_unmap_window(x.c(), window);
-        xcb_unmap_notify_event_t ev;
-        std::memset(&ev, 0, sizeof ev);
-        ev.response_type = XCB_UNMAP_NOTIFY;
-        ev.event = x.root();
-        ev.window = window;
-        xcb_send_event(x.c(), 0, x.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&ev));
+        if (info->style & ws::Minimize) {
+            xcb_unmap_notify_event_t ev;
+            std::memset(&ev, 0, sizeof ev);
+            ev.response_type = XCB_UNMAP_NOTIFY;
+            ev.event = x.root();
+            ev.window = window;
+            xcb_send_event(x.c(), 0, x.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&ev));
+        }
         if (!is_hidden(window)) m_hidden.insert(m_hidden.begin(), window);
         watch(window);
         ++m_changes;
@@ -443,7 +465,7 @@ X11Desktop::Extents X11Desktop::extents(xcb_window_t window)
 
 bool X11Desktop::set_position(DesktopWindow window, const platform::Rect& rect)
 {
-    const auto info = this->window(window, field::Style);
+    const auto info = own_style(window);
     if (!info) return false;
     Connection& x = m_conn;
     // A maximized window would keep its place; it is placed as a normal window.
@@ -657,7 +679,8 @@ void X11Desktop::apply_pending_shows()
     const auto now = std::chrono::steady_clock::now();
     m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), [&](const PendingShow& p) { return p.deadline <= now; }),
                     m_pending.end());
-    if (m_pending.empty() || !m_new_windows) return;
+    const bool settling = std::any_of(m_pending.begin(), m_pending.end(), [](const PendingShow& p) { return p.window != 0; });
+    if (m_pending.empty() || (!m_new_windows && !settling)) return;
     m_new_windows = false;
     // In mapping order, so that a program's first window comes first.
     std::vector<xcb_window_t> ids = window_list(NET_CLIENT_LIST, false);
@@ -667,12 +690,46 @@ void X11Desktop::apply_pending_shows()
     }
     const std::vector<platform::WindowInfo> list = read(ids, field::Pid);
     for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->hidden) {
+            // A window manager still taking the window on can miss the unmap and show it
+            // anyway: until it has let the window go, it is hidden again.
+            const bool managed = std::any_of(list.begin(), list.end(), [&](const platform::WindowInfo& i) { return i.id == it->window; });
+            if (managed) {
+                show(it->window, platform::ShowCommand::Hide);
+                it->ready = now + ShowSettle;
+            }
+            if (!managed && now >= it->ready) it = m_pending.erase(it);
+            else ++it;
+            continue;
+        }
         auto w = std::find_if(list.begin(), list.end(), [&](const platform::WindowInfo& i) { return i.pid == it->pid; });
         if (w == list.end()) {
             ++it;
             continue;
         }
-        if (it->command != platform::ShowCommand::Normal) show(w->id, it->command);
+        // Only once the window manager has shown it: a command before that would be undone.
+        watch(w->id);
+        Reply<xcb_get_window_attributes_reply_t> a(
+            xcb_get_window_attributes_reply(m_conn.c(), xcb_get_window_attributes(m_conn.c(), w->id), nullptr));
+        if (a && a->map_state != XCB_MAP_STATE_VIEWABLE) {
+            ++it;
+            continue;
+        }
+        if (a && it->window != w->id) {
+            it->window = w->id;
+            it->ready = now + ShowSettle;
+        }
+        if (a && now < it->ready) {
+            ++it;
+            continue;
+        }
+        if (a && it->command != platform::ShowCommand::Normal) show(w->id, it->command);
+        if (a && it->command == platform::ShowCommand::Hide) {
+            it->hidden = true;
+            it->ready = now + 2 * ShowSettle;
+            ++it;
+            continue;
+        }
         it = m_pending.erase(it);
     }
 }
@@ -723,6 +780,9 @@ void X11Desktop::handle_events()
 bool X11Desktop::wait_change(int timeout_ms)
 {
     if (m_changes == m_seen) {
+        // A show command waiting for its window to settle is due within a short time.
+        for (const PendingShow& p : m_pending)
+            if (p.window != 0) timeout_ms = std::min(timeout_ms, static_cast<int>(ShowSettle.count()));
         m_conn.wait_events(timeout_ms);
         if (!m_pending.empty()) apply_pending_shows();
     } else {

@@ -49,12 +49,20 @@ private:
         int pid = 0;
         platform::ShowCommand command = platform::ShowCommand::Normal;
         std::chrono::steady_clock::time_point deadline;
+        xcb_window_t window = 0; // its window, once shown
+        std::chrono::steady_clock::time_point ready; // when the window manager is done with it
+        bool hidden = false; // a hide sent, to be seen through
     };
+    // How long a new window is left to its window manager before a show command reaches it:
+    // one that is still taking the window on would undo the command.
+    static constexpr std::chrono::milliseconds ShowSettle{150};
 
     std::vector<xcb_window_t> window_list(Atom property, bool topmost_first);
     std::vector<xcb_window_t> stacking();
     std::vector<platform::WindowInfo> read(const std::vector<xcb_window_t>& ids, unsigned fields);
     bool exists(xcb_window_t window);
+    // The window's own style bits (without WS_DISABLED, which needs every other window).
+    std::optional<platform::WindowInfo> own_style(xcb_window_t window);
     // The window manager's active window (else the focus window), as it says.
     xcb_window_t wm_active();
     bool is_hidden(xcb_window_t window) const;

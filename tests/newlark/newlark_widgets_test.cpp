@@ -363,6 +363,29 @@ TEST_F(MissingMenu, InvalidAtStartValidAfterReload)
     EXPECT_EQ(var("chosen"), "long");
 }
 
+// A close request while a menu load is under way (it shows its error box) closes the window
+// once the load is over, and is not left waiting to close the window after a later command.
+TEST_F(MissingMenu, CloseDuringALoadClosesAfterIt)
+{
+    QTimer closer;
+    closer.setInterval(0);
+    bool asked = false;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (!state->runner.menu_file().busy) return;
+        closer.stop();
+        asked = true;
+        window->close();
+        EXPECT_TRUE(window->isVisible()); // not during the load
+    });
+    closer.start();
+    window->post(0x0112, 901, 0); // Re&load Menu: the file is still missing
+    QElapsedTimer clock;
+    clock.start();
+    while (window->isVisible() && clock.elapsed() < 3000) QTest::qWait(20);
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(window->isVisible());
+}
+
 // A profile that cannot be read: defaults everywhere (C is the home directory), the menu loads.
 class UnreadableProfile : public NewLarkWidgets {
 protected:

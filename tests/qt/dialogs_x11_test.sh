@@ -52,32 +52,25 @@ answer_of() {
   cat "$out/$2"
 }
 
+# Starts the gallery's box KIND, waits for its window TITLE, presses KEY there (XTEST) and
+# checks the answer the gallery prints.
+answer_box() {
+  local kind="$1" title="$2" key="$3" expected="$4" pid win answer
+  "$gallery" "$kind" >"$out/$kind" &
+  pid=$!
+  win="$(find_window "$title")" || { kill $pid; fail "no $kind box"; }
+  focus "$win" || { kill $pid; fail "the $kind box never got the focus"; }
+  xdotool key --clearmodifiers "$key"
+  answer="$(answer_of $pid "$kind")"
+  [ "$answer" = "$expected" ] || fail "$kind box answered '$answer'"
+}
+
 # A message box: caption, then Enter presses its default button.
-"$gallery" message >"$out/message" &
-pid=$!
-win="$(find_window "Baylark message")" || { kill $pid; fail "no message box"; }
-focus "$win" || { kill $pid; fail "the message box never got the focus"; }
-xdotool key --clearmodifiers Return
-answer="$(answer_of $pid message)"
-[ "$answer" = "ANSWER message OK" ] || fail "message box answered '$answer'"
-
+answer_box message "Baylark message" Return "ANSWER message OK"
 # An OK/Cancel box answered with Escape.
-"$gallery" pause >"$out/pause" &
-pid=$!
-win="$(find_window "Pause")" || { kill $pid; fail "no pause box"; }
-focus "$win" || { kill $pid; fail "the pause box never got the focus"; }
-xdotool key Escape
-answer="$(answer_of $pid pause)"
-[ "$answer" = "ANSWER pause CANCEL" ] || fail "pause box answered '$answer'"
-
+answer_box pause "Pause" Escape "ANSWER pause CANCEL"
 # A Yes/No/Cancel box answered with the underlined letter of No, without Alt.
-"$gallery" askyesno >"$out/askyesno" &
-pid=$!
-win="$(find_window "Question")" || { kill $pid; fail "no askyesno box"; }
-focus "$win" || { kill $pid; fail "the askyesno box never got the focus"; }
-xdotool key n
-answer="$(answer_of $pid askyesno)"
-[ "$answer" = "ANSWER askyesno NO" ] || fail "askyesno box answered '$answer'"
+answer_box askyesno "Question" n "ANSWER askyesno NO"
 
 # The display box: class, title, centred on the screen, closed by a character key.
 "$gallery" display 15 >"$out/display" &

@@ -1,8 +1,8 @@
 // The desktop clipboard: Latin-1 bytes with the script, Unicode (UTF-8) with the desktop,
 // and data that is not text.
 // The core headers come before Qt's, which defines "slots" as a keyword.
-#include "tests/support/interpreter_fixture.h"
 #include "library/user_dialogs.h"
+#include "tests/qt/qt_script_fixture.h"
 
 #include "host/qt/qt_clipboard.h"
 
@@ -54,20 +54,7 @@ TEST_F(QtClipboardTest, EmptyTextAndOtherData)
     clip.close();
 }
 
-struct ClipboardScript : testing::Test {
-    platform::MemoryServices mem;
-    hostqt::QtClipboard clip;
-    platform::Services svc{mem.dialogs, mem.pump, mem.clock,       mem.environment, mem.profile, mem.input,
-                           mem.files,   mem.menu_source, mem.file_system, clip, mem.dll, mem.workdir, mem.desktop};
-    script::Interpreter in{svc};
-    bool run(std::string_view lines)
-    {
-        const std::string block = testing_support::crlf(lines);
-        script::begin_menu_command(in);
-        return script::run_lines(in, block);
-    }
-    std::string var(std::string_view name) { return script::variable_text(in, name).value_or("<undefined>"); }
-};
+using ClipboardScript = qt_testing::QtScriptFixture<qt_testing::QtService::Clipboard>;
 
 TEST_F(ClipboardScript, ClipgetClipputAndClipappendOverTheDesktopClipboard)
 {

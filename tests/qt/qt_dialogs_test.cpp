@@ -1,8 +1,8 @@
 // The Qt dialogs as the user meets them: texts, buttons, defaults, Escape, answers, sizes
 // and places, and input switched on while they wait.
 // The core headers come before Qt's, which defines "slots" as a keyword.
-#include "tests/support/interpreter_fixture.h"
 #include "library/user_dialogs.h"
+#include "tests/qt/qt_script_fixture.h"
 
 #include "host/qt/debug_dialog.h"
 #include "host/qt/display_box.h"
@@ -390,21 +390,7 @@ TEST_F(QtDialogsTest, ListDialogOkDoubleClickAndCancel)
 
 // ---- the script functions over the Qt dialogs ------------------------------------------------
 
-struct ScriptOverQt : testing::Test {
-    platform::MemoryServices mem;
-    hostqt::QtDialogs dialogs{mem.input};
-    platform::Services svc{dialogs,  mem.pump, mem.clock,       mem.environment, mem.profile, mem.input, mem.files,
-                           mem.menu_source, mem.file_system, mem.clipboard, mem.dll, mem.workdir, mem.desktop};
-    script::Interpreter in{svc};
-
-    bool run(std::string_view lines)
-    {
-        const std::string block = testing_support::crlf(lines);
-        script::begin_menu_command(in);
-        return script::run_lines(in, block);
-    }
-    std::string var(std::string_view name) { return script::variable_text(in, name).value_or("<undefined>"); }
-};
+using ScriptOverQt = qt_testing::QtScriptFixture<qt_testing::QtService::Dialogs>;
 
 TEST_F(ScriptOverQt, TextboxShowsTheFileAndReturnsTheChosenLine)
 {

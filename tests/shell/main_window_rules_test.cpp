@@ -30,6 +30,11 @@ const StartCase StartCases[] = {
     // What a NewLark opened for its child is not opened again by that child.
     {"argument the parent opened", "/home/me/x.doc", "/home/me/x.doc", "BAYLARK.BLM", nullptr},
     {"another argument than the parent's", "/home/me/y.doc", "/home/me/x.doc", "BAYLARK.BLM", "/home/me/y.doc"},
+    // One argument holding a blank comes quoted; what is opened or read is the name itself.
+    {"quoted document opened without its quotes", "\"/home/me/my letters/dear.txt\"", "", "BAYLARK.BLM",
+     "/home/me/my letters/dear.txt"},
+    {"quoted argument the parent opened", "\"/home/me/my x.doc\"", "/home/me/my x.doc", "BAYLARK.BLM", nullptr},
+    {"quoted long .BLM path", "\"/home/me/my menus/tools.blm\"", "", "/home/me/my menus/tools.blm", nullptr},
 };
 
 TEST(StartCommand, CommandLines)

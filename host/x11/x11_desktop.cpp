@@ -138,6 +138,13 @@ const std::string* X11Desktop::cached_title(xcb_window_t window) const
     return it == m_titles.end() ? nullptr : &it->second;
 }
 
+void X11Desktop::forget(xcb_window_t window)
+{
+    m_watched.erase(window);
+    m_titles.erase(window);
+    m_modal.erase(window);
+}
+
 void X11Desktop::watch(xcb_window_t window)
 {
     if (m_watched.insert(window).second)
@@ -286,8 +293,7 @@ std::vector<platform::WindowInfo> X11Desktop::read(const std::vector<xcb_window_
         if (gone) {
             // Gone in the middle of the search: not found, and no longer ours to show.
             m_hidden.erase(std::remove(m_hidden.begin(), m_hidden.end(), w), m_hidden.end());
-            m_watched.erase(w);
-            m_titles.erase(w);
+            forget(w);
             continue;
         }
         if (title_read) m_titles[w] = info.title;
@@ -323,16 +329,31 @@ std::optional<platform::WindowInfo> X11Desktop::window(DesktopWindow window, uns
     if (list.empty()) return std::nullopt;
     platform::WindowInfo info = std::move(list[0]);
     if (style) {
-        // Disabled: a modal dialog of the managed windows belongs to it.
-        std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
-        for (xcb_window_t w : ids)
-            asked.push_back({ask(x, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1),
+        // Disabled: a modal dialog of the managed windows belongs to it. The events that came
+        // before the list are handled, so what is cached of each window holds; the others are
+        // watched and read.
+        x.handle_events();
+        struct Asked {
+            xcb_window_t w;
+            xcb_get_property_cookie_t transient, state;
+        };
+        std::vector<Asked> asked;
+        for (xcb_window_t w : ids) {
+            if (auto it = m_modal.find(w); it != m_modal.end() && !is_hidden(w)) {
+                if (it->second.owner == window && it->second.modal) info.style |= ws::Disabled;
+                continue;
+            }
+            watch(w);
+            asked.push_back({w, ask(x, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1),
                              ask(x, w, x.atom(NET_WM_STATE), XCB_ATOM_ATOM, 64)});
-        bool gone = false;
-        for (auto& [transient, state] : asked) {
-            const auto t = longs_of(take(x, transient, gone));
-            const auto s = longs_of(take(x, state, gone));
-            if (!t.empty() && t[0] == window && contains(s, x.atom(NET_WM_STATE_MODAL))) info.style |= ws::Disabled;
+        }
+        for (const Asked& a : asked) {
+            bool gone = false;
+            const auto t = longs_of(take(x, a.transient, gone));
+            const auto s = longs_of(take(x, a.state, gone));
+            const ModalOf m{t.empty() ? 0 : t[0], contains(s, x.atom(NET_WM_STATE_MODAL))};
+            if (m.owner == window && m.modal) info.style |= ws::Disabled;
+            if (!gone) m_modal[a.w] = m;
         }
     }
     return info;
@@ -820,8 +841,13 @@ void X11Desktop::on_event(const xcb_generic_event_t* event)
         } else if (e->atom == x.atom(NET_WM_NAME) || e->atom == XCB_ATOM_WM_NAME) {
             m_titles.erase(e->window);
             ++m_changes;
-        } else if (e->atom == x.atom(WM_STATE) || e->atom == x.atom(NET_WM_STATE)) {
+        } else if (e->atom == x.atom(NET_WM_STATE)) {
+            m_modal.erase(e->window);
             ++m_changes;
+        } else if (e->atom == x.atom(WM_STATE)) {
+            ++m_changes;
+        } else if (e->atom == XCB_ATOM_WM_TRANSIENT_FOR) {
+            m_modal.erase(e->window);
         }
         break;
     }
@@ -832,8 +858,7 @@ void X11Desktop::on_event(const xcb_generic_event_t* event)
         const xcb_window_t w = (event->response_type & 0x7F) == XCB_CREATE_NOTIFY
                                    ? reinterpret_cast<const xcb_create_notify_event_t*>(event)->window
                                    : reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
-        m_titles.erase(w);
-        m_watched.erase(w);
+        forget(w);
         ++m_changes;
         m_new_windows = true;
         break;
@@ -845,8 +870,7 @@ void X11Desktop::on_event(const xcb_generic_event_t* event)
     case XCB_UNMAP_NOTIFY: ++m_changes; break;
     case XCB_DESTROY_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
-        m_watched.erase(e->window);
-        m_titles.erase(e->window);
+        forget(e->window);
         m_hidden.erase(std::remove(m_hidden.begin(), m_hidden.end(), e->window), m_hidden.end());
         ++m_changes;
         break;

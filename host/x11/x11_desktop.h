@@ -103,6 +103,14 @@ private:
     // Titles of watched windows as last read; a title change (PropertyNotify) or a new window
     // under that id (CreateNotify, ReparentNotify on root) drops the entry.
     std::unordered_map<xcb_window_t, std::string> m_titles;
+    // The same for the owner (WM_TRANSIENT_FOR) and whether _NET_WM_STATE holds MODAL, which
+    // say whether a window is a modal dialog of another; dropped on a change of either.
+    struct ModalOf {
+        xcb_window_t owner = 0;
+        bool modal = false;
+    };
+    std::unordered_map<xcb_window_t, ModalOf> m_modal;
+    void forget(xcb_window_t window);
     platform::DesktopWindow m_main = 0;
     std::optional<int> m_bottom; // the arrangement bottom, recorded once
     std::optional<Extents> m_frame; // the frame of a real window, once one was seen

@@ -123,9 +123,17 @@ int Connection::wait_events(int timeout_ms)
     return handle_events();
 }
 
+void Connection::request_time()
+{
+    if (m_time_requested) return;
+    xcb_change_property(m_c, XCB_PROP_MODE_APPEND, m_own, m_atoms[BAYLARK_TIMESTAMP], XCB_ATOM_STRING, 8, 0, nullptr);
+    m_time_requested = true;
+}
+
 xcb_timestamp_t Connection::server_time()
 {
-    xcb_change_property(m_c, XCB_PROP_MODE_APPEND, m_own, m_atoms[BAYLARK_TIMESTAMP], XCB_ATOM_STRING, 8, 0, nullptr);
+    request_time();
+    m_time_requested = false;
     xcb_flush(m_c);
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(TimestampWaitMs);

@@ -71,6 +71,9 @@ public:
     bool broken() const { return xcb_connection_has_error(m_c) != 0; }
 
     // A server timestamp of now (a property change on the own window, waited for).
+    // request_time() sends the change alone, so that a caller can send its other requests
+    // before it waits: server_time() then finds the notice among what has arrived.
+    void request_time();
     xcb_timestamp_t server_time();
 
     // Parts that want the events: each listener sees every event that arrives.
@@ -104,6 +107,7 @@ private:
     int m_last_listener = 0;
     std::vector<xcb_atom_t> m_supported;
     bool m_supported_read = false;
+    bool m_time_requested = false;
 };
 
 // Reply helpers: a reply is freed when its holder goes.

@@ -90,6 +90,9 @@ std::vector<xcb_window_t> X11Desktop::stacking()
 {
     std::vector<xcb_window_t> ids = window_list(NET_CLIENT_LIST_STACKING, true);
     if (ids.empty()) ids = window_list(NET_CLIENT_LIST, true);
+    // Every event the server sent before the list came with it: once they are handled, the
+    // cached titles are those of the moment the list was read.
+    m_conn.handle_events();
     if (ids.empty()) {
         // No window manager lists its clients: the mapped children of the root window.
         Reply<xcb_query_tree_reply_t> tree(
@@ -127,13 +130,28 @@ void X11Desktop::unhide(xcb_window_t window)
     xcb_map_window(m_conn.c(), window);
 }
 
+const std::string* X11Desktop::cached_title(xcb_window_t window) const
+{
+    // A window this program hid is read again each time: when it goes, nothing else tells.
+    if (is_hidden(window)) return nullptr;
+    auto it = m_titles.find(window);
+    return it == m_titles.end() ? nullptr : &it->second;
+}
+
+void X11Desktop::forget(xcb_window_t window)
+{
+    m_watched.erase(window);
+    m_titles.erase(window);
+    m_modal.erase(window);
+}
+
 void X11Desktop::watch(xcb_window_t window)
 {
     if (m_watched.insert(window).second)
         xcb_change_window_attributes(m_conn.c(), window, XCB_CW_EVENT_MASK, &ClientEvents);
 }
 
-std::vector<platform::WindowInfo> X11Desktop::read(const std::vector<xcb_window_t>& ids, unsigned fields)
+std::vector<platform::WindowInfo> X11Desktop::read(const std::vector<xcb_window_t>& ids, unsigned fields, bool use_cache)
 {
     Connection& x = m_conn;
     struct Asked {
@@ -150,7 +168,9 @@ std::vector<platform::WindowInfo> X11Desktop::read(const std::vector<xcb_window_
         const xcb_window_t w = ids[k];
         Asked& a = asked[k];
         if (style) a.attributes = xcb_get_window_attributes(x.c(), w);
-        if (fields & field::Title) {
+        if ((fields & field::Title) && !(use_cache && cached_title(w))) {
+            // Watched before it is read, so that no change after the read goes unnoticed.
+            watch(w);
             a.net_name = ask(x, w, x.atom(NET_WM_NAME), x.atom(UTF8_STRING), TitleLongs);
             a.name = ask(x, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, TitleLongs);
         }
@@ -187,13 +207,19 @@ std::vector<platform::WindowInfo> X11Desktop::read(const std::vector<xcb_window_
             gone = true;
             std::free(error);
         }
+        bool title_read = false;
         if (fields & field::Title) {
-            auto net = take(x, a.net_name, gone);
-            auto name = take(x, a.name, gone);
-            if (net) info.title = utf8_from_utf8(bytes_of(net));
-            else if (name && name->type == x.atom(UTF8_STRING)) info.title = utf8_from_utf8(bytes_of(name));
-            else if (name && name->type == x.atom(COMPOUND_TEXT)) info.title = utf8_from_compound_text(bytes_of(name));
-            else if (name) info.title = utf8_from_latin1(bytes_of(name));
+            if (const std::string* cached = use_cache ? cached_title(w) : nullptr) {
+                info.title = *cached;
+            } else {
+                auto net = take(x, a.net_name, gone);
+                auto name = take(x, a.name, gone);
+                if (net) info.title = utf8_from_utf8(bytes_of(net));
+                else if (name && name->type == x.atom(UTF8_STRING)) info.title = utf8_from_utf8(bytes_of(name));
+                else if (name && name->type == x.atom(COMPOUND_TEXT)) info.title = utf8_from_compound_text(bytes_of(name));
+                else if (name) info.title = utf8_from_latin1(bytes_of(name));
+                title_read = true;
+            }
         }
         if (fields & field::Class) {
             const std::string_view both = bytes_of(take(x, a.klass, gone));
@@ -267,10 +293,10 @@ std::vector<platform::WindowInfo> X11Desktop::read(const std::vector<xcb_window_
         if (gone) {
             // Gone in the middle of the search: not found, and no longer ours to show.
             m_hidden.erase(std::remove(m_hidden.begin(), m_hidden.end(), w), m_hidden.end());
-            m_watched.erase(w);
+            forget(w);
             continue;
         }
-        if (fields & field::Title) watch(w); // so that a title change or its end is noticed
+        if (title_read) m_titles[w] = info.title;
         out.push_back(std::move(info));
     }
     for (platform::WindowInfo& info : out)
@@ -281,28 +307,53 @@ std::vector<platform::WindowInfo> X11Desktop::read(const std::vector<xcb_window_
 std::vector<platform::WindowInfo> X11Desktop::windows(unsigned fields)
 {
     handle_events();
-    return read(stacking(), fields);
+    // The list is read first and the events that came before it handled, so cached titles hold.
+    return read(stacking(), fields, true);
 }
 
 std::optional<platform::WindowInfo> X11Desktop::window(DesktopWindow window, unsigned fields)
 {
     if (window == 0) return std::nullopt;
+    Connection& x = m_conn;
+    // The managed windows (for WS_DISABLED) are asked for together with the window's own fields.
+    const bool style = fields & field::Style;
+    const xcb_get_property_cookie_t asked_list =
+        style ? ask(x, x.root(), x.atom(NET_CLIENT_LIST), XCB_ATOM_WINDOW, ListLongs) : xcb_get_property_cookie_t{};
     std::vector<platform::WindowInfo> list = read({static_cast<xcb_window_t>(window)}, fields);
+    std::vector<xcb_window_t> ids;
+    if (style) {
+        bool gone = false;
+        const std::vector<std::uint32_t> longs = longs_of(take(x, asked_list, gone));
+        ids.assign(longs.begin(), longs.end());
+    }
     if (list.empty()) return std::nullopt;
     platform::WindowInfo info = std::move(list[0]);
-    if (fields & field::Style) {
-        // Disabled: a modal dialog of the managed windows belongs to it.
-        Connection& x = m_conn;
-        const std::vector<xcb_window_t> ids = window_list(NET_CLIENT_LIST, false);
-        std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
-        for (xcb_window_t w : ids)
-            asked.push_back({ask(x, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1),
+    if (style) {
+        // Disabled: a modal dialog of the managed windows belongs to it. The events that came
+        // before the list are handled, so what is cached of each window holds; the others are
+        // watched and read.
+        x.handle_events();
+        struct Asked {
+            xcb_window_t w;
+            xcb_get_property_cookie_t transient, state;
+        };
+        std::vector<Asked> asked;
+        for (xcb_window_t w : ids) {
+            if (auto it = m_modal.find(w); it != m_modal.end() && !is_hidden(w)) {
+                if (it->second.owner == window && it->second.modal) info.style |= ws::Disabled;
+                continue;
+            }
+            watch(w);
+            asked.push_back({w, ask(x, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1),
                              ask(x, w, x.atom(NET_WM_STATE), XCB_ATOM_ATOM, 64)});
-        bool gone = false;
-        for (auto& [transient, state] : asked) {
-            const auto t = longs_of(take(x, transient, gone));
-            const auto s = longs_of(take(x, state, gone));
-            if (!t.empty() && t[0] == window && contains(s, x.atom(NET_WM_STATE_MODAL))) info.style |= ws::Disabled;
+        }
+        for (const Asked& a : asked) {
+            bool gone = false;
+            const auto t = longs_of(take(x, a.transient, gone));
+            const auto s = longs_of(take(x, a.state, gone));
+            const ModalOf m{t.empty() ? 0 : t[0], contains(s, x.atom(NET_WM_STATE_MODAL))};
+            if (m.owner == window && m.modal) info.style |= ws::Disabled;
+            if (!gone) m_modal[a.w] = m;
         }
     }
     return info;
@@ -465,13 +516,20 @@ X11Desktop::Extents X11Desktop::extents(xcb_window_t window)
 
 bool X11Desktop::set_position(DesktopWindow window, const platform::Rect& rect)
 {
-    const auto info = own_style(window);
-    if (!info) return false;
+    if (window == 0) return false;
     Connection& x = m_conn;
+    // The frame and the monitor are asked for with the style: one round trip for all.
+    const xcb_get_property_cookie_t asked_extents = ask(x, window, x.atom(NET_FRAME_EXTENTS), XCB_ATOM_CARDINAL, 4);
+    const MonitorAsked asked_monitor = ask_monitor();
+    const auto info = own_style(window);
+    bool gone = false;
+    const auto extent_longs = longs_of(take(x, asked_extents, gone));
+    const Monitor mon = take_monitor(asked_monitor);
+    if (!info) return false;
     // A maximized window would keep its place; it is placed as a normal window.
     if (info->style & ws::Maximize) set_maximized(window, false);
-    const Extents e = extents(window);
-    const Monitor mon = monitor();
+    Extents e;
+    if (extent_longs.size() == 4) e = Extents{int(extent_longs[0]), int(extent_longs[1]), int(extent_longs[2]), int(extent_longs[3])};
     const int left = rect.left + mon.x, top = rect.top + mon.y;
     const int width = std::max(1, rect.width() - e.left - e.right);
     const int height = std::max(1, rect.height() - e.top - e.bottom);
@@ -512,22 +570,37 @@ bool X11Desktop::set_title(DesktopWindow window, std::string_view title)
 
 bool X11Desktop::activate(DesktopWindow window)
 {
-    if (!exists(window)) return false;
+    if (window == 0) return false;
     Connection& x = m_conn;
-    if (is_hidden(window)) unhide(window);
+    // Everything the activation depends on is asked for at once, the server time included,
+    // and the answers are taken afterwards: one round trip.
+    x.request_time();
+    const xcb_get_window_attributes_cookie_t asked_exists = xcb_get_window_attributes(x.c(), window);
+    const xcb_get_property_cookie_t asked_desk = ask(x, window, x.atom(NET_WM_DESKTOP), XCB_ATOM_CARDINAL, 1);
+    const xcb_get_property_cookie_t asked_current = ask(x, x.root(), x.atom(NET_CURRENT_DESKTOP), XCB_ATOM_CARDINAL, 1);
+    const xcb_get_property_cookie_t asked_hints = ask(x, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 9);
+    const xcb_get_property_cookie_t asked_protocols = ask(x, window, x.atom(WM_PROTOCOLS), XCB_ATOM_ATOM, 32);
+    const xcb_get_property_cookie_t asked_active = ask(x, x.root(), x.atom(NET_ACTIVE_WINDOW), XCB_ATOM_WINDOW, 1);
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_get_window_attributes_reply_t> exists(xcb_get_window_attributes_reply(x.c(), asked_exists, &error));
+    std::free(error);
+    bool gone = false;
+    auto first_of = [](const std::vector<std::uint32_t>& v, std::uint32_t fallback) { return v.empty() ? fallback : v[0]; };
+    const std::uint32_t desk = first_of(longs_of(take(x, asked_desk, gone)), AllDesktops);
+    const std::uint32_t current = first_of(longs_of(take(x, asked_current, gone)), AllDesktops);
+    const auto hints = longs_of(take(x, asked_hints, gone));
+    const auto protocols = longs_of(take(x, asked_protocols, gone));
+    auto active = take(x, asked_active, gone);
     const xcb_timestamp_t now = x.server_time();
+    if (!exists) return false;
+    if (is_hidden(window)) unhide(window);
     // A window on another desktop: go there first, as a pager does.
-    const std::uint32_t desk = cardinal(window, NET_WM_DESKTOP, AllDesktops);
-    const std::uint32_t current = cardinal(x.root(), NET_CURRENT_DESKTOP, AllDesktops);
     if (desk != AllDesktops && current != AllDesktops && desk != current)
         send_to_root(x.root(), NET_CURRENT_DESKTOP, desk, now);
     // ICCCM focus models: the input hint and WM_TAKE_FOCUS say whether it takes the focus.
-    bool gone = false;
-    const auto hints = longs_of(take(x, ask(x, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 9), gone));
     const bool input = hints.size() < 2 || !(hints[0] & 1) || hints[1] != 0;
-    const auto protocols = longs_of(take(x, ask(x, window, x.atom(WM_PROTOCOLS), XCB_ATOM_ATOM, 32), gone));
     const bool take_focus = contains(protocols, x.atom(WM_TAKE_FOCUS));
-    const xcb_window_t before = wm_active();
+    const xcb_window_t before = active ? first_of(longs_of(active), 0) : wm_focus();
     m_unfocusable_active = 0;
     if (!input && !take_focus) m_unfocusable_active = window;
     if (x.supported(NET_ACTIVE_WINDOW)) {
@@ -583,18 +656,39 @@ xcb_window_t X11Desktop::wm_active()
         const auto v = longs_of(r);
         return v.empty() ? 0 : v[0];
     }
+    return wm_focus();
+}
+
+xcb_window_t X11Desktop::wm_focus()
+{
     // Without a window manager: the window holding the focus, if it is a top-level window.
+    Connection& x = m_conn;
     Reply<xcb_get_input_focus_reply_t> f(xcb_get_input_focus_reply(x.c(), xcb_get_input_focus(x.c()), nullptr));
     if (!f || f->focus == XCB_NONE || f->focus == XCB_INPUT_FOCUS_POINTER_ROOT || f->focus == x.root()) return 0;
     return f->focus;
 }
 
-X11Desktop::Monitor X11Desktop::monitor()
+X11Desktop::MonitorAsked X11Desktop::ask_monitor()
+{
+    Connection& x = m_conn;
+    MonitorAsked a;
+    a.monitors = xcb_randr_get_monitors(x.c(), x.root(), 1);
+    a.main = m_main;
+    if (a.main != 0) {
+        a.geometry = xcb_get_geometry(x.c(), a.main);
+        a.origin = xcb_translate_coordinates(x.c(), a.main, x.root(), 0, 0);
+    }
+    return a;
+}
+
+X11Desktop::Monitor X11Desktop::take_monitor(const MonitorAsked& a)
 {
     Connection& x = m_conn;
     Monitor whole{0, 0, x.screen()->width_in_pixels, x.screen()->height_in_pixels};
-    Reply<xcb_randr_get_monitors_reply_t> r(
-        xcb_randr_get_monitors_reply(x.c(), xcb_randr_get_monitors(x.c(), x.root(), 1), nullptr));
+    Reply<xcb_randr_get_monitors_reply_t> r(xcb_randr_get_monitors_reply(x.c(), a.monitors, nullptr));
+    // The main window's place, asked for together with the monitors.
+    Reply<xcb_get_geometry_reply_t> g(a.main ? xcb_get_geometry_reply(x.c(), a.geometry, nullptr) : nullptr);
+    Reply<xcb_translate_coordinates_reply_t> o(a.main ? xcb_translate_coordinates_reply(x.c(), a.origin, nullptr) : nullptr);
     if (!r) return whole;
     std::vector<Monitor> monitors;
     int primary = -1;
@@ -603,19 +697,16 @@ X11Desktop::Monitor X11Desktop::monitor()
         monitors.push_back(Monitor{it.data->x, it.data->y, it.data->width, it.data->height});
     }
     if (monitors.empty()) return whole;
-    if (m_main != 0) {
+    if (g && o) {
         // The monitor that holds the centre of NewLark's main window.
-        Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(x.c(), xcb_get_geometry(x.c(), m_main), nullptr));
-        Reply<xcb_translate_coordinates_reply_t> o(xcb_translate_coordinates_reply(
-            x.c(), xcb_translate_coordinates(x.c(), m_main, x.root(), 0, 0), nullptr));
-        if (g && o) {
-            const int cx = o->dst_x + g->width / 2, cy = o->dst_y + g->height / 2;
-            for (const Monitor& m : monitors)
-                if (cx >= m.x && cx < m.x + m.width && cy >= m.y && cy < m.y + m.height) return m;
-        }
+        const int cx = o->dst_x + g->width / 2, cy = o->dst_y + g->height / 2;
+        for (const Monitor& m : monitors)
+            if (cx >= m.x && cx < m.x + m.width && cy >= m.y && cy < m.y + m.height) return m;
     }
     return monitors[static_cast<std::size_t>(primary >= 0 ? primary : 0)];
 }
+
+X11Desktop::Monitor X11Desktop::monitor() { return take_monitor(ask_monitor()); }
 
 platform::ScreenMetrics X11Desktop::metrics()
 {
@@ -747,22 +838,39 @@ void X11Desktop::on_event(const xcb_generic_event_t* event)
             } else if (e->atom == x.atom(NET_ACTIVE_WINDOW)) {
                 ++m_changes;
             }
-        } else if (e->atom == x.atom(NET_WM_NAME) || e->atom == XCB_ATOM_WM_NAME || e->atom == x.atom(WM_STATE) ||
-                   e->atom == x.atom(NET_WM_STATE)) {
+        } else if (e->atom == x.atom(NET_WM_NAME) || e->atom == XCB_ATOM_WM_NAME) {
+            m_titles.erase(e->window);
             ++m_changes;
+        } else if (e->atom == x.atom(NET_WM_STATE)) {
+            m_modal.erase(e->window);
+            ++m_changes;
+        } else if (e->atom == x.atom(WM_STATE)) {
+            ++m_changes;
+        } else if (e->atom == XCB_ATOM_WM_TRANSIENT_FOR) {
+            m_modal.erase(e->window);
         }
         break;
     }
-    case XCB_MAP_NOTIFY:
     case XCB_CREATE_NOTIFY:
-    case XCB_REPARENT_NOTIFY:
+    case XCB_REPARENT_NOTIFY: {
+        // A window id can come back for a new window of another program: what was known
+        // of the old one (the title, the events selected on it) no longer holds.
+        const xcb_window_t w = (event->response_type & 0x7F) == XCB_CREATE_NOTIFY
+                                   ? reinterpret_cast<const xcb_create_notify_event_t*>(event)->window
+                                   : reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
+        forget(w);
+        ++m_changes;
+        m_new_windows = true;
+        break;
+    }
+    case XCB_MAP_NOTIFY:
         ++m_changes;
         m_new_windows = true;
         break;
     case XCB_UNMAP_NOTIFY: ++m_changes; break;
     case XCB_DESTROY_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
-        m_watched.erase(e->window);
+        forget(e->window);
         m_hidden.erase(std::remove(m_hidden.begin(), m_hidden.end(), e->window), m_hidden.end());
         ++m_changes;
         break;

@@ -5,9 +5,13 @@
 #include "host/x11/x11_connection.h"
 #include "platform/desktop.h"
 
+#include <xcb/randr.h>
+
 #include <chrono>
 #include <optional>
 #include <set>
+#include <string>
+#include <unordered_map>
 
 namespace host::x11 {
 
@@ -59,7 +63,8 @@ private:
 
     std::vector<xcb_window_t> window_list(Atom property, bool topmost_first);
     std::vector<xcb_window_t> stacking();
-    std::vector<platform::WindowInfo> read(const std::vector<xcb_window_t>& ids, unsigned fields);
+    // use_cache: titles may come from the cache (the events before ids were read are handled).
+    std::vector<platform::WindowInfo> read(const std::vector<xcb_window_t>& ids, unsigned fields, bool use_cache = false);
     bool exists(xcb_window_t window);
     // The window's own style bits (without WS_DISABLED, which needs every other window).
     std::optional<platform::WindowInfo> own_style(xcb_window_t window);
@@ -68,8 +73,20 @@ private:
     bool is_hidden(xcb_window_t window) const;
     void unhide(xcb_window_t window);
     void watch(xcb_window_t window);
+    const std::string* cached_title(xcb_window_t window) const;
     Extents extents(xcb_window_t window);
+    // The monitor requests, sent so that their answers can be taken after other requests.
+    struct MonitorAsked {
+        xcb_randr_get_monitors_cookie_t monitors{};
+        xcb_window_t main = 0;
+        xcb_get_geometry_cookie_t geometry{};
+        xcb_translate_coordinates_cookie_t origin{};
+    };
+    MonitorAsked ask_monitor();
+    Monitor take_monitor(const MonitorAsked& asked);
     Monitor monitor();
+    // The focus window when no window manager names an active window.
+    xcb_window_t wm_focus();
     std::uint32_t cardinal(xcb_window_t window, Atom property, std::uint32_t fallback);
     void send_to_root(xcb_window_t window, Atom type, std::uint32_t d0, std::uint32_t d1 = 0, std::uint32_t d2 = 0,
                       std::uint32_t d3 = 0, std::uint32_t d4 = 0);
@@ -83,6 +100,17 @@ private:
     int m_listener = 0;
     std::vector<xcb_window_t> m_hidden; // hidden by this program, most recently hidden first
     std::set<xcb_window_t> m_watched;
+    // Titles of watched windows as last read; a title change (PropertyNotify) or a new window
+    // under that id (CreateNotify, ReparentNotify on root) drops the entry.
+    std::unordered_map<xcb_window_t, std::string> m_titles;
+    // The same for the owner (WM_TRANSIENT_FOR) and whether _NET_WM_STATE holds MODAL, which
+    // say whether a window is a modal dialog of another; dropped on a change of either.
+    struct ModalOf {
+        xcb_window_t owner = 0;
+        bool modal = false;
+    };
+    std::unordered_map<xcb_window_t, ModalOf> m_modal;
+    void forget(xcb_window_t window);
     platform::DesktopWindow m_main = 0;
     std::optional<int> m_bottom; // the arrangement bottom, recorded once
     std::optional<Extents> m_frame; // the frame of a real window, once one was seen

@@ -22,7 +22,10 @@ constexpr std::uint32_t NetWmStateRemove = 0, NetWmStateAdd = 1;
 constexpr std::uint32_t SizeHintMin = 16, SizeHintMax = 32;
 constexpr std::uint32_t AllDesktops = 0xFFFFFFFF;
 
-const std::uint32_t RootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+// StructureNotify on root: the server sends a ConfigureNotify of root on every change of the
+// screen or of its monitors, which tells the cached monitor layout is stale.
+const std::uint32_t RootEvents =
+    XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 // Only property changes: a window manager can take an unmapped window on again when another
 // client selects its structure events (openbox does), and the client list tells of ends anyway.
 const std::uint32_t ClientEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -70,6 +73,13 @@ bool contains(const std::vector<std::uint32_t>& list, std::uint32_t v)
 X11Desktop::X11Desktop(Connection& connection) : m_conn(connection)
 {
     xcb_change_window_attributes(m_conn.c(), m_conn.root(), XCB_CW_EVENT_MASK, &RootEvents);
+    if (const xcb_query_extension_reply_t* randr = xcb_get_extension_data(m_conn.c(), &xcb_randr_id);
+        randr && randr->present) {
+        m_randr_events = randr->first_event;
+        xcb_randr_select_input(m_conn.c(), m_conn.root(),
+                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                   XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+    }
     xcb_flush(m_conn.c());
     m_listener = m_conn.listen([this](const xcb_generic_event_t* e) { on_event(e); });
 }
@@ -672,7 +682,9 @@ X11Desktop::MonitorAsked X11Desktop::ask_monitor()
 {
     Connection& x = m_conn;
     MonitorAsked a;
-    a.monitors = xcb_randr_get_monitors(x.c(), x.root(), 1);
+    if (m_monitors) x.handle_events(); // a change that has arrived drops the cached list
+    a.asked = !m_monitors;
+    if (a.asked) a.monitors = xcb_randr_get_monitors(x.c(), x.root(), 1);
     a.main = m_main;
     if (a.main != 0) {
         a.geometry = xcb_get_geometry(x.c(), a.main);
@@ -684,18 +696,31 @@ X11Desktop::MonitorAsked X11Desktop::ask_monitor()
 X11Desktop::Monitor X11Desktop::take_monitor(const MonitorAsked& a)
 {
     Connection& x = m_conn;
+    if (a.asked) {
+        Reply<xcb_randr_get_monitors_reply_t> r(xcb_randr_get_monitors_reply(x.c(), a.monitors, nullptr));
+        std::vector<Monitor> list;
+        int primary = -1;
+        if (r)
+            for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
+                if (it.data->primary && primary < 0) primary = static_cast<int>(list.size());
+                list.push_back(Monitor{it.data->x, it.data->y, it.data->width, it.data->height});
+            }
+        m_primary = primary >= 0 ? primary : 0;
+        // Kept only while RandR can tell of a change.
+        if (m_randr_events >= 0) m_monitors = list;
+        else m_monitors.reset();
+        return pick_monitor(a, list);
+    }
+    return pick_monitor(a, *m_monitors);
+}
+
+X11Desktop::Monitor X11Desktop::pick_monitor(const MonitorAsked& a, const std::vector<Monitor>& monitors)
+{
+    Connection& x = m_conn;
     Monitor whole{0, 0, x.screen()->width_in_pixels, x.screen()->height_in_pixels};
-    Reply<xcb_randr_get_monitors_reply_t> r(xcb_randr_get_monitors_reply(x.c(), a.monitors, nullptr));
     // The main window's place, asked for together with the monitors.
     Reply<xcb_get_geometry_reply_t> g(a.main ? xcb_get_geometry_reply(x.c(), a.geometry, nullptr) : nullptr);
     Reply<xcb_translate_coordinates_reply_t> o(a.main ? xcb_translate_coordinates_reply(x.c(), a.origin, nullptr) : nullptr);
-    if (!r) return whole;
-    std::vector<Monitor> monitors;
-    int primary = -1;
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
-        if (it.data->primary && primary < 0) primary = static_cast<int>(monitors.size());
-        monitors.push_back(Monitor{it.data->x, it.data->y, it.data->width, it.data->height});
-    }
     if (monitors.empty()) return whole;
     if (g && o) {
         // The monitor that holds the centre of NewLark's main window.
@@ -703,7 +728,7 @@ X11Desktop::Monitor X11Desktop::take_monitor(const MonitorAsked& a)
         for (const Monitor& m : monitors)
             if (cx >= m.x && cx < m.x + m.width && cy >= m.y && cy < m.y + m.height) return m;
     }
-    return monitors[static_cast<std::size_t>(primary >= 0 ? primary : 0)];
+    return monitors[static_cast<std::size_t>(m_primary < static_cast<int>(monitors.size()) ? m_primary : 0)];
 }
 
 X11Desktop::Monitor X11Desktop::monitor() { return take_monitor(ask_monitor()); }
@@ -863,6 +888,9 @@ void X11Desktop::on_event(const xcb_generic_event_t* event)
         m_new_windows = true;
         break;
     }
+    case XCB_CONFIGURE_NOTIFY:
+        if (reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window == x.root()) m_monitors.reset();
+        break;
     case XCB_MAP_NOTIFY:
         ++m_changes;
         m_new_windows = true;
@@ -875,7 +903,12 @@ void X11Desktop::on_event(const xcb_generic_event_t* event)
         ++m_changes;
         break;
     }
-    default: break;
+    default:
+        // Any RandR notice (screen, CRTC or output change) can change the monitors.
+        if (m_randr_events >= 0 && (event->response_type & 0x7F) >= m_randr_events &&
+            (event->response_type & 0x7F) < m_randr_events + XCB_RANDR_NOTIFY + 1)
+            m_monitors.reset();
+        break;
     }
 }
 

@@ -77,6 +77,7 @@ private:
     Extents extents(xcb_window_t window);
     // The monitor requests, sent so that their answers can be taken after other requests.
     struct MonitorAsked {
+        bool asked = false; // the monitor list was not known
         xcb_randr_get_monitors_cookie_t monitors{};
         xcb_window_t main = 0;
         xcb_get_geometry_cookie_t geometry{};
@@ -84,6 +85,7 @@ private:
     };
     MonitorAsked ask_monitor();
     Monitor take_monitor(const MonitorAsked& asked);
+    Monitor pick_monitor(const MonitorAsked& asked, const std::vector<Monitor>& monitors);
     Monitor monitor();
     // The focus window when no window manager names an active window.
     xcb_window_t wm_focus();
@@ -111,6 +113,11 @@ private:
     };
     std::unordered_map<xcb_window_t, ModalOf> m_modal;
     void forget(xcb_window_t window);
+    // The RandR monitors and the index of the primary one (else 0), as last read; a ConfigureNotify
+    // of the root window (sent for every monitor or screen change) or a RandR notify drops it.
+    std::optional<std::vector<Monitor>> m_monitors;
+    int m_primary = 0;
+    int m_randr_events = -1; // the first RandR event code, -1 without RandR
     platform::DesktopWindow m_main = 0;
     std::optional<int> m_bottom; // the arrangement bottom, recorded once
     std::optional<Extents> m_frame; // the frame of a real window, once one was seen

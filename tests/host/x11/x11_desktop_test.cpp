@@ -359,6 +359,37 @@ TEST_F(OnX, WintitleSetsBothTitleProperties)
     EXPECT_EQ(s_probe.text(clock, "WM_NAME"), "xclock");
 }
 
+TEST_F(OnX, TitlesAndMonitorsKeptBetweenCallsFollowTheirChanges)
+{
+    const xcb_window_t own = s_probe.make("Own renamed one", XCB_ATOM_STRING, 80, 60);
+    ASSERT_TRUE(eventually([&] { return s_probe.managed(own); }));
+    auto sync = [] { free(xcb_get_input_focus_reply(s_probe.c, xcb_get_input_focus(s_probe.c), nullptr)); };
+    // Another program renames the window between two searches, by either title property.
+    const struct {
+        const char* property;
+        const char* type;
+        std::string title;
+    } renames[] = {{"WM_NAME", "STRING", "Own renamed two"}, {"_NET_WM_NAME", "UTF8_STRING", "Own renamed \xC3\xBC"}};
+    std::string before = "Own renamed one";
+    for (const auto& r : renames) {
+        EXPECT_EQ(library::find_window(desktop, before), own) << before;
+        xcb_change_property(s_probe.c, XCB_PROP_MODE_REPLACE, own, s_probe.atom(r.property), s_probe.atom(r.type), 8,
+                            static_cast<std::uint32_t>(r.title.size()), r.title.data());
+        sync();
+        EXPECT_EQ(library::find_window(desktop, r.title), own) << r.title;
+        EXPECT_EQ(library::find_window(desktop, before), 0u) << before;
+        before = r.title;
+    }
+    xcb_destroy_window(s_probe.c, own);
+    xcb_flush(s_probe.c);
+    // The monitor layout changes between two calls.
+    EXPECT_EQ(desktop.metrics().width, 1024);
+    ASSERT_EQ(std::system("xrandr --setmonitor BaylarkLeft 512/135x768/203+0+0 screen >/dev/null 2>&1"), 0);
+    EXPECT_EQ(desktop.metrics().width, 512);
+    ASSERT_EQ(std::system("xrandr --delmonitor BaylarkLeft >/dev/null 2>&1"), 0);
+    EXPECT_EQ(desktop.metrics().width, 1024);
+}
+
 TEST_F(OnX, OddTitlesAreReadAsUtf8)
 {
     const std::string ctext = "Own ct \x1B-A\xE9t\xE9"; // COMPOUND_TEXT with a Latin-1 segment

@@ -1,4 +1,5 @@
 #include "host/host_drives.h"
+#include "host/host_names.h"
 
 #include "platform/profile.h"
 
@@ -60,21 +61,10 @@ struct Mount {
     std::string type;
 };
 
-// The whole mount table, read with plain reads (a proc file has no size to ask for).
+// The whole mount table.
 std::string read_mount_table()
 {
-    std::string text;
-    const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return text;
+    return read_and_close(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
 }
 
 // One line of the mount table: "id parent major:minor root point options [optional...] -

@@ -43,4 +43,19 @@ int open_regular_file(const std::string& path)
     return fd;
 }
 
+std::string read_and_close(int fd)
+{
+    std::string text;
+    if (fd < 0) return text;
+    char buffer[1 << 14];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
 } // namespace host

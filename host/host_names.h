@@ -17,4 +17,8 @@ std::optional<std::string> find_in_host_dir(const std::string& dir, std::string_
 // a file that is not regular).
 int open_regular_file(const std::string& path);
 
+// Everything still to be read from the descriptor, read in plain steps (a proc file has no
+// size to ask for); the descriptor is closed. Empty for -1.
+std::string read_and_close(int fd);
+
 } // namespace host

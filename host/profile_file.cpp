@@ -29,18 +29,7 @@ constexpr auto LockWait = std::chrono::seconds(5);
 // The profile's text; only a regular file is read, and a named pipe never blocks the open.
 std::string read_all(const std::string& path)
 {
-    std::string text;
-    const int fd = open_regular_file(path);
-    if (fd < 0) return text;
-    char buffer[1 << 14];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return text;
+    return read_and_close(open_regular_file(path));
 }
 
 void make_parent_dirs(const std::string& path)

@@ -394,6 +394,19 @@ std::uint32_t X11Desktop::cardinal(xcb_window_t window, Atom property, std::uint
     return v.empty() ? fallback : v[0];
 }
 
+void X11Desktop::send_protocol(xcb_window_t window, Atom protocol, std::uint32_t time)
+{
+    xcb_client_message_event_t ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = window;
+    ev.type = m_conn.atom(WM_PROTOCOLS);
+    ev.data.data32[0] = m_conn.atom(protocol);
+    ev.data.data32[1] = time;
+    xcb_send_event(m_conn.c(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+}
+
 void X11Desktop::send_to_root(xcb_window_t window, Atom type, std::uint32_t d0, std::uint32_t d1, std::uint32_t d2,
                               std::uint32_t d3, std::uint32_t d4)
 {
@@ -446,15 +459,7 @@ bool X11Desktop::post_syscommand(DesktopWindow window, platform::SysCommand comm
             bool gone = false;
             const auto protocols = longs_of(take(x, ask(x, window, x.atom(WM_PROTOCOLS), XCB_ATOM_ATOM, 32), gone));
             if (contains(protocols, x.atom(WM_DELETE_WINDOW))) {
-                xcb_client_message_event_t ev;
-                std::memset(&ev, 0, sizeof ev);
-                ev.response_type = XCB_CLIENT_MESSAGE;
-                ev.format = 32;
-                ev.window = window;
-                ev.type = x.atom(WM_PROTOCOLS);
-                ev.data.data32[0] = x.atom(WM_DELETE_WINDOW);
-                ev.data.data32[1] = x.server_time();
-                xcb_send_event(x.c(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+                send_protocol(window, WM_DELETE_WINDOW, x.server_time());
             }
         }
         break;
@@ -630,15 +635,7 @@ bool X11Desktop::activate(DesktopWindow window)
         xcb_configure_window(x.c(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
         if (input) xcb_set_input_focus(x.c(), XCB_INPUT_FOCUS_POINTER_ROOT, window, now);
         if (take_focus) {
-            xcb_client_message_event_t ev;
-            std::memset(&ev, 0, sizeof ev);
-            ev.response_type = XCB_CLIENT_MESSAGE;
-            ev.format = 32;
-            ev.window = window;
-            ev.type = x.atom(WM_PROTOCOLS);
-            ev.data.data32[0] = x.atom(WM_TAKE_FOCUS);
-            ev.data.data32[1] = now;
-            xcb_send_event(x.c(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+            send_protocol(window, WM_TAKE_FOCUS, now);
         }
     }
     xcb_flush(x.c());

@@ -90,6 +90,8 @@ private:
     // The focus window when no window manager names an active window.
     xcb_window_t wm_focus();
     std::uint32_t cardinal(xcb_window_t window, Atom property, std::uint32_t fallback);
+    // A WM_PROTOCOLS message (WM_DELETE_WINDOW, WM_TAKE_FOCUS) sent to the window itself.
+    void send_protocol(xcb_window_t window, Atom protocol, std::uint32_t time);
     void send_to_root(xcb_window_t window, Atom type, std::uint32_t d0, std::uint32_t d1 = 0, std::uint32_t d2 = 0,
                       std::uint32_t d3 = 0, std::uint32_t d4 = 0);
     void set_maximized(xcb_window_t window, bool on);

@@ -1,5 +1,6 @@
 // File list painting: one full paint and one cell update, for listings of growing size. Both
 // should cost the same whatever the listing's size: only visible cells are walked.
+#include "bench/bench_listing.h"
 #include "browser/file_list.h"
 #include "platform/memory_file_system.h"
 
@@ -32,16 +33,7 @@ struct ListSetup {
 
     ListSetup(std::size_t entries, browser::DisplayType type)
     {
-        listing.display_type = type;
-        listing.allocated = true;
-        for (std::size_t n = 0; n < entries; ++n) {
-            char name[32];
-            std::snprintf(name, sizeof name, "F%07zu.TXT", n);
-            listing.records.push_back(browser::FileRecord{0, 0x6000, 0x1421, n * 17, name, 0});
-            listing.index.push_back(static_cast<std::uint32_t>(n));
-        }
-        listing.longest_name = 12;
-        listing.column_width = type == browser::DisplayType::Short ? 12 : browser::LongColumnWidth;
+        bench_support::fill_listing(listing, entries, type);
         listing.records[0].marked = 1;
         // A 1280 x 900 list window.
         list.resize(1280, 900, 16);

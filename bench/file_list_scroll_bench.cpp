@@ -1,6 +1,7 @@
 // Scrolling the file list through 100,000 entries as NewLark draws it: each step moves one
 // column (the scroll bar's arrow), and the whole list is repainted through the QPainter canvas
 // into an image of a 1280 x 900 window, in the SHORT and the LONG display.
+#include "bench/bench_listing.h"
 #include "browser/file_list.h"
 #include "host/qt/qt_canvas.h"
 #include "platform/memory_file_system.h"
@@ -30,16 +31,7 @@ struct ScrollSetup {
         const QFontMetrics fm(font);
         metrics = {fm.horizontalAdvance(QLatin1Char('0')), fm.height(), fm.leading()};
         list = std::make_unique<browser::FileList>(listing, fs, launcher, metrics, intl);
-        listing.display_type = type;
-        listing.allocated = true;
-        for (std::size_t n = 0; n < entries; ++n) {
-            char name[32];
-            std::snprintf(name, sizeof name, "F%07zu.TXT", n);
-            listing.records.push_back(browser::FileRecord{0, 0x6000, 0x1421, n * 17, name, 0});
-            listing.index.push_back(static_cast<std::uint32_t>(n));
-        }
-        listing.longest_name = 12;
-        listing.column_width = type == browser::DisplayType::Short ? 12 : browser::LongColumnWidth;
+        bench_support::fill_listing(listing, entries, type);
         list->resize(1280, 900, 16);
         list->invalidations().take();
     }

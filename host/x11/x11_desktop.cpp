@@ -394,36 +394,36 @@ std::uint32_t X11Desktop::cardinal(xcb_window_t window, Atom property, std::uint
     return v.empty() ? fallback : v[0];
 }
 
-void X11Desktop::send_protocol(xcb_window_t window, Atom protocol, std::uint32_t time)
+namespace {
+
+// A 32-bit client message about WINDOW of TYPE, sent to DESTINATION with the event mask.
+void send_client_message(xcb_connection_t* c, xcb_window_t destination, std::uint32_t mask, xcb_window_t window,
+                         xcb_atom_t type, const std::uint32_t (&data)[5])
 {
     xcb_client_message_event_t ev;
     std::memset(&ev, 0, sizeof ev);
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
     ev.window = window;
-    ev.type = m_conn.atom(WM_PROTOCOLS);
-    ev.data.data32[0] = m_conn.atom(protocol);
-    ev.data.data32[1] = time;
-    xcb_send_event(m_conn.c(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+    ev.type = type;
+    std::memcpy(ev.data.data32, data, sizeof data);
+    xcb_send_event(c, 0, destination, mask, reinterpret_cast<const char*>(&ev));
+}
+
+} // namespace
+
+void X11Desktop::send_protocol(xcb_window_t window, Atom protocol, std::uint32_t time)
+{
+    send_client_message(m_conn.c(), window, XCB_EVENT_MASK_NO_EVENT, window, m_conn.atom(WM_PROTOCOLS),
+                        {m_conn.atom(protocol), time, 0, 0, 0});
 }
 
 void X11Desktop::send_to_root(xcb_window_t window, Atom type, std::uint32_t d0, std::uint32_t d1, std::uint32_t d2,
                               std::uint32_t d3, std::uint32_t d4)
 {
-    xcb_client_message_event_t ev;
-    std::memset(&ev, 0, sizeof ev);
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = window;
-    ev.type = m_conn.atom(type);
-    ev.data.data32[0] = d0;
-    ev.data.data32[1] = d1;
-    ev.data.data32[2] = d2;
-    ev.data.data32[3] = d3;
-    ev.data.data32[4] = d4;
-    xcb_send_event(m_conn.c(), 0, m_conn.root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
+    send_client_message(m_conn.c(), m_conn.root(),
+                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, window,
+                        m_conn.atom(type), {d0, d1, d2, d3, d4});
 }
 
 void X11Desktop::set_maximized(xcb_window_t window, bool on)

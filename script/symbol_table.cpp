@@ -276,7 +276,53 @@ constexpr bool operators_are_short()
 }
 static_assert(operators_are_short(), "operator names have one or two characters");
 
+constexpr std::array<OperatorStart, 256> make_operator_starts()
+{
+    std::array<OperatorStart, 256> t{};
+    for (std::size_t c = 0; c < 256; ++c) {
+        OperatorStart& s = t[c];
+        const Candidates& cand = operators_by_first[c];
+        for (std::size_t k = 0; k < cand.count; ++k) {
+            const SymbolRow& r = table[cand.ids[k]];
+            if (r.name_length == 1) {
+                s.single = static_cast<std::int8_t>(r.id);
+                break; // rows after a one-character match are never reached
+            }
+            if (s.pairs < 3) {
+                s.second[s.pairs] = r.name[1];
+                s.pair_id[s.pairs++] = static_cast<std::int8_t>(r.id);
+            }
+        }
+    }
+    return t;
+}
+
+constexpr bool operator_starts_fit()
+{
+    for (std::size_t c = 0; c < 256; ++c) {
+        int pairs = 0;
+        const Candidates& cand = operators_by_first[c];
+        for (std::size_t k = 0; k < cand.count && table[cand.ids[k]].name_length != 1; ++k) ++pairs;
+        if (pairs > 3) return false;
+    }
+    for (const SymbolRow& r : table)
+        if (r.name_length != 0 && !is_name_start(r.name[0]) && r.id > 127) return false; // ids fit 8 signed bits
+    return true;
+}
+static_assert(operator_starts_fit(), "every operator's first character has room for its two-character rows");
+
+constexpr std::array<std::uint32_t, MaxKeywordLength + 1> make_keyword_starts()
+{
+    std::array<std::uint32_t, MaxKeywordLength + 1> t{};
+    for (const SymbolRow& r : table)
+        if (r.name_length != 0 && is_name_start(r.name[0])) t[r.name_length] |= 1u << first_index(r.name[0]);
+    return t;
+}
+
 } // namespace
+
+constinit const std::array<OperatorStart, 256> operator_starts = make_operator_starts();
+constinit const std::array<std::uint32_t, 12> keyword_starts = make_keyword_starts();
 
 const SymbolRow& symbol(int id) { return table[static_cast<std::size_t>(id)]; }
 

@@ -48,4 +48,46 @@ int match_identifier(std::string_view identifier);
 // Operator match: the first row, in table order, whose whole name begins the text; -1 when none.
 int match_operator(std::string_view text);
 
+// The same operator match as a table by first character, for the tokenizer: the two-character
+// operators that begin with it, in table order, then the one-character one (-1 when none).
+struct OperatorStart {
+    std::int8_t single = -1;
+    std::uint8_t pairs = 0;
+    char second[3] = {};
+    std::int8_t pair_id[3] = {};
+};
+extern const std::array<OperatorStart, 256> operator_starts;
+
+// The operator id at the start of the text (at least one character) and its name's length;
+// -1 when none.
+inline int quick_operator(const char* text, std::size_t size, std::size_t& length)
+{
+    const OperatorStart& s = operator_starts[static_cast<unsigned char>(text[0])];
+    if (s.pairs != 0 && size >= 2) {
+        char c = text[1];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        for (std::size_t k = 0; k < s.pairs; ++k) {
+            if (s.second[k] == c) {
+                length = 2;
+                return s.pair_id[k];
+            }
+        }
+    }
+    length = 1;
+    return s.single;
+}
+
+// For each identifier length up to 11, one bit per first letter (a-z, then "@") that some
+// keyword of that length begins with; an identifier outside these is never a keyword.
+extern const std::array<std::uint32_t, 12> keyword_starts;
+
+// Whether an identifier (letter or "@" first) may be a keyword at all.
+inline bool may_be_keyword(const char* text, std::size_t size)
+{
+    if (size >= keyword_starts.size()) return false;
+    const unsigned char c = static_cast<unsigned char>(text[0]) | 0x20u; // "@" stays "@" (0x40 | 0x20 = 0x60)
+    const unsigned bit = c == 0x60u ? 26u : static_cast<unsigned>(c - 'a');
+    return (keyword_starts[size] >> bit) & 1u;
+}
+
 } // namespace script

@@ -7,35 +7,58 @@
 namespace script {
 namespace {
 
+// What the first character of a token decides at once; everything else is an operator, a
+// string or an unrecognizable item.
+enum class Start : std::uint8_t { Other, End, Digit, Name };
+
+constexpr std::array<Start, 256> make_token_start()
+{
+    std::array<Start, 256> t{};
+    t[static_cast<unsigned char>(';')] = t[0] = Start::End;
+    for (int c = 0; c < 256; ++c) {
+        if (is_digit(static_cast<char>(c))) t[static_cast<std::size_t>(c)] = Start::Digit;
+        if (is_letter(static_cast<char>(c)) || c == '@') t[static_cast<std::size_t>(c)] = Start::Name;
+    }
+    return t;
+}
+
+constexpr auto token_start = make_token_start();
+
 bool fail(Interpreter& in, err::Code code)
 {
     in.last_error = code;
     return false;
 }
 
-// identifier: (letter | "@") { letter | digit | "@" }, a keyword when it matches a row exactly
-bool read_identifier(Interpreter& in)
+// identifier: (letter | "@") { letter | digit | "@" }, a keyword when it matches a row exactly.
+// The variable index's hash of the name is worked out as it is read.
+bool read_identifier(Interpreter& in, const char* begin, std::size_t start)
 {
     Tokenizer& tok = in.tok;
-    const std::size_t start = tok.pos;
+    const std::size_t size = tok.line.size();
     std::size_t end = start;
-    while (end < tok.line.size() && is_name_char(tok.line[end])) {
+    std::uint32_t hash = VariableStore::HashStart;
+    while (end < size && is_name_char(begin[end])) {
         if (end - start == MaxNameLength) return fail(in, err::NameTooLong);
+        hash = VariableStore::hash_step(hash, begin[end]);
         ++end;
     }
-    std::string_view name = tok.line.substr(start, end - start);
+    const std::string_view name(begin + start, end - start);
     tok.pos = end;
-    tok.current.text = name;
-    int id = match_identifier(name);
-    if (id >= 0) {
-        tok.current.kind = TokenKind::Keyword;
-        tok.current.id = id;
-        return true;
+    Token& t = tok.current;
+    t.text = name;
+    if (may_be_keyword(name.data(), name.size())) {
+        const int id = match_identifier(name);
+        if (id >= 0) {
+            t.kind = TokenKind::Keyword;
+            t.id = id;
+            return true;
+        }
     }
-    tok.current.kind = TokenKind::Name;
-    tok.current.id = -1;
-    tok.current.variable = in.vars.find_or_create(name);
-    if (!tok.current.variable) return fail(in, err::NoVariableMemory);
+    t.kind = TokenKind::Name;
+    t.id = -1;
+    t.variable = in.vars.find_or_create(name, VariableStore::hash_end(hash));
+    if (!t.variable) return fail(in, err::NoVariableMemory);
     return true;
 }
 
@@ -83,36 +106,43 @@ bool next_token(Interpreter& in)
 {
     Tokenizer& tok = in.tok;
     const char* const begin = tok.line.data();
-    const char* const end = begin + tok.line.size();
-    const char* p = begin + tok.pos;
-    while (p < end && is_blank(*p)) ++p;
-    tok.pos = static_cast<std::size_t>(p - begin);
-    if (p == end || *p == ';' || *p == '\0') {
-        tok.current.kind = TokenKind::End;
-        tok.current.id = -1;
+    const std::size_t size = tok.line.size();
+    std::size_t pos = tok.pos;
+    while (pos < size && is_blank(begin[pos])) ++pos;
+    tok.pos = pos;
+    Token& t = tok.current;
+    if (pos == size) {
+        t.kind = TokenKind::End;
+        t.id = -1;
         return true;
     }
-    const char c = *p;
-    if (is_digit(c)) {
-        const char* q = p + 1;
-        while (q < end && is_digit(*q)) ++q;
-        tok.current.kind = TokenKind::Number;
-        tok.current.id = -1;
-        tok.current.text = std::string_view(p, static_cast<std::size_t>(q - p));
-        tok.pos = static_cast<std::size_t>(q - begin);
+    switch (token_start[static_cast<unsigned char>(begin[pos])]) {
+    case Start::End:
+        t.kind = TokenKind::End;
+        t.id = -1;
+        return true;
+    case Start::Digit: {
+        std::size_t q = pos + 1;
+        while (q < size && is_digit(begin[q])) ++q;
+        t.kind = TokenKind::Number;
+        t.id = -1;
+        t.text = std::string_view(begin + pos, q - pos);
+        tok.pos = q;
         return true;
     }
-    if (is_letter(c) || c == '@') return read_identifier(in);
-    const int id = match_operator(std::string_view(p, static_cast<std::size_t>(end - p)));
+    case Start::Name: return read_identifier(in, begin, pos);
+    case Start::Other: break;
+    }
+    std::size_t length = 0;
+    const int id = quick_operator(begin + pos, size - pos, length);
     if (id >= 0) {
-        const std::size_t length = symbol(id).name_length;
-        tok.current.kind = TokenKind::Keyword;
-        tok.current.id = id;
-        tok.current.text = std::string_view(p, length);
-        tok.pos += length;
+        t.kind = TokenKind::Keyword;
+        t.id = id;
+        t.text = std::string_view(begin + pos, length);
+        tok.pos = pos + length;
         return true;
     }
-    if (is_quote(c)) {
+    if (is_quote(begin[pos])) {
         read_string(tok);
         return true;
     }

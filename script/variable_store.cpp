@@ -6,42 +6,77 @@
 
 namespace script {
 
-Variable* VariableStore::find(std::string_view name)
+// The entry holding the name, or the free entry where it would go; the index is not empty.
+std::size_t VariableStore::slot_of(std::string_view name, std::uint32_t hash) const
 {
-    auto it = m_index.find(name);
-    return it == m_index.end() ? nullptr : &*it->second;
+    const std::size_t mask = m_index.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Entry& e = m_index[i];
+        if (!e.variable || (e.hash == hash && e.variable->name == name)) return i;
+    }
+}
+
+Variable* VariableStore::find(std::string_view name, std::uint32_t hash)
+{
+    if (m_index.empty()) return nullptr;
+    return m_index[slot_of(name, hash)].variable;
 }
 
 const Variable* VariableStore::find(std::string_view name) const
 {
-    auto it = m_index.find(name);
-    return it == m_index.end() ? nullptr : &*it->second;
+    if (m_index.empty()) return nullptr;
+    return m_index[slot_of(name, hash_of(name))].variable;
 }
 
-Variable* VariableStore::create(std::string_view name)
+// Doubles the index (16 entries at first) and files every variable again.
+bool VariableStore::grow()
 {
     try {
-        m_list.push_back(Variable{std::string(name), 0, {}, 0});
-        auto node = std::prev(m_list.end());
-        m_index.emplace(std::string_view(node->name), node);
-        return &*node;
+        std::vector<Entry> bigger(m_index.empty() ? 16 : m_index.size() * 2);
+        const std::size_t mask = bigger.size() - 1;
+        for (const Entry& e : m_index) {
+            if (!e.variable) continue;
+            std::size_t i = e.hash & mask;
+            while (bigger[i].variable) i = (i + 1) & mask;
+            bigger[i] = e;
+        }
+        m_index.swap(bigger);
+        return true;
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        return false;
     }
 }
 
-Variable* VariableStore::find_or_create(std::string_view name)
+Variable* VariableStore::create(std::string_view name, std::uint32_t hash)
 {
-    if (Variable* v = find(name)) return v;
-    return create(name);
+    if ((m_list.size() + 1) * 2 > m_index.size() && !grow()) return nullptr;
+    try {
+        m_list.push_back(Variable{std::string(name), 0, {}, 0});
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    const auto node = std::prev(m_list.end());
+    m_index[slot_of(name, hash)] = Entry{hash, &*node, node};
+    return &*node;
 }
 
 void VariableStore::remove(Variable* variable)
 {
-    auto it = m_index.find(variable->name);
-    if (it == m_index.end()) return;
-    auto node = it->second;
-    m_index.erase(it);
+    if (m_index.empty()) return;
+    std::size_t i = slot_of(variable->name, hash_of(variable->name));
+    if (m_index[i].variable != variable) return;
+    const auto node = m_index[i].node;
+    // Backward-shift deletion: later entries of the same probe run move up into the hole, so
+    // every lookup still finds its name without tombstones.
+    const std::size_t mask = m_index.size() - 1;
+    for (std::size_t j = (i + 1) & mask; m_index[j].variable; j = (j + 1) & mask) {
+        const std::size_t home = m_index[j].hash & mask;
+        const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (stays) continue;
+        m_index[i] = m_index[j];
+        i = j;
+    }
+    m_index[i] = Entry{};
     m_list.erase(node);
     ++m_removals;
 }

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace script {
 
@@ -26,11 +26,33 @@ public:
     VariableStore(const VariableStore&) = delete;
     VariableStore& operator=(const VariableStore&) = delete;
 
-    Variable* find(std::string_view name);
+    // The hash the index files a name under; the tokenizer works it out as it reads the name.
+    static constexpr std::uint32_t HashStart = 2166136261u;
+    static constexpr std::uint32_t hash_step(std::uint32_t h, char c)
+    {
+        return (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    // The last step folds the well-mixed high bits into the low ones the index uses.
+    static constexpr std::uint32_t hash_end(std::uint32_t h) { return h ^ (h >> 16); }
+    static constexpr std::uint32_t hash_of(std::string_view name)
+    {
+        std::uint32_t h = HashStart;
+        for (char c : name) h = hash_step(h, c);
+        return hash_end(h);
+    }
+
+    Variable* find(std::string_view name) { return find(name, hash_of(name)); }
     const Variable* find(std::string_view name) const;
+    Variable* find(std::string_view name, std::uint32_t hash);
     // Appends an undefined variable; nothing when it cannot be stored.
-    Variable* create(std::string_view name);
-    Variable* find_or_create(std::string_view name);
+    Variable* create(std::string_view name) { return create(name, hash_of(name)); }
+    Variable* create(std::string_view name, std::uint32_t hash);
+    Variable* find_or_create(std::string_view name) { return find_or_create(name, hash_of(name)); }
+    Variable* find_or_create(std::string_view name, std::uint32_t hash)
+    {
+        if (Variable* v = find(name, hash)) return v;
+        return create(name, hash);
+    }
     void remove(Variable* variable);
 
     // Counts removals, so a holder of a Variable* knows whether it may still point at a node.
@@ -42,9 +64,18 @@ public:
     auto end() const { return m_list.cend(); }
 
 private:
+    // The index: open addressing with linear probing over a power-of-two table at most half
+    // full, each entry a name's hash and its variable (a list node, which never moves).
+    struct Entry {
+        std::uint32_t hash = 0;
+        Variable* variable = nullptr; // none: a free entry
+        std::list<Variable>::iterator node{};
+    };
+    std::size_t slot_of(std::string_view name, std::uint32_t hash) const;
+    bool grow();
+
     std::list<Variable> m_list;
-    // Keys view the names held by the list nodes, which never move.
-    std::unordered_map<std::string_view, std::list<Variable>::iterator> m_index;
+    std::vector<Entry> m_index;
     std::uint64_t m_removals = 0;
 };
 

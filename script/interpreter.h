@@ -66,6 +66,9 @@ struct Interpreter {
     // test compares runs with and without them).
     LineCache line_cache;
     bool compact_forms = true;
+    // Whether plain statements take the quick way (fast_statement); a test compares runs with
+    // and without it.
+    bool fast_statements = true;
     bool jumped = false; // a jump line ran in this run
 
     // What the debug dialog shows: the previous line, its result and error code.

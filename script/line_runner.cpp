@@ -4,6 +4,7 @@
 #include "script/compact_line.h"
 #include "script/debug_step.h"
 #include "script/evaluator.h"
+#include "script/fast_statement.h"
 #include "script/interpreter.h"
 #include "script/substitution.h"
 #include "script/symbol_table.h"
@@ -142,7 +143,7 @@ bool execute_line_form(Interpreter& in, std::string_view line, std::size_t pos, 
         jump(in, line, pos);
     else if (compact)
         ok = run_compact(in, *compact, result);
-    else
+    else if (!in.fast_statements || !fast_statement(in, line, pos, result))
         ok = statement(in, result);
     in.kept_result = std::move(result);
     in.kept_error = in.last_error;

@@ -1,0 +1,365 @@
+#include "script/fast_statement.h"
+
+#include "script/evaluator.h"
+#include "script/interpreter.h"
+#include "script/symbol_table.h"
+#include "script/tokenizer.h"
+#include "script/variable_store.h"
+
+#include <array>
+#include <cstdint>
+
+namespace script {
+namespace {
+
+// An operand: the integer and flags of a Value, its string viewing the line or a variable (no
+// variable changes while a statement is read this way: its one assignment comes last).
+struct Operand {
+    std::int32_t integer = 0;
+    std::uint16_t flags = vflag::Integer;
+    std::string_view text;
+
+    void set_integer(std::int32_t n)
+    {
+        integer = n;
+        flags = vflag::Integer;
+        text = {};
+    }
+};
+
+enum class Start : std::uint8_t { Other, End, Digit, Name };
+
+constexpr std::array<Start, 256> make_token_start()
+{
+    std::array<Start, 256> t{};
+    t[static_cast<unsigned char>(';')] = t[0] = Start::End;
+    for (int c = 0; c < 256; ++c) {
+        if (is_digit(static_cast<char>(c))) t[static_cast<std::size_t>(c)] = Start::Digit;
+        if (is_letter(static_cast<char>(c)) || c == '@') t[static_cast<std::size_t>(c)] = Start::Name;
+    }
+    return t;
+}
+
+constexpr auto token_start = make_token_start();
+
+// The two-operand level of each operator id, as the evaluator has them; 0 for everything else.
+constexpr std::array<std::uint8_t, SymbolCount> make_levels()
+{
+    std::array<std::uint8_t, SymbolCount> level{};
+    for (int id : {sym::LogicalAnd, sym::LogicalOr}) level[id] = 1;
+    for (int id : {sym::BitXor, sym::BitAnd, sym::BitOr}) level[id] = 2;
+    for (int id : {sym::Equal, sym::NotEqual, sym::NotEqual2, sym::Greater, sym::GreaterEqual, sym::Less, sym::LessEqual})
+        level[id] = 3;
+    for (int id : {sym::ShiftLeft, sym::ShiftRight}) level[id] = 4;
+    for (int id : {sym::Plus, sym::Minus}) level[id] = 5;
+    for (int id : {sym::Times, sym::Divide, sym::Mod}) level[id] = 6;
+    return level;
+}
+
+constexpr auto level_of = make_levels();
+
+constexpr int StrlenId = 9;
+
+bool integer_of(const Operand& v, std::int32_t& out)
+{
+    if (v.flags & vflag::Integer) {
+        out = v.integer;
+        return true;
+    }
+    if (v.flags & vflag::String) return digits_to_integer(v.text, out);
+    return false;
+}
+
+std::size_t decimal_length(std::int32_t n)
+{
+    std::uint32_t u = n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
+    std::size_t length = n < 0 ? 2 : 1;
+    while (u >= 10) {
+        u /= 10;
+        ++length;
+    }
+    return length;
+}
+
+int compare_texts(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+class Reader {
+public:
+    Reader(Interpreter& in, std::string_view line, std::size_t pos)
+        : m_in(in), m_begin(line.data()), m_size(line.size()), m_pos(pos)
+    {
+    }
+
+    // statement at the top of the line: [ name "=" ] expression, then the end of the line;
+    // target is the assignment's variable, if any.
+    bool top(Operand& out, Variable*& target)
+    {
+        if (!next()) return false;
+        // A statement word, an empty string (3056) and "execute" are the full reader's.
+        if (m_kind == TokenKind::String) return false;
+        if (!statement(out, &target)) return false;
+        return m_kind == TokenKind::End;
+    }
+
+private:
+    bool is(int id) const { return m_kind == TokenKind::Keyword && m_id == id; }
+
+    // next_token, with its errors left to the full reader.
+    bool next()
+    {
+        const char* const b = m_begin;
+        std::size_t pos = m_pos;
+        while (pos < m_size && is_blank(b[pos])) ++pos;
+        m_pos = pos;
+        if (pos == m_size) {
+            m_kind = TokenKind::End;
+            return true;
+        }
+        switch (token_start[static_cast<unsigned char>(b[pos])]) {
+        case Start::End: m_kind = TokenKind::End; return true;
+        case Start::Digit: {
+            std::size_t q = pos + 1;
+            while (q < m_size && is_digit(b[q])) ++q;
+            m_kind = TokenKind::Number;
+            m_text = std::string_view(b + pos, q - pos);
+            m_pos = q;
+            return true;
+        }
+        case Start::Name: return name(pos);
+        case Start::Other: break;
+        }
+        std::size_t length = 0;
+        const int id = quick_operator(b + pos, m_size - pos, length);
+        if (id >= 0) {
+            m_kind = TokenKind::Keyword;
+            m_id = id;
+            m_pos = pos + length;
+            return true;
+        }
+        if (!is_quote(b[pos])) return false; // 3055
+        // A string literal; one with a doubled quote is the full reader's.
+        const char quote = b[pos];
+        const std::size_t start = pos + 1;
+        std::size_t end = start;
+        while (end < m_size && b[end] != quote) ++end;
+        if (end + 1 < m_size && b[end + 1] == quote) return false;
+        m_kind = TokenKind::String;
+        m_text = std::string_view(b + start, end - start);
+        m_pos = end < m_size ? end + 1 : m_size;
+        return true;
+    }
+
+    bool name(std::size_t start)
+    {
+        const char* const b = m_begin;
+        std::size_t end = start;
+        std::uint32_t hash = VariableStore::HashStart;
+        while (end < m_size && is_name_char(b[end])) {
+            if (end - start == MaxNameLength) return false; // 3054
+            hash = VariableStore::hash_step(hash, b[end]);
+            ++end;
+        }
+        const std::string_view text(b + start, end - start);
+        m_pos = end;
+        if (may_be_keyword(text.data(), text.size())) {
+            const int id = match_identifier(text);
+            if (id >= 0) {
+                m_kind = TokenKind::Keyword;
+                m_id = id;
+                return true;
+            }
+        }
+        m_kind = TokenKind::Name;
+        m_variable = m_in.vars.find_or_create(text, VariableStore::hash_end(hash));
+        return m_variable != nullptr; // 3001 where it is read
+    }
+
+    // [ name "=" ] expression. At the top the assignment's variable is handed back, to be
+    // assigned once the whole line has been read; inside parentheses or a call's arguments an
+    // assignment is the full reader's.
+    bool statement(Operand& out, Variable** target)
+    {
+        if (m_kind == TokenKind::Name) {
+            Variable* const variable = m_variable;
+            const std::size_t after_name = m_pos;
+            if (!next()) return false;
+            if (is(sym::Assign)) {
+                if (!target) return false;
+                if (!next() || !level1(out)) return false;
+                *target = variable;
+                return true;
+            }
+            // Not an assignment: the name becomes the current token again.
+            m_pos = after_name;
+            m_kind = TokenKind::Name;
+            m_variable = variable;
+        }
+        return level1(out);
+    }
+
+    bool level1(Operand& out) { return level7(out) && climb(out, 1); }
+
+    bool level7(Operand& out)
+    {
+        if (m_kind == TokenKind::Keyword) {
+            const SymbolRow& row = symbol(m_id);
+            if (row.kind == SymbolKind::UnaryOperator) {
+                const int op = m_id;
+                if (!next() || !primary(out)) return false;
+                return unary(op, out);
+            }
+            if (row.kind == SymbolKind::Function) return m_id == StrlenId && strlen_call(out);
+            if (row.kind == SymbolKind::Special) return false;
+        }
+        return primary(out);
+    }
+
+    // strlen "(" statement ")": the length of the argument's text.
+    bool strlen_call(Operand& out)
+    {
+        if (!next() || !is(sym::LParen) || !next()) return false;
+        Operand arg;
+        if (!statement(arg, nullptr) || !is(sym::RParen)) return false;
+        std::size_t length = 0;
+        if (arg.flags & vflag::String)
+            length = arg.text.size();
+        else if (arg.flags & vflag::Integer)
+            length = decimal_length(arg.integer);
+        else
+            return false;
+        out.set_integer(static_cast<std::int32_t>(length));
+        return next();
+    }
+
+    bool climb(Operand& out, int min_level)
+    {
+        for (;;) {
+            const int level = m_kind == TokenKind::Keyword ? level_of[static_cast<std::size_t>(m_id)] : 0;
+            if (level == 0 || level < min_level) break;
+            const int op = m_id;
+            if (!next()) return false;
+            Operand right;
+            if (!level7(right) || !climb(right, level + 1)) return false;
+            if (!binary(op, level, out, right)) return false;
+        }
+        return !(min_level <= 3 && is(sym::Assign)); // 3073
+    }
+
+    static bool binary(int op, int level, Operand& left, const Operand& right)
+    {
+        std::int32_t x = 0, y = 0, r = 0;
+        if (integer_of(left, x) && integer_of(right, y)) {
+            if (!integer_operation(op, x, y, r)) return false; // 3043, 3044
+            left.set_integer(r);
+            return true;
+        }
+        // Two texts compare as the evaluator compares them; every other mixture is the full
+        // reader's (a number's text, or the error).
+        if (level != 3 || !(left.flags & vflag::String) || !(right.flags & vflag::String)) return false;
+        const int order = compare_texts(left.text, right.text);
+        bool holds = false;
+        switch (op) {
+        case sym::Equal: holds = order == 0; break;
+        case sym::NotEqual:
+        case sym::NotEqual2: holds = order != 0; break;
+        case sym::Greater: holds = order > 0; break;
+        case sym::GreaterEqual: holds = order >= 0; break;
+        case sym::Less: holds = order < 0; break;
+        case sym::LessEqual: holds = order <= 0; break;
+        default: return false;
+        }
+        left.set_integer(holds ? 1 : 0);
+        return true;
+    }
+
+    static bool unary(int op, Operand& v)
+    {
+        std::int32_t n = 0;
+        if (!integer_of(v, n)) return false;
+        switch (op) {
+        case sym::Plus: break;
+        case sym::Minus: n = wrap(-static_cast<std::int64_t>(n)); break;
+        case sym::Not: n = n == 0 ? 1 : 0; break;
+        case sym::Complement: n = ~n; break;
+        default: return false;
+        }
+        v.set_integer(n);
+        return true;
+    }
+
+    bool primary(Operand& out)
+    {
+        switch (m_kind) {
+        case TokenKind::Keyword: {
+            if (m_id == sym::LParen) {
+                if (!next() || !statement(out, nullptr)) return false;
+                if (!is(sym::RParen)) return false;
+                return next();
+            }
+            const SymbolRow& row = symbol(m_id);
+            if (row.kind != SymbolKind::Constant) return false;
+            out.set_integer(static_cast<std::int32_t>(row.arity));
+            return next();
+        }
+        case TokenKind::Name: {
+            const Variable* v = m_variable;
+            if (v->type == 0) return false; // 3005
+            out.integer = v->integer;
+            out.flags = v->type;
+            out.text = (v->type & vflag::String) ? std::string_view(v->text) : std::string_view();
+            return next();
+        }
+        case TokenKind::Number: {
+            std::int32_t n = 0;
+            digits_to_integer(m_text, n);
+            out.set_integer(n);
+            return next();
+        }
+        case TokenKind::String:
+            out.integer = 0;
+            out.flags = vflag::String;
+            out.text = m_text;
+            return next();
+        case TokenKind::End: break;
+        }
+        return false;
+    }
+
+    Interpreter& m_in;
+    const char* m_begin;
+    std::size_t m_size;
+    std::size_t m_pos;
+    TokenKind m_kind = TokenKind::End;
+    int m_id = -1;
+    std::string_view m_text;
+    Variable* m_variable = nullptr;
+};
+
+} // namespace
+
+bool fast_statement(Interpreter& in, std::string_view line, std::size_t pos, Value& result)
+{
+    Reader reader(in, line, pos);
+    Operand out;
+    Variable* target = nullptr;
+    if (!reader.top(out, target)) return false;
+    // The result first: its string may view the variable about to be assigned.
+    result.integer = out.integer;
+    result.flags = out.flags;
+    if (out.flags & vflag::String)
+        result.text.assign(out.text);
+    else
+        result.text.clear();
+    if (target) assign(*target, result);
+    return true;
+}
+
+} // namespace script

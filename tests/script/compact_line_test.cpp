@@ -70,7 +70,19 @@ std::string random_statement(std::mt19937& rng)
                                          "a = strlen(strcat(s, %a%)) + a", "a = strcmp(s, t) + 1", "t = strsub(s, c, 1)",
                                          "b = abs(0 - b)", "u = strlen(u)", "a = 1 + strlen(a / 0)",
                                          "s = strsub(s, 1, 2 / (3 - c))", "strupper(t)", "t = strcat(t, u)",
-                                         "a = abs(strlen(s) - c) * 2", "s = strcat(s, strlen(s"};
+                                         "a = abs(strlen(s) - c) * 2", "s = strcat(s, strlen(s",
+                                         // The quick way's own edges: texts of digits, texts compared,
+                                         // lengths of numbers, literals left open, names of 30 and 31
+                                         // characters, names met only after a failing operand.
+                                         "a = '12' + 3", "a = s < t", "a = s == 'abc'", "a = 'abc' > 12",
+                                         "a = 12 < 'abc'", "a = -s", "a = strlen(-5)", "a = strlen(0 - 2147483647 - 1)",
+                                         "a = strlen(strlen(s))", "t = 'open", "t = \"o''pen", "s = s", "t = s",
+                                         "a = (b)", "a == b", "a = b ; tail", "a\t=\tb\t+\t1", "a = nope + later",
+                                         "a = 2147483647 + 1", "a = 0 - 2147483647 - 2", "a = 7 mod 0", "a = 1 << 40",
+                                         "a = zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz + 1", "a = zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz",
+                                         "a = strlen()", "a = strlen(s) strlen(s)", "a = strlen s", "a = strlen(s = 'q')",
+                                         "a = (s = 'q')", "a = @true + @FALSE", "A = 1", "a = 3 = 4", "a = b # 1",
+                                         "a = 1 +", "a = ()", "a = b c", "a = s + t", "a = !s", "a = ~'7'"};
     std::uniform_int_distribution<int> coin(0, 9);
     auto pick = [&](const auto& list) { return std::string(list[std::uniform_int_distribution<std::size_t>(0, std::size(list) - 1)(rng)]); };
     if (coin(rng) < 3) return pick(others);
@@ -93,10 +105,20 @@ std::string random_loop(std::mt19937& rng)
     return block;
 }
 
-std::vector<Outcome> run_program(bool compact, const std::vector<std::string>& blocks)
+// A block of plain lines without a jump: every line runs once.
+std::string random_straight(std::mt19937& rng)
+{
+    std::string block;
+    const int lines = 1 + static_cast<int>(rng() % 8);
+    for (int i = 0; i < lines; ++i) block += random_statement(rng) + "\r\n";
+    return block;
+}
+
+std::vector<Outcome> run_program(bool compact, bool fast, const std::vector<std::string>& blocks)
 {
     InterpreterFixture f;
     f.in.compact_forms = compact;
+    f.in.fast_statements = fast;
     run_block(f, "a = 3\r\nb = 4\r\ns = 'abc'\r\nt = 't'\r\nJ = 0\r\n");
     std::vector<Outcome> out;
     for (const std::string& block : blocks) {
@@ -114,7 +136,20 @@ TEST(CompactLines, RandomLoopsGiveTheOutcomesOfReadingEveryLineAfresh)
         // One block run twice (its cached lines are used again), then another one.
         const std::string first = random_loop(rng), second = random_loop(rng);
         const std::vector<std::string> blocks{first, first, second};
-        ASSERT_EQ(run_program(true, blocks), run_program(false, blocks)) << "round " << round << "\n" << first << "\n--\n" << second;
+        const std::vector<Outcome> plain = run_program(false, false, blocks);
+        ASSERT_EQ(run_program(true, false, blocks), plain) << "round " << round << "\n" << first << "\n--\n" << second;
+        ASSERT_EQ(run_program(true, true, blocks), plain) << "round " << round << "\n" << first << "\n--\n" << second;
+        ASSERT_EQ(run_program(false, true, blocks), plain) << "round " << round << "\n" << first << "\n--\n" << second;
+    }
+}
+
+TEST(FastStatements, RandomLinesGiveTheOutcomesOfTheFullReader)
+{
+    std::mt19937 rng(1771);
+    for (int round = 0; round < 3000; ++round) {
+        const std::vector<std::string> blocks{random_straight(rng), random_straight(rng)};
+        ASSERT_EQ(run_program(false, true, blocks), run_program(false, false, blocks))
+            << "round " << round << "\n" << blocks[0] << "\n--\n" << blocks[1];
     }
 }
 

@@ -239,15 +239,22 @@ private:
         return next();
     }
 
+    int next_level() const { return m_kind == TokenKind::Keyword ? level_of[static_cast<std::size_t>(m_id)] : 0; }
+
     bool climb(Operand& out, int min_level)
     {
         for (;;) {
-            const int level = m_kind == TokenKind::Keyword ? level_of[static_cast<std::size_t>(m_id)] : 0;
+            const int level = next_level();
             if (level == 0 || level < min_level) break;
             const int op = m_id;
             if (!next()) return false;
             Operand right;
-            if (!level7(right) || !climb(right, level + 1)) return false;
+            if (!level7(right)) return false;
+            // Only an operator of a higher level, or a "=" where a comparison may stand, needs
+            // the next level.
+            if (next_level() > level || (level < 3 && is(sym::Assign))) {
+                if (!climb(right, level + 1)) return false;
+            }
             if (!binary(op, level, out, right)) return false;
         }
         return !(min_level <= 3 && is(sym::Assign)); // 3073

@@ -66,8 +66,8 @@ struct Interpreter {
     // test compares runs with and without them).
     LineCache line_cache;
     bool compact_forms = true;
-    // Whether plain statements take the quick way (fast_statement); a test compares runs with
-    // and without it.
+    // Whether plain statements take the quick way (fast_statement) and lines that need no copy
+    // are run where they stand in the block; a test compares runs with and without it.
     bool fast_statements = true;
     bool jumped = false; // a jump line ran in this run
 

@@ -30,6 +30,15 @@ constexpr std::array<bool, 256> make_stops()
 }
 constexpr auto line_stop = make_stops();
 
+// The bytes that end a line or need the full line reader (a line feed, a NUL).
+constexpr std::array<bool, 256> make_breaks()
+{
+    std::array<bool, 256> t = make_stops();
+    t[0] = true;
+    return t;
+}
+constexpr auto line_break = make_breaks();
+
 // Takes the next line from the command block: LF is skipped everywhere, leading blanks are
 // skipped, CR or Ctrl-Z ends the line; a line stops at 256 characters and the rest of a longer
 // one is read as the next line. False when the block is exhausted.
@@ -55,6 +64,40 @@ bool read_line(Interpreter& in, std::string& line)
     in.read_pos = pos;
     // The line buffer is a C string: a NUL ends the line.
     line.resize(std::min(line.size(), line.find('\0')));
+    return true;
+}
+
+// The next line as a view of the block where it needs no copy: after the leading blanks and
+// line feeds, a run of at most 255 characters ended by CR, Ctrl-Z, the limit or the block's
+// end, with no line feed or NUL inside. Any other
+// line is read into the line buffer. False when the block is exhausted.
+bool next_line(Interpreter& in, std::string_view& line)
+{
+    const std::string_view block = in.block;
+    std::size_t pos = in.read_pos;
+    if (pos >= block.size()) return false;
+    if (!in.fast_statements) {
+        if (!read_line(in, in.line)) return false;
+        line = in.line;
+        return true;
+    }
+    while (pos < block.size() && (is_blank(block[pos]) || block[pos] == LF)) ++pos;
+    const char* const data = block.data();
+    const std::size_t limit = std::min(block.size(), pos + MaxLine);
+    std::size_t end = pos;
+    while (end < limit && !line_break[static_cast<unsigned char>(data[end])]) ++end;
+    if (end == limit) {
+        line = block.substr(pos, end - pos);
+        in.read_pos = end;
+        return true;
+    }
+    if (data[end] == CR || data[end] == CtrlZ) {
+        line = block.substr(pos, end - pos);
+        in.read_pos = end + 1;
+        return true;
+    }
+    if (!read_line(in, in.line)) return false;
+    line = in.line;
     return true;
 }
 
@@ -158,7 +201,7 @@ bool execute_line_form(Interpreter& in, std::string_view line, std::size_t pos, 
 }
 
 // The position after a leading ":" word; nothing when the line holds no statement after it.
-std::optional<std::size_t> statement_start(const std::string& line)
+std::optional<std::size_t> statement_start(std::string_view line)
 {
     std::size_t pos = 0;
     if (!line.empty() && line[0] == ':') {
@@ -252,6 +295,7 @@ bool run_lines(Interpreter& in, std::string_view block)
     bool finished = true;
     std::uint64_t lines = 0;
     CachedLine* previous = nullptr;
+    std::string_view line; // the line being run: a view of the block or of the line buffer
     for (;;) {
         CachedLine* cached = nullptr;
         if (cached_mode) {
@@ -275,7 +319,7 @@ bool run_lines(Interpreter& in, std::string_view block)
             if (!cached) break;
             previous = cached;
             in.read_pos = cached->next_pos;
-        } else if (!read_line(in, in.line)) {
+        } else if (!next_line(in, line)) {
             break;
         }
         if (in.cancel_after_lines != 0 && ++lines > in.cancel_after_lines) in.flags.cancel_request = true;
@@ -292,19 +336,20 @@ bool run_lines(Interpreter& in, std::string_view block)
             }
             continue;
         }
-        if (in.line.empty() || in.line[0] == ';') continue;
-        if (in.line.find('%') != std::string::npos) {
-            if (!substitute(in, in.line, in.substituted)) {
-                report_line(in, in.line);
+        if (line.empty() || line[0] == ';') continue;
+        if (line.find('%') != std::string_view::npos) {
+            if (!substitute(in, line, in.substituted)) {
+                report_line(in, line);
                 shell::script_error_report(in, shell::ReportBufferText, in.last_error, err::Class::Severe);
                 finished = false;
                 break;
             }
             in.line.swap(in.substituted);
+            line = in.line;
         }
-        const std::optional<std::size_t> pos = statement_start(in.line);
+        const std::optional<std::size_t> pos = statement_start(line);
         if (!pos) continue;
-        const bool ok = execute_line_form(in, in.line, *pos, nullptr);
+        const bool ok = execute_line_form(in, line, *pos, nullptr);
         // From the first jump on, lines may run again: keep them.
         if (use_cache && in.jumped && !cached_mode) {
             cache.clear();

@@ -105,12 +105,26 @@ std::string random_loop(std::mt19937& rng)
     return block;
 }
 
-// A block of plain lines without a jump: every line runs once.
+// A block of plain lines without a jump: every line runs once. Now and then a line ends
+// otherwise (a line feed alone, CR alone, Ctrl-Z, the block's end), holds a NUL or a line
+// feed, starts with blanks and line feeds, or is longer than a line may be.
 std::string random_straight(std::mt19937& rng)
 {
+    static const char* const ends[] = {"\r\n", "\r\n", "\r\n", "\r", "\n", "\r\n\n", "\x1a", "\n\r"};
     std::string block;
     const int lines = 1 + static_cast<int>(rng() % 8);
-    for (int i = 0; i < lines; ++i) block += random_statement(rng) + "\r\n";
+    for (int i = 0; i < lines; ++i) {
+        std::string line = random_statement(rng);
+        switch (rng() % 12) {
+        case 0: line.insert(rng() % (line.size() + 1), 1, '\0'); break;
+        case 1: line.insert(rng() % (line.size() + 1), 1, '\n'); break;
+        case 2: line = " \t\n " + line; break;
+        case 3: line = "a = 1 + " + std::string(240 + rng() % 30, '1') + " + " + line; break;
+        default: break;
+        }
+        block += line;
+        if (i + 1 < lines || rng() % 2) block += ends[rng() % std::size(ends)];
+    }
     return block;
 }
 

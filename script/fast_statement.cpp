@@ -157,7 +157,7 @@ private:
         return true;
     }
 
-    bool name(std::size_t start)
+    [[gnu::noinline]] bool name(std::size_t start)
     {
         const char* const b = m_begin;
         std::size_t end = start;

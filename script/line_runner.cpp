@@ -12,6 +12,8 @@
 #include "shell/messages.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace script {
@@ -85,6 +87,15 @@ bool next_line(Interpreter& in, std::string_view& line)
     const char* const data = block.data();
     const std::size_t limit = std::min(block.size(), pos + MaxLine);
     std::size_t end = pos;
+    // Eight bytes at a time while none of them is a control character (every byte that ends
+    // a line or needs the full reader is one), then byte by byte.
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    while (end + 8 <= limit) {
+        std::uint64_t word;
+        std::memcpy(&word, data + end, 8);
+        if (((word - 0x20 * ones) & ~word & highs) != 0) break;
+        end += 8;
+    }
     while (end < limit && !line_break[static_cast<unsigned char>(data[end])]) ++end;
     if (end == limit) {
         line = block.substr(pos, end - pos);

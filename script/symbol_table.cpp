@@ -324,7 +324,7 @@ constexpr std::array<std::uint32_t, MaxKeywordLength + 1> make_keyword_starts()
 constinit const std::array<OperatorStart, 256> operator_starts = make_operator_starts();
 constinit const std::array<std::uint32_t, 12> keyword_starts = make_keyword_starts();
 
-const SymbolRow& symbol(int id) { return table[static_cast<std::size_t>(id)]; }
+constinit const std::array<SymbolRow, SymbolCount> symbol_rows = table;
 
 int match_identifier(std::string_view identifier)
 {

@@ -40,7 +40,9 @@ constexpr int Execute = 61, Boop = 83, Exit = 85, Beep = 90, Yield = 91;
 constexpr int Drop = 106, IsDefined = 110;
 } // namespace sym
 
-const SymbolRow& symbol(int id);
+extern const std::array<SymbolRow, SymbolCount> symbol_rows;
+
+inline const SymbolRow& symbol(int id) { return symbol_rows[static_cast<std::size_t>(id)]; }
 
 // Exact match of an identifier: the row id of a keyword, letters compared without case; -1 otherwise.
 int match_identifier(std::string_view identifier);

@@ -16,12 +16,6 @@ std::size_t VariableStore::slot_of(std::string_view name, std::uint32_t hash) co
     }
 }
 
-Variable* VariableStore::find(std::string_view name, std::uint32_t hash)
-{
-    if (m_index.empty()) return nullptr;
-    return m_index[slot_of(name, hash)].variable;
-}
-
 const Variable* VariableStore::find(std::string_view name) const
 {
     if (m_index.empty()) return nullptr;

@@ -43,7 +43,18 @@ public:
 
     Variable* find(std::string_view name) { return find(name, hash_of(name)); }
     const Variable* find(std::string_view name) const;
-    Variable* find(std::string_view name, std::uint32_t hash);
+    Variable* find(std::string_view name, std::uint32_t hash)
+    {
+        if (m_index.empty()) return nullptr;
+        const std::size_t mask = m_index.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Entry& e = m_index[i];
+            if (!e.variable) return nullptr;
+            if (e.hash == hash && e.variable->name.size() == name.size() &&
+                std::char_traits<char>::compare(e.variable->name.data(), name.data(), name.size()) == 0)
+                return e.variable;
+        }
+    }
     // Appends an undefined variable; nothing when it cannot be stored.
     Variable* create(std::string_view name) { return create(name, hash_of(name)); }
     Variable* create(std::string_view name, std::uint32_t hash);

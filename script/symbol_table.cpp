@@ -172,10 +172,8 @@ constexpr bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A
 constexpr char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 
-// Identifiers: the named rows grouped by length and first character, each group in table
-// order. Keywords are at most 11 characters, so longer identifiers are never looked up.
+// Keywords are at most 11 characters, so longer identifiers are never looked up.
 constexpr std::size_t MaxKeywordLength = 11;
-constexpr std::size_t MaxPerGroup = 8;
 
 constexpr std::size_t first_index(char c) { return c == '@' ? 26 : static_cast<std::size_t>(lower(c) - 'a'); }
 
@@ -199,41 +197,81 @@ constexpr PackedName pack(std::string_view text)
     return p;
 }
 
-struct Group {
-    std::uint8_t count = 0;
-    std::uint8_t ids[MaxPerGroup] = {};
-    PackedName names[MaxPerGroup] = {};
-};
-
-using Groups = std::array<std::array<Group, 27>, MaxKeywordLength + 1>;
-
-constexpr Groups identifier_groups()
+constexpr bool keywords_are_short()
 {
-    Groups g{};
-    for (const SymbolRow& r : table) {
-        if (r.name_length == 0 || !is_name_start(r.name[0])) continue;
-        Group& slot = g[r.name_length][first_index(r.name[0])];
-        if (slot.count < MaxPerGroup) {
-            slot.names[slot.count] = pack(r.name);
-            slot.ids[slot.count++] = r.id;
-        }
-    }
-    return g;
+    for (const SymbolRow& r : table)
+        if (r.name_length > MaxKeywordLength && is_name_start(r.name[0])) return false;
+    return true;
+}
+static_assert(keywords_are_short(), "every keyword has at most 11 characters");
+
+// Letters A-Z of eight packed bytes made lower case, every other byte left as it is.
+constexpr std::uint64_t lower_bytes(std::uint64_t x)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    const std::uint64_t seven = x & ~highs;
+    const std::uint64_t at_least_a = seven + (0x80 - 'A') * ones; // high bit: byte >= 'A'
+    const std::uint64_t past_z = seven + (0x80 - 'Z' - 1) * ones;  // high bit: byte > 'Z'
+    const std::uint64_t upper = at_least_a & ~past_z & ~x & highs;
+    return x | (upper >> 2);
 }
 
-constexpr Groups by_length_and_first = identifier_groups();
-
-constexpr bool groups_fit()
+// A name of at most 11 characters packed as pack() does it, the case folded eight bytes at once.
+PackedName quick_pack(std::string_view text)
 {
-    std::array<std::array<int, 27>, MaxKeywordLength + 1> n{};
-    for (const SymbolRow& r : table) {
-        if (r.name_length == 0 || !is_name_start(r.name[0])) continue;
-        if (r.name_length > MaxKeywordLength) return false;
-        if (++n[r.name_length][first_index(r.name[0])] > static_cast<int>(MaxPerGroup)) return false;
+    PackedName p;
+    const std::size_t n = text.size();
+    const std::size_t low = n < 8 ? n : 8;
+    for (std::size_t i = 0; i < low; ++i) p.low |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    for (std::size_t i = 8; i < n; ++i) p.high |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * (i - 8));
+    p.low = lower_bytes(p.low);
+    p.high = lower_bytes(p.high);
+    return p;
+}
+
+constexpr bool lower_bytes_is_lower()
+{
+    for (int c = 0; c < 256; ++c) {
+        const auto u = static_cast<std::uint64_t>(c);
+        const std::uint64_t word = u | (u << 24) | (std::uint64_t{0x41} << 40);
+        const auto want = static_cast<std::uint64_t>(static_cast<unsigned char>(lower(static_cast<char>(c))));
+        if (lower_bytes(word) != (want | (want << 24) | (std::uint64_t{0x61} << 40))) return false;
     }
     return true;
 }
-static_assert(groups_fit(), "every keyword fits its group");
+static_assert(lower_bytes_is_lower(), "the eight-byte case fold is lower() on every byte");
+
+// The keywords in one open-addressing table, filed by a hash of their packed names in table
+// order (a name filed once, by its first row), so that a name is found in one or two probes.
+constexpr std::size_t KeywordSlots = 512;
+
+struct KeywordSlot {
+    PackedName name;
+    std::int16_t id = -1;
+};
+
+constexpr std::size_t keyword_home(const PackedName& p)
+{
+    const std::uint64_t mixed = (p.low ^ (p.high * 0x9E3779B97F4A7C15u)) * 0xFF51AFD7ED558CCDu;
+    return static_cast<std::size_t>(mixed >> 55) & (KeywordSlots - 1);
+}
+
+constexpr std::array<KeywordSlot, KeywordSlots> make_keyword_slots()
+{
+    std::array<KeywordSlot, KeywordSlots> t{};
+    for (const SymbolRow& r : table) {
+        if (r.name_length == 0 || !is_name_start(r.name[0])) continue;
+        const PackedName key = pack(r.name);
+        std::size_t i = keyword_home(key);
+        while (t[i].id >= 0 && !(t[i].name == key)) i = (i + 1) & (KeywordSlots - 1);
+        if (t[i].id >= 0) continue; // the name of an earlier row
+        t[i].name = key;
+        t[i].id = static_cast<std::int16_t>(r.id);
+    }
+    return t;
+}
+
+constexpr auto keyword_slots = make_keyword_slots();
 
 // Operators: for each first character, the rows whose name begins with it, in table order,
 // so that the first full match is the one a scan of the whole table would find.
@@ -329,12 +367,12 @@ constinit const std::array<SymbolRow, SymbolCount> symbol_rows = table;
 int match_identifier(std::string_view identifier)
 {
     if (identifier.empty() || identifier.size() > MaxKeywordLength || !is_name_start(identifier[0])) return -1;
-    const Group& g = by_length_and_first[identifier.size()][first_index(identifier[0])];
-    if (g.count == 0) return -1;
-    const PackedName key = pack(identifier);
-    for (std::size_t k = 0; k < g.count; ++k)
-        if (g.names[k] == key) return g.ids[k];
-    return -1;
+    const PackedName key = quick_pack(identifier);
+    for (std::size_t i = keyword_home(key);; i = (i + 1) & (KeywordSlots - 1)) {
+        const KeywordSlot& slot = keyword_slots[i];
+        if (slot.id < 0) return -1;
+        if (slot.name == key) return slot.id;
+    }
 }
 
 int match_operator(std::string_view text)

@@ -12,6 +12,7 @@
 #include "shell/messages.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -93,8 +94,17 @@ bool next_line(Interpreter& in, std::string_view& line)
     while (end + 8 <= limit) {
         std::uint64_t word;
         std::memcpy(&word, data + end, 8);
-        if (((word - 0x20 * ones) & ~word & highs) != 0) break;
-        end += 8;
+        const std::uint64_t controls = (word - 0x20 * ones) & ~word & highs;
+        if (controls == 0) {
+            end += 8;
+            continue;
+        }
+        // On a little-endian machine the lowest flagged byte is the first control character
+        // (a false flag can only stand above a true one); a tab goes on.
+        if constexpr (std::endian::native != std::endian::little) break;
+        end += static_cast<std::size_t>(std::countr_zero(controls)) / 8;
+        if (line_break[static_cast<unsigned char>(data[end])]) break;
+        ++end;
     }
     while (end < limit && !line_break[static_cast<unsigned char>(data[end])]) ++end;
     if (end == limit) {

@@ -96,12 +96,6 @@ void read_string(Tokenizer& tok)
 
 } // namespace
 
-void start_line(Tokenizer& tok, std::string_view line, std::size_t pos)
-{
-    tok.line = line;
-    tok.pos = pos;
-}
-
 bool next_token(Interpreter& in)
 {
     Tokenizer& tok = in.tok;

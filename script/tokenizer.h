@@ -36,7 +36,11 @@ struct Tokenizer {
 constexpr std::size_t MaxNameLength = 30;
 
 // Points the tokenizer at a line; nothing else is reset.
-void start_line(Tokenizer& tok, std::string_view line, std::size_t pos);
+inline void start_line(Tokenizer& tok, std::string_view line, std::size_t pos)
+{
+    tok.line = line;
+    tok.pos = pos;
+}
 
 // Reads the next token into tok.current; false with the last error code set on failure.
 bool next_token(Interpreter& in);

@@ -50,9 +50,7 @@ public:
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             const Entry& e = m_index[i];
             if (!e.variable) return nullptr;
-            if (e.hash == hash && e.variable->name.size() == name.size() &&
-                std::char_traits<char>::compare(e.variable->name.data(), name.data(), name.size()) == 0)
-                return e.variable;
+            if (e.hash == hash && same_name(e.variable->name, name)) return e.variable;
         }
     }
     // Appends an undefined variable; nothing when it cannot be stored.
@@ -83,6 +81,14 @@ private:
         std::list<Variable>::iterator node{};
     };
     std::size_t slot_of(std::string_view name, std::uint32_t hash) const;
+    // Names are short: compared byte by byte without a library call.
+    static bool same_name(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
     bool grow();
 
     std::list<Variable> m_list;

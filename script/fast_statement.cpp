@@ -170,7 +170,7 @@ private:
         const std::string_view text(b + start, end - start);
         m_pos = end;
         if (may_be_keyword(text.data(), text.size())) {
-            const int id = match_identifier(text);
+            const int id = match_identifier(text, m_size - start);
             if (id >= 0) {
                 m_kind = TokenKind::Keyword;
                 m_id = id;

@@ -189,7 +189,6 @@ void jump(Interpreter& in, std::string_view line, std::size_t pos)
 // Runs one line from a position, through its compact form when it has one.
 bool execute_line_form(Interpreter& in, std::string_view line, std::size_t pos, CompactLine* compact)
 {
-    Value result;
     if (in.flags.debug) {
         if (!debug_step(in, line)) {
             in.kept_result.reset();
@@ -203,13 +202,16 @@ bool execute_line_form(Interpreter& in, std::string_view line, std::size_t pos, 
     start_line(in.tok, line, pos);
     in.last_error = err::None;
     bool ok = true;
-    if (pos < line.size() && static_cast<unsigned char>(line[pos]) == JumpMarker)
+    if (pos < line.size() && static_cast<unsigned char>(line[pos]) == JumpMarker) {
         jump(in, line, pos);
-    else if (compact)
-        ok = run_compact(in, *compact, result);
-    else if (!in.fast_statements || !fast_statement(in, line, pos, result))
-        ok = statement(in, result);
-    in.kept_result = std::move(result);
+    } else if (!compact && in.fast_statements && fast_statement(in, line, pos, in.kept_result)) {
+        // The quick way writes the result in place: nothing else runs while it reads the line.
+    } else {
+        // Functions run while the line is read: the result is kept once the statement is done.
+        Value result;
+        ok = compact ? run_compact(in, *compact, result) : statement(in, result);
+        in.kept_result = std::move(result);
+    }
     in.kept_error = in.last_error;
 
     const err::Code code = in.last_error;

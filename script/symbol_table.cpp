@@ -2,6 +2,9 @@
 // begins the input, so every two-character operator stands before its one-character prefix.
 #include "script/symbol_table.h"
 
+#include <bit>
+#include <cstring>
+
 namespace script {
 namespace {
 
@@ -217,12 +220,19 @@ constexpr std::uint64_t lower_bytes(std::uint64_t x)
 }
 
 // A name of at most 11 characters packed as pack() does it, the case folded eight bytes at once.
-PackedName quick_pack(std::string_view text)
+// When at least eight bytes may be read from its start, the first eight are read in one load.
+PackedName quick_pack(std::string_view text, std::size_t readable)
 {
     PackedName p;
     const std::size_t n = text.size();
     const std::size_t low = n < 8 ? n : 8;
-    for (std::size_t i = 0; i < low; ++i) p.low |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    if (readable >= 8 && std::endian::native == std::endian::little) {
+        std::memcpy(&p.low, text.data(), 8);
+        if (low < 8) p.low &= (std::uint64_t{1} << (8 * low)) - 1;
+    } else {
+        for (std::size_t i = 0; i < low; ++i)
+            p.low |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    }
     for (std::size_t i = 8; i < n; ++i) p.high |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * (i - 8));
     p.low = lower_bytes(p.low);
     p.high = lower_bytes(p.high);
@@ -364,10 +374,12 @@ constinit const std::array<std::uint32_t, 12> keyword_starts = make_keyword_star
 
 constinit const std::array<SymbolRow, SymbolCount> symbol_rows = table;
 
-int match_identifier(std::string_view identifier)
+int match_identifier(std::string_view identifier) { return match_identifier(identifier, identifier.size()); }
+
+int match_identifier(std::string_view identifier, std::size_t readable)
 {
     if (identifier.empty() || identifier.size() > MaxKeywordLength || !is_name_start(identifier[0])) return -1;
-    const PackedName key = quick_pack(identifier);
+    const PackedName key = quick_pack(identifier, readable);
     for (std::size_t i = keyword_home(key);; i = (i + 1) & (KeywordSlots - 1)) {
         const KeywordSlot& slot = keyword_slots[i];
         if (slot.id < 0) return -1;

@@ -46,6 +46,8 @@ inline const SymbolRow& symbol(int id) { return symbol_rows[static_cast<std::siz
 
 // Exact match of an identifier: the row id of a keyword, letters compared without case; -1 otherwise.
 int match_identifier(std::string_view identifier);
+// The same, where `readable` bytes from the identifier's start may be read (at least its size).
+int match_identifier(std::string_view identifier, std::size_t readable);
 
 // Operator match: the first row, in table order, whose whole name begins the text; -1 when none.
 int match_operator(std::string_view text);

@@ -48,7 +48,7 @@ bool read_identifier(Interpreter& in, const char* begin, std::size_t start)
     Token& t = tok.current;
     t.text = name;
     if (may_be_keyword(name.data(), name.size())) {
-        const int id = match_identifier(name);
+        const int id = match_identifier(name, size - start);
         if (id >= 0) {
             t.kind = TokenKind::Keyword;
             t.id = id;

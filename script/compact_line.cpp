@@ -73,6 +73,9 @@ bool read_tokens(std::string_view line, std::size_t pos, std::vector<PlainToken>
 
 using Op = CompactLine::Op;
 
+// The most operands the integer way holds at once.
+constexpr std::size_t MaxIntegerDepth = 32;
+
 // Follows the evaluator's descent over the tokens and writes down what it would do, in its
 // order. Every construct the compact form does not cover, and every error the syntax alone
 // decides, makes the line ineligible.
@@ -262,7 +265,63 @@ std::optional<CompactLine> compile_line(std::string_view line, std::size_t pos)
     std::optional<CompactLine> out = Compiler(tokens).statement();
     // Slot and string numbers are 16 bits wide; a line of 256 characters never comes near.
     if (out && (out->slots.size() > 0xFFFF || out->strings.size() > 0xFFFF || out->depth == 0)) return std::nullopt;
+    if (out) {
+        out->integers_only = out->depth <= MaxIntegerDepth;
+        for (const CompactLine::Step& step : out->steps)
+            if (step.op == Op::Call || step.op == Op::PushString) out->integers_only = false;
+    }
     return out;
+}
+
+bool run_compact_integers(Interpreter& in, const CompactLine& line, Value& result)
+{
+    if (!line.integers_only || !line.found || in.vars.removals() != line.removals) return false;
+    std::int32_t stack[MaxIntegerDepth];
+    std::size_t n = 0;
+    bool written = false;
+    Variable* target = nullptr;
+    // Nothing is changed before the last step: giving up on the way leaves everything as it was.
+    for (const CompactLine::Step& step : line.steps) {
+        switch (step.op) {
+        case Op::Touch: break; // the slots are found
+        case Op::Read: {
+            const Variable* v = line.slots[step.slot].variable;
+            if (v->type != vflag::Integer) return false;
+            stack[n++] = v->integer;
+            written = written || step.result;
+            break;
+        }
+        case Op::PushInteger:
+            stack[n++] = step.number;
+            written = written || step.result;
+            break;
+        case Op::Unary: {
+            std::int32_t& x = stack[n - 1];
+            switch (step.id) {
+            case sym::Plus: break;
+            case sym::Minus: x = wrap(-static_cast<std::int64_t>(x)); break;
+            case sym::Not: x = x == 0 ? 1 : 0; break;
+            case sym::Complement: x = ~x; break;
+            default: return false;
+            }
+            break;
+        }
+        case Op::Binary:
+            if (!integer_operation(step.id, stack[n - 2], stack[n - 1], stack[n - 2])) return false;
+            --n;
+            break;
+        case Op::Assign: target = line.slots[step.slot].variable; break;
+        case Op::PushString:
+        case Op::Call: return false;
+        }
+    }
+    if (target) {
+        target->integer = stack[0];
+        target->type = vflag::Integer;
+        target->text.clear();
+    }
+    if (written) result.set_integer(stack[0]);
+    return true;
 }
 
 bool run_compact(Interpreter& in, CompactLine& line, Value& result)

@@ -40,6 +40,8 @@ struct CompactLine {
     std::vector<Slot> slots;
     std::vector<std::string> strings;
     std::size_t depth = 0;       // the most operands held at once
+    // Only variables, numbers, constants and operators: the integer way may run it.
+    bool integers_only = false;
     bool found = false;          // whether the slots point at their variables
     std::uint64_t removals = 0;  // the store's removal count when they were found
 };
@@ -87,5 +89,11 @@ std::optional<CompactLine> compile_line(std::string_view line, std::size_t pos);
 // Runs a compact form into the statement result; false with the last error code set when a
 // step fails, as reading the line would.
 bool run_compact(Interpreter& in, CompactLine& line, Value& result);
+
+// The integer way through a compact form whose slots are found and whose operands are all
+// plain integers (no text, no call): runs it into the statement result and true; false, with
+// nothing done, when run_compact must run it (a slot to find, an operand with a text or
+// undefined, an operation that fails).
+bool run_compact_integers(Interpreter& in, const CompactLine& line, Value& result);
 
 } // namespace script

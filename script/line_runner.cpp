@@ -204,8 +204,9 @@ bool execute_line_form(Interpreter& in, std::string_view line, std::size_t pos, 
     bool ok = true;
     if (pos < line.size() && static_cast<unsigned char>(line[pos]) == JumpMarker) {
         jump(in, line, pos);
-    } else if (!compact && in.fast_statements && fast_statement(in, line, pos, in.kept_result)) {
-        // The quick way writes the result in place: nothing else runs while it reads the line.
+    } else if (in.fast_statements &&
+               (compact ? run_compact_integers(in, *compact, in.kept_result) : fast_statement(in, line, pos, in.kept_result))) {
+        // The quick ways write the result in place: nothing else runs while they read the line.
     } else {
         // Functions run while the line is read: the result is kept once the statement is done.
         Value result;

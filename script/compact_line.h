@@ -8,6 +8,7 @@
 // number of arguments, "drop" and "isdefined", statement words, errors the tokenizer or the
 // syntax would raise) have no compact form and are read as before.
 #pragma once
+#include "script/substitution.h"
 #include "script/value.h"
 
 #include <cstdint>
@@ -52,6 +53,8 @@ struct CachedLine {
     std::string text;         // the line as read
     bool skipped = false;     // empty, or a comment
     bool substituted = false; // holds a "%": substituted on every pass
+    bool planned = false;     // whether plan has been worked out
+    std::optional<SubstitutionPlan> plan;
     // The statement as last run: the line itself, or its last substituted text.
     bool prepared = false;
     std::string executed;          // the substituted text (lines with "%")

@@ -279,7 +279,12 @@ bool run_cached(Interpreter& in, CachedLine& line)
     if (line.skipped) return true;
     const std::string* text = &line.text;
     if (line.substituted) {
-        if (!substitute(in, line.text, in.substituted)) {
+        if (!line.planned && in.fast_statements) {
+            line.plan = plan_substitution(line.text);
+            line.planned = true;
+        }
+        const bool quick = line.plan && in.fast_statements && substitute_planned(in, *line.plan, line.text, in.substituted);
+        if (!quick && !substitute(in, line.text, in.substituted)) {
             report_line(in, line.text);
             shell::script_error_report(in, shell::ReportBufferText, in.last_error, err::Class::Severe);
             return false;

@@ -60,4 +60,62 @@ bool substitute(Interpreter& in, std::string_view line, std::string& out)
     return true;
 }
 
+std::optional<SubstitutionPlan> plan_substitution(std::string_view line)
+{
+    SubstitutionPlan plan;
+    auto run = [&](std::size_t begin, std::size_t length) {
+        if (length != 0) plan.parts.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(length), false});
+    };
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const std::size_t percent = std::min(line.find('%', i), line.size());
+        run(i, percent - i);
+        i = percent;
+        if (i == line.size()) break;
+        if (i + 1 < line.size() && line[i + 1] == '%') {
+            run(i, 1); // "%%" gives one "%"
+            i += 2;
+            continue;
+        }
+        const std::size_t start = i + 1;
+        std::size_t end = start;
+        while (end < line.size() && is_name_char(line[end])) {
+            if (end - start == MaxNameLength) return std::nullopt;
+            ++end;
+        }
+        if (end == start || end >= line.size() || line[end] != '%') return std::nullopt;
+        plan.parts.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start), true});
+        i = end + 1;
+    }
+    return plan;
+}
+
+bool substitute_planned(Interpreter& in, SubstitutionPlan& plan, std::string_view line, std::string& out)
+{
+    out.clear();
+    for (SubstitutionPlan::Part& part : plan.parts) {
+        if (!part.reference) {
+            if (out.size() + part.length > MaxLine) return false;
+            out.append(line.data() + part.begin, part.length);
+            continue;
+        }
+        if (in.vars.empty()) return false;
+        if (!part.variable || part.removals != in.vars.removals()) {
+            part.variable = in.vars.find(line.substr(part.begin, part.length));
+            part.removals = in.vars.removals();
+        }
+        const Variable* v = part.variable;
+        if (!v || v->type == 0) return false;
+        if (v->type & vflag::String) {
+            bounded_append(out, v->text, LineCapacity);
+        } else {
+            char digits[16];
+            const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, v->integer);
+            (void)ec;
+            bounded_append(out, std::string_view(digits, static_cast<std::size_t>(last - digits)), LineCapacity);
+        }
+    }
+    return true;
+}
+
 } // namespace script

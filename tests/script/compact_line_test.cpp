@@ -4,6 +4,7 @@
 
 #include "script/compact_line.h"
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -82,7 +83,11 @@ std::string random_statement(std::mt19937& rng)
                                          "a = zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz + 1", "a = zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz",
                                          "a = strlen()", "a = strlen(s) strlen(s)", "a = strlen s", "a = strlen(s = 'q')",
                                          "a = (s = 'q')", "a = @true + @FALSE", "A = 1", "a = 3 = 4", "a = b # 1",
-                                         "a = 1 +", "a = ()", "a = b c", "a = s + t", "a = !s", "a = ~'7'"};
+                                         "a = 1 +", "a = ()", "a = b c", "a = s + t", "a = !s", "a = ~'7'",
+                                         // Substitutions that grow past a line, fold "%%" and refer
+                                         // to variables dropped and made again.
+                                         "s = strcat(s, s, s)", "t = '%s%%%%t%'", "t = '%%%a%%%'", "u = %u%",
+                                         "a = %b% + %J%", "t = '%t%'"};
     std::uniform_int_distribution<int> coin(0, 9);
     auto pick = [&](const auto& list) { return std::string(list[std::uniform_int_distribution<std::size_t>(0, std::size(list) - 1)(rng)]); };
     if (coin(rng) < 3) return pick(others);
@@ -165,6 +170,31 @@ TEST(FastStatements, RandomLinesGiveTheOutcomesOfTheFullReader)
         ASSERT_EQ(run_program(false, true, blocks), run_program(false, false, blocks))
             << "round " << round << "\n" << blocks[0] << "\n--\n" << blocks[1];
     }
+}
+
+TEST(FastStatements, ASubstitutionGrowingPastTheLineFailsWhereItDidBefore)
+{
+    // The text grows by one each pass until the substituted line no longer fits: the run stops
+    // on the same pass, with the same report, either way.
+    for (int start = 246; start <= 252; ++start) {
+        const std::vector<std::string> blocks{
+            "s = '" + std::string(static_cast<std::size_t>(start), 'x') + "'\r\n",
+            "c = c + 1\r\ns = strcat(s, 'y')\r\nt = '%s%'\r\nJ = (c >= 6) * 9000\r\n\x9f%J%\r\n"};
+        EXPECT_EQ(run_program(true, true, blocks), run_program(false, false, blocks)) << start;
+    }
+}
+
+TEST(FastStatements, ASubstitutedVariableDroppedAndMadeAgainIsFoundAgain)
+{
+    const std::vector<std::string> blocks{
+        "v = 'first'\r\n",
+        "c = c + 1\r\nt = '%v%'\r\ndrop(v)\r\nw = 'pad'\r\nv = c * 11\r\n"
+        "J = (c >= 4) * 9000\r\n\x9f%J%\r\n"};
+    const std::vector<Outcome> plain = run_program(false, false, blocks);
+    EXPECT_EQ(run_program(true, true, blocks), plain);
+    EXPECT_NE(plain.back().variables.end(),
+              std::find(plain.back().variables.begin(), plain.back().variables.end(), "t 2 0 '33'"))
+        << plain.back();
 }
 
 TEST(CompactLines, ABlockWithoutJumpsKeepsNothing)

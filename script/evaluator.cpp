@@ -27,20 +27,6 @@ bool integers(Interpreter& in, const Value& a, const Value& b, std::int32_t& x, 
     return true;
 }
 
-std::int32_t shift_left(std::int32_t value, std::int32_t count)
-{
-    const unsigned n = static_cast<unsigned>(count) & 0xFFu;
-    if (n >= 32) return 0;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << n);
-}
-
-std::int32_t shift_right(std::int32_t value, std::int32_t count)
-{
-    const unsigned n = static_cast<unsigned>(count) & 0xFFu;
-    if (n >= 32) return value < 0 ? -1 : 0;
-    return value >> n;
-}
-
 // Combines two operands of a two-operand level into the left one.
 bool binary(Interpreter& in, int op, Value& left, const Value& right)
 {
@@ -190,39 +176,6 @@ bool primary(Interpreter& in, Value& out)
 }
 
 } // namespace
-
-bool integer_operation(int op, std::int32_t x, std::int32_t y, std::int32_t& r)
-{
-    const std::int64_t a = x, b = y;
-    switch (op) {
-    case sym::Plus: r = wrap(a + b); return true;
-    case sym::Minus: r = wrap(a - b); return true;
-    case sym::Times: r = wrap(a * b); return true;
-    case sym::Divide:
-        if (y == 0) return false;
-        r = wrap(a / b);
-        return true;
-    case sym::Mod:
-        if (y == 0) return false;
-        r = wrap(a - (a / b) * b);
-        return true;
-    case sym::BitAnd: r = x & y; return true;
-    case sym::BitOr: r = x | y; return true;
-    case sym::BitXor: r = x ^ y; return true;
-    case sym::LogicalAnd: r = (x != 0 && y != 0) ? 1 : 0; return true;
-    case sym::LogicalOr: r = (x != 0 || y != 0) ? 1 : 0; return true;
-    case sym::ShiftLeft: r = shift_left(x, y); return true;
-    case sym::ShiftRight: r = shift_right(x, y); return true;
-    case sym::Equal: r = x == y; return true;
-    case sym::NotEqual:
-    case sym::NotEqual2: r = x != y; return true;
-    case sym::Greater: r = x > y; return true;
-    case sym::GreaterEqual: r = x >= y; return true;
-    case sym::Less: r = x < y; return true;
-    case sym::LessEqual: r = x <= y; return true;
-    default: return false;
-    }
-}
 
 int binary_level(int id) { return id >= 0 && id < SymbolCount ? level_of[static_cast<std::size_t>(id)] : 0; }
 

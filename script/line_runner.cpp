@@ -299,6 +299,16 @@ bool run_cached(Interpreter& in, CachedLine& line)
         prepare(line, line.text);
     }
     if (line.nothing_to_run) return true;
+    if (line.compact && in.fast_statements && !in.flags.debug) {
+        // What execute_line_form does for a line of plain integers that runs without error.
+        in.last_statement.clear();
+        in.kept_result.reset();
+        if (run_compact_integers(in, *line.compact, in.kept_result)) {
+            in.last_error = err::None;
+            in.kept_error = err::None;
+            return true;
+        }
+    }
     return execute_line_form(in, *text, line.pos, line.compact ? &*line.compact : nullptr);
 }
 

@@ -60,6 +60,7 @@ struct CachedLine {
     std::string executed;          // the substituted text (lines with "%")
     std::size_t pos = 0;           // after the ":" word
     bool nothing_to_run = false;   // only a ":" word, or a comment after it
+    bool jumps = false;            // a jump line
     std::optional<CompactLine> compact;
     unsigned changes = 0;          // how often the substituted text changed
     // The lines that followed this one, by falling through and by its jump.

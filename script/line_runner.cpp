@@ -270,6 +270,7 @@ void prepare(CachedLine& line, const std::string& text)
     line.nothing_to_run = !pos;
     line.pos = pos.value_or(0);
     const bool jump_line = pos && *pos < text.size() && static_cast<unsigned char>(text[*pos]) == JumpMarker;
+    line.jumps = jump_line;
     if (pos && !jump_line && line.changes < CompileLimit) line.compact = compile_line(text, *pos);
 }
 
@@ -299,11 +300,13 @@ bool run_cached(Interpreter& in, CachedLine& line)
         prepare(line, line.text);
     }
     if (line.nothing_to_run) return true;
-    if (line.compact && in.fast_statements && !in.flags.debug) {
-        // What execute_line_form does for a line of plain integers that runs without error.
+    if ((line.compact || line.jumps) && in.fast_statements && !in.flags.debug) {
+        // What execute_line_form does for a jump line, and for a line of plain integers that
+        // runs without error.
         in.last_statement.clear();
         in.kept_result.reset();
-        if (run_compact_integers(in, *line.compact, in.kept_result)) {
+        if (line.jumps || run_compact_integers(in, *line.compact, in.kept_result)) {
+            if (line.jumps) jump(in, *text, line.pos);
             in.last_error = err::None;
             in.kept_error = err::None;
             return true;

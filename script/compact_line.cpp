@@ -269,13 +269,57 @@ std::optional<CompactLine> compile_line(std::string_view line, std::size_t pos)
         out->integers_only = out->depth <= MaxIntegerDepth;
         for (const CompactLine::Step& step : out->steps)
             if (step.op == Op::Call || step.op == Op::PushString) out->integers_only = false;
+        // name = operand op operand: four steps besides the first meetings of names.
+        const auto& steps = out->steps;
+        std::size_t found = 0;
+        for (std::size_t i = 0; i < steps.size() && found <= 4; ++i)
+            if (steps[i].op != Op::Touch && found++ < 4) out->simple_steps[found - 1] = static_cast<std::uint16_t>(i);
+        auto operand = [&](std::size_t k) {
+            const Op op = steps[out->simple_steps[k]].op;
+            return op == Op::Read || op == Op::PushInteger;
+        };
+        out->simple = out->integers_only && found == 4 && operand(0) && operand(1) &&
+                      steps[out->simple_steps[2]].op == Op::Binary && steps[out->simple_steps[3]].op == Op::Assign &&
+                      steps[out->simple_steps[0]].result;
     }
     return out;
 }
 
+namespace {
+
+// The integer of an operand step of the integer way; false for a variable that holds no plain
+// integer.
+inline bool integer_operand(const CompactLine& line, const CompactLine::Step& step, std::int32_t& out)
+{
+    if (step.op == Op::PushInteger) {
+        out = step.number;
+        return true;
+    }
+    const Variable* v = line.slots[step.slot].variable;
+    if (v->type != vflag::Integer) return false;
+    out = v->integer;
+    return true;
+}
+
+} // namespace
+
 bool run_compact_integers(Interpreter& in, const CompactLine& line, Value& result)
 {
     if (!line.integers_only || !line.found || in.vars.removals() != line.removals) return false;
+    if (line.simple) {
+        const CompactLine::Step* s = line.steps.data();
+        const std::uint16_t* k = line.simple_steps;
+        std::int32_t x = 0, y = 0, r = 0;
+        if (!integer_operand(line, s[k[0]], x) || !integer_operand(line, s[k[1]], y) ||
+            !integer_operation(s[k[2]].id, x, y, r))
+            return false;
+        Variable* target = line.slots[s[k[3]].slot].variable;
+        target->integer = r;
+        target->type = vflag::Integer;
+        target->text.clear();
+        result.set_integer(r);
+        return true;
+    }
     std::int32_t stack[MaxIntegerDepth];
     std::size_t n = 0;
     bool written = false;

@@ -43,6 +43,10 @@ struct CompactLine {
     std::size_t depth = 0;       // the most operands held at once
     // Only variables, numbers, constants and operators: the integer way may run it.
     bool integers_only = false;
+    // The steps of "name = operand op operand" (operands a variable or a number), the most
+    // common line of a loop, which the integer way runs without its step loop; -1 otherwise.
+    bool simple = false;
+    std::uint16_t simple_steps[4] = {}; // the four steps other than the first meetings of names
     bool found = false;          // whether the slots point at their variables
     std::uint64_t removals = 0;  // the store's removal count when they were found
 };

@@ -1,7 +1,7 @@
 // The ten exports of BL-DLL and the message and registry calls of its C++ part, over this
 // process's attachment to the shared items.
 #include "dll/bl_dll.h"
-#include "dll/dll_strings.h"
+#include "platform/bl_dll_strings.h"
 #include "dll/endpoint.h"
 #include "dll/launcher.h"
 #include "dll/shared_state.h"

@@ -1,8 +1,8 @@
 // Starting programs for the Baylark programs: DODARUNRUN's search and start, the library's
 // message for a program not found, and the list of programs this process started.
 #include "dll/attachment.h"
-#include "dll/dll_strings.h"
 #include "dll/launcher.h"
+#include "platform/bl_dll_strings.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "platform/memory_bl_dll.h"
 
-#include "dll/dll_strings.h"
+#include "platform/bl_dll_strings.h"
 
 namespace platform {
 

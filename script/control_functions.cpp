@@ -2,7 +2,7 @@
 
 #include "script/interpreter.h"
 #include "script/symbol_table.h"
-#include "shell/messages.h"
+#include "script/messages.h"
 
 namespace script {
 namespace {

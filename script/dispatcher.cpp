@@ -1,6 +1,6 @@
 #include "script/dispatcher.h"
 
-#include "script/builtins.h"
+#include "script/catalogue.h"
 #include "script/control_functions.h"
 #include "script/evaluator.h"
 #include "script/interpreter.h"
@@ -38,7 +38,7 @@ void dispatch(Interpreter& in, int id, Value& result, Slots& slots, bool variabl
             }
         }
     }
-    Builtin fn = builtin(id);
+    Builtin fn = in.catalogue->function(id);
     if (!fn) {
         in.last_error = err::FunctionNotDefined;
         return;

@@ -1,7 +1,7 @@
 #include "script/intl_settings.h"
 
 #include "platform/profile.h"
-#include "shell/messages.h"
+#include "script/messages.h"
 
 namespace script {
 

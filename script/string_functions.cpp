@@ -2,7 +2,7 @@
 
 #include "script/bounded_text.h"
 #include "script/interpreter.h"
-#include "shell/messages.h"
+#include "script/messages.h"
 
 namespace script {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "script/interpreter.h"
 #include "script/symbol_table.h"
-#include "shell/error_codes.h"
+#include "script/error_codes.h"
 
 namespace script {
 namespace {

@@ -247,12 +247,6 @@ private:
     CompactLine m_out;
 };
 
-bool fail(Interpreter& in, err::Code code)
-{
-    in.last_error = code;
-    return false;
-}
-
 } // namespace
 
 std::optional<CompactLine> compile_line(std::string_view line, std::size_t pos)

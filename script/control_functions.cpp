@@ -5,15 +5,6 @@
 #include "script/messages.h"
 
 namespace script {
-namespace {
-
-bool fail(Interpreter& in, err::Code code)
-{
-    in.last_error = code;
-    return false;
-}
-
-} // namespace
 
 bool drop_variables(Interpreter& in)
 {

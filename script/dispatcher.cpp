@@ -7,15 +7,6 @@
 #include "script/symbol_table.h"
 
 namespace script {
-namespace {
-
-bool fail(Interpreter& in, err::Code code)
-{
-    in.last_error = code;
-    return false;
-}
-
-} // namespace
 
 void dispatch(Interpreter& in, int id, Value& result, Slots& slots, bool variable, int count, std::uint16_t mask)
 {

@@ -85,6 +85,14 @@ struct Interpreter {
     FunctionData* function_data = nullptr;
 };
 
+// A step of the interpreter fails: the error code becomes the last error, and the step gives
+// false, as every reading, evaluating and calling step reports a failure.
+inline bool fail(Interpreter& in, err::Code code)
+{
+    in.last_error = code;
+    return false;
+}
+
 // Resets the run flags and sets "LastError" to 0, as every menu command does before its run.
 void begin_menu_command(Interpreter& in);
 

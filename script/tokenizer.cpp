@@ -7,12 +7,6 @@
 namespace script {
 namespace {
 
-bool fail(Interpreter& in, err::Code code)
-{
-    in.last_error = code;
-    return false;
-}
-
 // identifier: (letter | "@") { letter | digit | "@" }, a keyword when it matches a row exactly
 bool read_identifier(Interpreter& in)
 {

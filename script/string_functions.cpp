@@ -1,5 +1,6 @@
 #include "script/string_functions.h"
 
+#include "platform/ascii_case.h"
 #include "script/bounded_text.h"
 #include "script/interpreter.h"
 #include "script/messages.h"
@@ -10,15 +11,12 @@ namespace {
 // Positions, lengths and directions are 16-bit signed numbers.
 int as16(std::int32_t n) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(n)); }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 int compare(std::string_view a, std::string_view b, bool fold)
 {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        auto ca = static_cast<unsigned char>(fold ? lower(a[i]) : a[i]);
-        auto cb = static_cast<unsigned char>(fold ? lower(b[i]) : b[i]);
+        auto ca = static_cast<unsigned char>(fold ? platform::fold_case(a[i]) : a[i]);
+        auto cb = static_cast<unsigned char>(fold ? platform::fold_case(b[i]) : b[i]);
         if (ca != cb) return ca < cb ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
@@ -82,14 +80,14 @@ void fn_stricmp(Interpreter&, Call& c) { c.result.set_integer(compare(c.str(1), 
 void fn_strlower(Interpreter&, Call& c)
 {
     std::string s = c.str(1);
-    for (char& ch : s) ch = lower(ch);
+    for (char& ch : s) ch = platform::fold_case(ch);
     c.result.set_string(std::move(s));
 }
 
 void fn_strupper(Interpreter&, Call& c)
 {
     std::string s = c.str(1);
-    for (char& ch : s) ch = upper(ch);
+    for (char& ch : s) ch = platform::upper_case(ch);
     c.result.set_string(std::move(s));
 }
 
@@ -244,7 +242,7 @@ void fn_parsedata(Interpreter& in, Call& c)
 void fn_environ(Interpreter& in, Call& c)
 {
     std::string name(bounded(c.str(1), LineCapacity));
-    for (char& ch : name) ch = upper(ch);
+    for (char& ch : name) ch = platform::upper_case(ch);
     c.result.set_string(in.svc.environment.get(name).value_or(std::string()));
 }
 

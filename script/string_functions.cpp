@@ -250,53 +250,12 @@ void fn_version(Interpreter&, Call& c) { c.result.set_string(msg::load(msg::Vers
 
 std::string format_datetime(const platform::LocalTime& t, const IntlSettings& intl)
 {
-    auto two = [](int n, char lead) {
-        std::string s(2, lead);
-        n %= 100;
-        if (n >= 10 || lead == '0') s[0] = static_cast<char>('0' + n / 10);
-        s[1] = static_cast<char>('0' + n % 10);
-        return s;
-    };
-    const char dsep = intl.date_separator ? intl.date_separator : '/';
-    const char tsep = intl.time_separator ? intl.time_separator : ':';
-    int f1 = t.month, f2 = t.day, f3 = t.year;
-    if (intl.date_order == 1) {
-        f1 = t.day;
-        f2 = t.month;
-    } else if (intl.date_order != 0) {
-        f1 = t.year;
-        f2 = t.month;
-        f3 = t.day;
-    }
-    const bool twelve = intl.time_format == 0;
-    int hour = t.hour;
-    std::string half = "  ";
-    if (twelve) {
-        const std::string& mark = t.hour < 12 ? intl.am : intl.pm;
-        half = (mark + "  ").substr(0, 2);
-        hour %= 12;
-        if (hour == 0) hour = 12;
-    }
-    std::string day = intl.day_names.size() >= 21 ? intl.day_names.substr(static_cast<std::size_t>(t.weekday % 7) * 3, 3)
-                                                   : std::string("   ");
-    std::string out;
-    out.reserve(24);
-    out += day;
-    out += ' ';
-    out += two(f1, ' ');
-    out += dsep;
-    out += two(f2, '0');
-    out += dsep;
-    out += two(f3, '0');
-    out += ' ';
-    out += two(hour, ' ');
-    out += tsep;
-    out += two(t.minute, '0');
-    out += tsep;
-    out += two(t.second, '0');
-    out += ' ';
-    out += half;
-    return out;
+    // An empty sDate or sTime writes the default separator.
+    DayDateTimeStyle style;
+    style.clock = intl.time_format == 0 ? HourClock::Twelve : HourClock::TwentyFour;
+    style.date_separator = intl.date_separator ? intl.date_separator : '/';
+    style.time_separator = intl.time_separator ? intl.time_separator : ':';
+    return day_date_time_text(t, intl, style);
 }
 
 void fn_datetime(Interpreter& in, Call& c) { c.result.set_string(format_datetime(in.svc.clock.local_time(), in.intl)); }

@@ -29,7 +29,6 @@ Delivery open_connection(const std::string& endpoint, int timeout_ms, int& fd);
 
 // Reads exactly n bytes before the deadline (milliseconds from now).
 bool read_full(int fd, void* data, std::size_t n, int timeout_ms);
-bool write_full(int fd, const void* data, std::size_t n);
 
 // Writes a whole packet without waiting. Full: the peer's buffer holds nothing more and
 // nothing was written, so the connection is still good; Broken: it is not.

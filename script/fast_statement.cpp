@@ -1,7 +1,9 @@
 #include "script/fast_statement.h"
 
 #include "script/evaluator.h"
+#include "script/catalogue.h"
 #include "script/interpreter.h"
+#include "script/string_functions.h"
 #include "script/symbol_table.h"
 #include "script/tokenizer.h"
 #include "script/variable_store.h"
@@ -216,7 +218,9 @@ private:
                 if (!next() || !primary(out)) return false;
                 return unary(op, out);
             }
-            if (row.kind == SymbolKind::Function) return m_id == StrlenId && strlen_call(out);
+            // "strlen" is read here only while the catalogue holds the interpreter's own.
+            if (row.kind == SymbolKind::Function)
+                return m_id == StrlenId && m_in.catalogue->function(StrlenId) == &fn_strlen && strlen_call(out);
             if (row.kind == SymbolKind::Special) return false;
         }
         return primary(out);

@@ -8,8 +8,8 @@
 #include "script/interpreter.h"
 #include "script/substitution.h"
 #include "script/symbol_table.h"
-#include "shell/error_report.h"
-#include "shell/messages.h"
+#include "script/error_report.h"
+#include "script/messages.h"
 
 #include <array>
 #include <bit>
@@ -219,7 +219,7 @@ bool execute_line_form(Interpreter& in, std::string_view line, std::size_t pos, 
     if (err::is_stop(code)) return false;
     if (code >= 1) {
         report_line(in, line);
-        return shell::script_error_report(in, shell::ReportBufferText, code, err::class_of(code));
+        return script::script_error_report(in, script::ReportBufferText, code, err::class_of(code));
     }
     return ok;
 }
@@ -287,7 +287,7 @@ bool run_cached(Interpreter& in, CachedLine& line)
         const bool quick = line.plan && in.fast_statements && substitute_planned(in, *line.plan, line.text, in.substituted);
         if (!quick && !substitute(in, line.text, in.substituted)) {
             report_line(in, line.text);
-            shell::script_error_report(in, shell::ReportBufferText, in.last_error, err::Class::Severe);
+            script::script_error_report(in, script::ReportBufferText, in.last_error, err::Class::Severe);
             return false;
         }
         if (!line.prepared || in.substituted != line.executed) {
@@ -367,7 +367,7 @@ bool run_lines(Interpreter& in, std::string_view block)
         if (in.cancel_after_lines != 0 && ++lines > in.cancel_after_lines) in.flags.cancel_request = true;
         if (!in.flags.exclusive) pump_messages(in);
         if (in.flags.cancel_request) {
-            shell::script_error_report(in, msg::ExecutionTerminated, msg::ExecutionEnded, err::Class::Severe);
+            script::script_error_report(in, msg::ExecutionTerminated, msg::ExecutionEnded, err::Class::Severe);
             finished = false;
             break;
         }
@@ -382,7 +382,7 @@ bool run_lines(Interpreter& in, std::string_view block)
         if (line.find('%') != std::string_view::npos) {
             if (!substitute(in, line, in.substituted)) {
                 report_line(in, line);
-                shell::script_error_report(in, shell::ReportBufferText, in.last_error, err::Class::Severe);
+                script::script_error_report(in, script::ReportBufferText, in.last_error, err::Class::Severe);
                 finished = false;
                 break;
             }

@@ -2,6 +2,8 @@
 // begins the input, so every two-character operator stands before its one-character prefix.
 #include "script/symbol_table.h"
 
+#include "platform/ascii_case.h"
+
 #include <bit>
 #include <cstring>
 
@@ -172,13 +174,14 @@ static_assert(ids_are_positions(), "every row's id equals its position");
 
 constexpr bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '@'; }
 
-constexpr char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 
 // Keywords are at most 11 characters, so longer identifiers are never looked up.
 constexpr std::size_t MaxKeywordLength = 11;
 
-constexpr std::size_t first_index(char c) { return c == '@' ? 26 : static_cast<std::size_t>(lower(c) - 'a'); }
+constexpr std::size_t first_index(char c)
+{
+    return c == '@' ? 26 : static_cast<std::size_t>(platform::fold_case(c) - 'a');
+}
 
 // A keyword's lower-case letters packed into two words, so that a candidate is compared in two
 // steps instead of letter by letter.
@@ -191,7 +194,7 @@ constexpr PackedName pack(std::string_view text)
 {
     PackedName p;
     for (std::size_t i = 0; i < text.size() && i < 16; ++i) {
-        const auto c = static_cast<std::uint64_t>(static_cast<unsigned char>(lower(text[i])));
+        const auto c = static_cast<std::uint64_t>(static_cast<unsigned char>(platform::fold_case(text[i])));
         if (i < 8)
             p.low |= c << (8 * i);
         else
@@ -208,7 +211,8 @@ constexpr bool keywords_are_short()
 }
 static_assert(keywords_are_short(), "every keyword has at most 11 characters");
 
-// Letters A-Z of eight packed bytes made lower case, every other byte left as it is.
+// fold_case() on eight packed bytes at once: letters A-Z made lower case, every other byte
+// left as it is.
 constexpr std::uint64_t lower_bytes(std::uint64_t x)
 {
     constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
@@ -244,12 +248,12 @@ constexpr bool lower_bytes_is_lower()
     for (int c = 0; c < 256; ++c) {
         const auto u = static_cast<std::uint64_t>(c);
         const std::uint64_t word = u | (u << 24) | (std::uint64_t{0x41} << 40);
-        const auto want = static_cast<std::uint64_t>(static_cast<unsigned char>(lower(static_cast<char>(c))));
+        const auto want = static_cast<std::uint64_t>(static_cast<unsigned char>(platform::fold_case(static_cast<char>(c))));
         if (lower_bytes(word) != (want | (want << 24) | (std::uint64_t{0x61} << 40))) return false;
     }
     return true;
 }
-static_assert(lower_bytes_is_lower(), "the eight-byte case fold is lower() on every byte");
+static_assert(lower_bytes_is_lower(), "the eight-byte case fold is fold_case() on every byte");
 
 // The keywords in one open-addressing table, filed by a hash of their packed names in table
 // order (a name filed once, by its first row), so that a name is found in one or two probes.
@@ -391,11 +395,11 @@ int match_operator(std::string_view text)
 {
     if (text.empty()) return -1;
     // Every operator name has one or two characters; the candidates share the first.
-    const Candidates& c = operators_by_first[static_cast<unsigned char>(lower(text[0]))];
+    const Candidates& c = operators_by_first[static_cast<unsigned char>(platform::fold_case(text[0]))];
     for (std::size_t k = 0; k < c.count; ++k) {
         const SymbolRow& r = table[c.ids[k]];
         if (r.name_length == 1) return r.id;
-        if (text.size() >= 2 && lower(text[1]) == r.name[1]) return r.id;
+        if (text.size() >= 2 && platform::fold_case(text[1]) == r.name[1]) return r.id;
     }
     return -1;
 }

@@ -1,5 +1,7 @@
 // The language's fixed vocabulary: 141 rows of operators, functions, constants and statement words.
 #pragma once
+#include "platform/ascii_case.h"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -68,8 +70,7 @@ inline int quick_operator(const char* text, std::size_t size, std::size_t& lengt
 {
     const OperatorStart& s = operator_starts[static_cast<unsigned char>(text[0])];
     if (s.pairs != 0 && size >= 2) {
-        char c = text[1];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        const char c = platform::fold_case(text[1]);
         for (std::size_t k = 0; k < s.pairs; ++k) {
             if (s.second[k] == c) {
                 length = 2;

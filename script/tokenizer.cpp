@@ -2,7 +2,7 @@
 
 #include "script/interpreter.h"
 #include "script/symbol_table.h"
-#include "shell/error_codes.h"
+#include "script/error_codes.h"
 
 namespace script {
 namespace {
@@ -23,12 +23,6 @@ constexpr std::array<Start, 256> make_token_start()
 }
 
 constexpr auto token_start = make_token_start();
-
-bool fail(Interpreter& in, err::Code code)
-{
-    in.last_error = code;
-    return false;
-}
 
 // identifier: (letter | "@") { letter | digit | "@" }, a keyword when it matches a row exactly.
 // The variable index's hash of the name is worked out as it is read.

@@ -2,6 +2,7 @@
 // runs the compact forms, and every outcome is the one of reading each line afresh.
 #include "support/interpreter_fixture.h"
 
+#include "script/catalogue.h"
 #include "script/compact_line.h"
 
 #include <algorithm>
@@ -195,6 +196,28 @@ TEST(FastStatements, ASubstitutedVariableDroppedAndMadeAgainIsFoundAgain)
     EXPECT_NE(plain.back().variables.end(),
               std::find(plain.back().variables.begin(), plain.back().variables.end(), "t 2 0 '33'"))
         << plain.back();
+}
+
+TEST(FastStatements, StrlenIsTheCataloguesOwn)
+{
+    // A program whose catalogue holds no "strlen", or another function under its id: the line
+    // goes the full way, to 3046 or to that function.
+    script::Catalogue none;
+    script::Catalogue other;
+    other.add({script::CatalogueEntry{9, [](script::Interpreter&, script::Call& c) { c.result.set_integer(77); }}});
+    for (const script::Catalogue* catalogue : {&none, &other}) {
+        std::vector<std::string> seen;
+        for (bool fast : {false, true}) {
+            platform::MemoryServices mem;
+            script::Interpreter in{mem.services(), *catalogue};
+            in.fast_statements = fast;
+            script::begin_menu_command(in);
+            script::run_lines(in, "s = 'abc'\r\nn = strlen(s)\r\n");
+            seen.push_back(script::variable_text(in, "n").value_or("<undefined>") + " " + std::to_string(in.kept_error));
+        }
+        EXPECT_EQ(seen[0], seen[1]);
+        EXPECT_EQ(seen[0], catalogue == &none ? "<undefined> 3046" : "77 0");
+    }
 }
 
 TEST(CompactLines, ABlockWithoutJumpsKeepsNothing)

@@ -124,6 +124,8 @@ TEST(SymbolTable, QuickLookupsAgreeWithAPlainScan)
         const int quick = quick_operator(text.data(), text.size(), length);
         EXPECT_EQ(quick, match_operator(text)) << text;
         EXPECT_EQ(quick, plain_operator(text)) << text;
-        if (quick >= 0) EXPECT_EQ(length, symbol(quick).name_length) << text;
+        if (quick >= 0) {
+            EXPECT_EQ(length, symbol(quick).name_length) << text;
+        }
     }
 }

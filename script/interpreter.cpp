@@ -10,12 +10,6 @@ void begin_menu_command(Interpreter& in)
     set_variable(in, "LastError", {}, 0, vflag::Integer);
 }
 
-void pump_messages(Interpreter& in)
-{
-    while (!in.flags.cancel_request && in.svc.pump.dispatch_one()) {
-    }
-}
-
 void set_variable(Interpreter& in, std::string_view name, std::string_view text, std::int32_t integer, std::uint16_t type)
 {
     if (type != vflag::Integer && type != vflag::String) return;

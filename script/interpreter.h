@@ -106,7 +106,12 @@ bool run_lines(Interpreter& in, std::string_view block);
 bool execute_line(Interpreter& in, std::string_view line, std::size_t pos);
 
 // Lets the platform dispatch waiting messages until none is left or a cancel is requested.
-void pump_messages(Interpreter& in);
+// Inline: the line runner calls it between every two lines.
+inline void pump_messages(Interpreter& in)
+{
+    while (!in.flags.cancel_request && in.svc.pump.dispatch_one()) {
+    }
+}
 
 // Sets a variable by name (the predefined variables); type is vflag::Integer or vflag::String.
 void set_variable(Interpreter& in, std::string_view name, std::string_view text, std::int32_t integer,

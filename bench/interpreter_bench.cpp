@@ -36,12 +36,14 @@ void run_statement(benchmark::State& state, const std::string& line)
 
 void BM_Assignment(benchmark::State& s) { run_statement(s, "y = 12345"); }
 void BM_Arithmetic(benchmark::State& s) { run_statement(s, "y = (x * 3 + 7) / 2 - x mod 5"); }
+void BM_Strlen(benchmark::State& s) { run_statement(s, "n = strlen(s)"); }
 void BM_StringFunctions(benchmark::State& s) { run_statement(s, "y = strcat(strsub('abcdefgh', 2, 3), strupper('xyz'))"); }
 void BM_Substitution(benchmark::State& s) { run_statement(s, "y = '%s% and %x%'"); }
 
 } // namespace
 
-BENCHMARK(BM_Assignment)->Arg(0)->Arg(1000);
-BENCHMARK(BM_Arithmetic)->Arg(0)->Arg(1000);
+BENCHMARK(BM_Assignment)->Arg(0)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_Arithmetic)->Arg(0)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_Strlen)->Arg(0)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_StringFunctions)->Arg(0)->Arg(1000);
 BENCHMARK(BM_Substitution)->Arg(0)->Arg(1000);

@@ -1,7 +1,14 @@
 // The DOS-style file service over real directories: drive letters mapped to host directories,
-// DOS paths matched case-insensitively while keeping the host's letter case.
+// DOS paths matched case-insensitively while keeping the host's letter case. Its work is
+// defined by concern: the drives and directories here, name resolution
+// (host_name_resolution), an operation's directory index (host_operation_index), the
+// directory search (host_directory_find), attributes (host_file_attributes), streams
+// (host_file_streams), the rename and delete rules (host_rename_rules) and temporary files
+// (host_temporary_files).
 #pragma once
 #include "host/host_drives.h"
+#include "host/host_operation_index.h"
+#include "host/host_temporary_files.h"
 #include "platform/file_system.h"
 
 #include <array>
@@ -10,8 +17,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <unordered_map>
-#include <unordered_set>
 #include <memory>
 #include <vector>
 
@@ -74,18 +79,6 @@ private:
     Drive* drive(char letter);
     std::string host_of(const Drive& d, const std::vector<std::string>& components) const;
 
-    // The entries of one directory as an operation first read them, by their names folded to
-    // lower case (each list in byte order), and what the operation changed there since.
-    struct DirectoryIndex {
-        std::unordered_map<std::string, std::vector<std::string>> by_folded;
-        std::unordered_set<std::string> made;    // written by the operation (new or replaced)
-        std::unordered_set<std::string> removed; // deleted or renamed away by it
-        std::unordered_map<std::string, std::string> resolved; // name as asked -> entry found
-    };
-    struct Operation {
-        int depth = 0;
-        std::unordered_map<std::string, std::unique_ptr<DirectoryIndex>> directories;
-    };
     // The entry of dir that name means (see find_in_host_dir); during an operation through the
     // directory's index.
     std::optional<std::string> lookup(const std::string& dir, std::string_view name) const;
@@ -103,20 +96,9 @@ private:
     uid_t m_uid;
     std::vector<gid_t> m_groups;
     mode_t m_umask;
-    mutable Operation m_operation;
+    mutable OperationState m_operation;
     mutable std::optional<platform::DriveTable> m_table; // made at the first request
 };
-
-// The process's umask, read once without changing it.
-mode_t process_umask();
-
-// Whether name is prefix and the 12 lowercase hexadecimal digits of a temporary file's name.
-bool is_temporary_name(std::string_view name, std::string_view prefix);
-
-// Removes the entry name of the directory dirfd when it is a temporary file's name of prefix,
-// a regular file of this user's, and no live process holds it locked (what a killed copy or
-// profile write left).
-void remove_stale_temporaries(int dirfd, std::string_view name, std::string_view prefix);
 
 // The entries of a PATH-style list, empty ones left out.
 std::vector<std::string> split_search_path(std::string_view path);

@@ -51,14 +51,27 @@ struct Reader {
         return true;
     }
 
+    // Makes room at once for entries a search found, so that the stores are not copied as they
+    // grow; the capacity still counts in steps of 100 (grow), each step asking memory_for.
+    void expect(std::size_t entries)
+    {
+        const std::size_t total = listing.records.size() + entries;
+        try {
+            if (total > listing.records.capacity()) listing.records.reserve(total);
+            if (total > listing.index.capacity()) listing.index.reserve(total);
+        } catch (const std::bad_alloc&) {
+            // The steps of grow() find out what memory there is.
+        }
+    }
+
     bool add(platform::FoundFile& found)
     {
         if (listing.count() >= listing.capacity && !grow()) return false;
         if (!found.name.empty() && found.name[0] == '.') return true;
         listing.index.push_back(static_cast<std::uint32_t>(listing.records.size()));
         listing.longest_name = std::max(listing.longest_name, found.name.size());
-        listing.records.push_back(
-            FileRecord{found.attributes, found.stamp.time, found.stamp.date, found.size, std::move(found.name), 0});
+        listing.records.push_back(FileRecord{found.attributes, found.stamp.time, found.stamp.date, found.size,
+                                             std::move(found.name), 0, found.details});
         return true;
     }
 };
@@ -177,31 +190,67 @@ void DirRead(Listing& listing, platform::FileSystem& fs, platform::Dialogs& dial
     listing.capacity = GrowthStep;
 
     const platform::DosPath here{fs.current_drive(), {}};
+    // A listing that shows names only reads no entry's status where the directory tells the
+    // kind; the details are read when shown or sorted by.
+    listing.details.reset();
+    const platform::FindFields fields = needs_details(listing) ? platform::FindFields::All
+                                                               : platform::FindFields::NamesAndKinds;
+    if (fields == platform::FindFields::NamesAndKinds) listing.details = fs.detail_reader(here);
     const std::vector<std::string> patterns = library::split_list(listing.filespec, " ,;");
     // With the one pattern "*.*" the directory search already finds every file the file pass
     // would, in the same order: one read of the directory gives both passes.
     const bool one_search = patterns.size() == 1 && patterns[0] == "*.*";
-    std::vector<platform::FoundFile> files;
-    for (platform::FoundFile& found : fs.find(here, "*.*", attr::Directory,
-                                              one_search ? platform::FindKind::All : platform::FindKind::DirectoriesOnly)) {
-        if (!(found.attributes & attr::Directory)) {
-            if (one_search) files.push_back(std::move(found));
-            continue;
-        }
-        if (!reader.add(found)) break;
-    }
+    std::vector<platform::FoundFile> found =
+        fs.find_for_listing(here, "*.*", attr::Directory,
+                            one_search ? platform::FindKind::All : platform::FindKind::DirectoriesOnly, fields);
+    reader.expect(found.size());
+    for (platform::FoundFile& entry : found)
+        if ((entry.attributes & attr::Directory) && !reader.add(entry)) break;
     if (one_search) {
-        for (platform::FoundFile& found : files)
-            if (!reader.add(found)) break;
+        for (platform::FoundFile& entry : found)
+            if (!(entry.attributes & attr::Directory) && !reader.add(entry)) break;
     } else {
         for (const std::string& pattern : patterns) {
             if (!local_pattern(pattern)) continue;
-            for (platform::FoundFile& found : fs.find(here, pattern, attr::ReadOnly, platform::FindKind::All))
-                if (!reader.add(found)) break;
+            found = fs.find_for_listing(here, pattern, attr::ReadOnly, platform::FindKind::All, fields);
+            reader.expect(found.size());
+            for (platform::FoundFile& entry : found)
+                if (!reader.add(entry)) break;
         }
     }
     listing.column_width = listing.display_type == DisplayType::Short ? listing.longest_name : LongColumnWidth;
     listing.applied_sort = NotSorted;
+}
+
+bool needs_details(const Listing& listing)
+{
+    return listing.display_type == DisplayType::Long || listing.requested_sort == SortOrder::Size ||
+           listing.requested_sort == SortOrder::Date;
+}
+
+void read_details(Listing& listing, FileRecord& record)
+{
+    if (record.details) return;
+    record.details = true;
+    const auto found = listing.details ? listing.details->read(record.name) : std::nullopt;
+    // The kind stays as listed: it decided the entry's place and how it opens.
+    const std::uint8_t kind = record.attributes & (attr::Directory | attr::Hidden);
+    if (!found) {
+        const platform::DosStamp none = platform::pack_dos_stamp(1980, 1, 1, 0, 0, 0);
+        record.date = none.date;
+        record.time = none.time;
+        record.size = 0;
+        return;
+    }
+    record.attributes = static_cast<std::uint8_t>((found->attributes & ~(attr::Directory | attr::Hidden)) | kind);
+    record.date = found->stamp.date;
+    record.time = found->stamp.time;
+    record.size = record.is_directory() ? 0 : found->size;
+}
+
+void read_all_details(Listing& listing)
+{
+    for (FileRecord& record : listing.records) read_details(listing, record);
 }
 
 bool must_precede(const FileRecord& b, const FileRecord& a, SortOrder sort)
@@ -217,6 +266,8 @@ void DirSort(Listing& listing, platform::Dialogs& dialogs, platform::Owner owner
     }
     const auto requested = static_cast<int>(listing.requested_sort);
     if (listing.count() > 1 && requested != listing.applied_sort) {
+        if (listing.requested_sort == SortOrder::Size || listing.requested_sort == SortOrder::Date)
+            read_all_details(listing);
         listing.applied_sort = requested;
         sort_index(listing);
     }

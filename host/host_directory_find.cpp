@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
+#include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -28,8 +30,113 @@ platform::DosStamp StampCache::of(const struct stat& st)
     return known->second;
 }
 
+namespace {
+
+// The status fields the listing shows or the attributes need.
+constexpr unsigned StatusMask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_SIZE | STATX_MTIME;
+
+// Room for a few thousand entries per read of the directory: a large directory takes few calls.
+constexpr std::size_t EntryBufferSize = 256 * 1024;
+
+} // namespace
+
+EntryKind entry_kind(unsigned char type)
+{
+    switch (type) {
+    case DT_DIR:
+        return EntryKind::Directory;
+    case DT_REG:
+        return EntryKind::File;
+    case DT_FIFO:
+    case DT_SOCK:
+    case DT_CHR:
+    case DT_BLK:
+        return EntryKind::Special;
+    default:
+        // A link is what it names; DT_UNKNOWN comes from file systems that keep no types.
+        return EntryKind::Unknown;
+    }
+}
+
+bool read_entries(int dirfd, const std::function<void(std::string_view name, unsigned char type)>& visit)
+{
+    std::vector<char> buffer(EntryBufferSize);
+    for (;;) {
+        const ssize_t n = ::getdents64(dirfd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
+            visit(std::string_view(e->d_name), e->d_type);
+            at += e->d_reclen;
+        }
+    }
+}
+
+bool status_of(int dirfd, const char* name, struct stat& st)
+{
+    struct statx sx {};
+    // Links are followed: an entry is what it names.
+    if (::statx(dirfd, name, AT_STATX_SYNC_AS_STAT, StatusMask, &sx) != 0) return false;
+    st = {};
+    st.st_mode = sx.stx_mode;
+    st.st_uid = sx.stx_uid;
+    st.st_gid = sx.stx_gid;
+    st.st_size = static_cast<off_t>(sx.stx_size);
+    st.st_mtim.tv_sec = sx.stx_mtime.tv_sec;
+    st.st_mtim.tv_nsec = sx.stx_mtime.tv_nsec;
+    return true;
+}
+
+// The details of entries of one directory, read through a descriptor of it kept open.
+class HostDetailReader : public platform::DetailReader {
+public:
+    HostDetailReader(int dirfd, const HostFileSystem& fs) : m_fd(dirfd), m_fs(fs) {}
+    ~HostDetailReader() override { ::close(m_fd); }
+    std::optional<platform::EntryDetails> read(const std::string& name) override
+    {
+        struct stat st {};
+        if (!nameable(name) || !status_of(m_fd, name.c_str(), st)) return std::nullopt;
+        platform::EntryDetails d;
+        d.attributes = m_fs.attributes_of(name, st);
+        d.stamp = m_stamps.of(st);
+        d.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+        d.special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
+        return d;
+    }
+
+private:
+    int m_fd;
+    const HostFileSystem& m_fs;
+    StampCache m_stamps;
+};
+
 std::vector<FoundFile> HostFileSystem::find(const DosPath& directory, std::string_view pattern,
                                             std::uint8_t attributes, platform::FindKind kind)
+{
+    return search(directory, pattern, attributes, kind, platform::FindFields::All);
+}
+
+std::vector<FoundFile> HostFileSystem::find_for_listing(const DosPath& directory, std::string_view pattern,
+                                                        std::uint8_t attributes, platform::FindKind kind,
+                                                        platform::FindFields fields)
+{
+    return search(directory, pattern, attributes, kind, fields);
+}
+
+std::unique_ptr<platform::DetailReader> HostFileSystem::detail_reader(const DosPath& directory)
+{
+    auto place = resolve(directory);
+    if (!place || !place->exists) return nullptr;
+    const int dirfd = ::open(place->host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0) return nullptr;
+    return std::make_unique<HostDetailReader>(dirfd, *this);
+}
+
+std::vector<FoundFile> HostFileSystem::search(const DosPath& directory, std::string_view pattern,
+                                              std::uint8_t attributes, platform::FindKind kind,
+                                              platform::FindFields fields)
 {
     std::vector<FoundFile> out;
     auto place = resolve(directory);
@@ -39,72 +146,94 @@ std::vector<FoundFile> HostFileSystem::find(const DosPath& directory, std::strin
     const bool want_dirs = (attributes & attr::Directory) != 0;
     const bool want_files = kind != platform::FindKind::DirectoriesOnly;
     const bool want_hidden = (attributes & attr::Hidden) != 0;
-    DIR* handle = ::fdopendir(dirfd);
-    if (!handle) {
-        ::close(dirfd);
-        return out;
-    }
+    const bool names_only = fields == platform::FindFields::NamesAndKinds;
     StampCache stamps;
-    auto add = [&](std::string_view name, const struct stat& st) {
-        FoundFile f;
-        f.name = std::string(name);
-        f.attributes = attributes_of(name, st);
+    auto fill = [&](FoundFile& f, const struct stat& st) {
+        f.attributes = attributes_of(f.name, st);
         f.stamp = stamps.of(st);
         f.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
         f.special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
-        out.push_back(std::move(f));
     };
     if (want_dirs && !place->components.empty()) {
         struct stat st {};
         for (std::string_view dot : {".", ".."})
-            if (platform::wildcard_match(pattern, dot) && ::fstatat(dirfd, std::string(dot).c_str(), &st, 0) == 0)
-                add(dot, st);
+            if (platform::wildcard_match(pattern, dot) && ::fstatat(dirfd, std::string(dot).c_str(), &st, 0) == 0) {
+                FoundFile f;
+                f.name = std::string(dot);
+                fill(f, st);
+                out.push_back(std::move(f));
+            }
     }
-    // The names that pass the cheap tests come first; their status is read afterwards, by
-    // several threads for a large directory, since that is where the time goes.
-    struct Candidate {
-        std::string name;
+    // The names that pass the cheap tests come first, in the directory's order. An entry whose
+    // type tells its kind needs no status read when only names and kinds are wanted; the
+    // status of the others is read afterwards, by several threads for a large directory.
+    std::vector<std::size_t> unread; // positions in out
+    // Room for every entry at once: the directory's size in bytes bounds their number (an entry
+    // takes more than 16 bytes on the common file systems), and room not used costs no memory.
+    struct stat dir_st {};
+    if (::fstat(dirfd, &dir_st) == 0 && dir_st.st_size > 0)
+        out.reserve(std::min<std::size_t>(static_cast<std::size_t>(dir_st.st_size) / 16, std::size_t{1} << 22));
+    read_entries(dirfd, [&](std::string_view name, unsigned char type) {
+        if (platform::is_dot_entry(name)) return;
+        if (name[0] == '.' && !want_hidden) return;
+        const EntryKind k = entry_kind(type);
+        if (k == EntryKind::Directory && !want_dirs) return;
+        if ((k == EntryKind::File || k == EntryKind::Special) && !want_files) return;
+        if (!nameable(name) || !platform::wildcard_match(pattern, name)) return;
+        FoundFile f;
+        f.name = std::string(name);
+        if (names_only && k != EntryKind::Unknown) {
+            f.attributes = k == EntryKind::Directory ? attr::Directory : 0;
+            if (name[0] == '.') f.attributes |= attr::Hidden;
+            f.special = k == EntryKind::Special;
+            f.details = false;
+        } else {
+            unread.push_back(out.size());
+        }
+        out.push_back(std::move(f));
+    });
+    struct Status {
         bool ok = false;
         struct stat st {};
     };
-    std::vector<Candidate> candidates;
-    while (const dirent* e = ::readdir(handle)) {
-        const std::string_view name(e->d_name);
-        if (platform::is_dot_entry(name)) continue;
-        if (name[0] == '.' && !want_hidden) continue;
-        if (e->d_type == DT_DIR && !want_dirs) continue;
-        if (e->d_type == DT_REG && !want_files) continue;
-        if (!nameable(name) || !platform::wildcard_match(pattern, name)) continue;
-        candidates.push_back(Candidate{std::string(name)});
-    }
+    std::vector<Status> status(unread.size());
     // Each thread opens the directory itself: threads sharing one descriptor contend for it.
     auto stat_range = [&](std::size_t first, std::size_t last) {
-        const int own = ::open(place->host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int own = last - first < unread.size() ? ::open(place->host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
         const int fd = own >= 0 ? own : dirfd;
-        for (std::size_t i = first; i < last; ++i)
-            candidates[i].ok = ::fstatat(fd, candidates[i].name.c_str(), &candidates[i].st, 0) == 0;
+        for (std::size_t i = first; i < last; ++i) status[i].ok = status_of(fd, out[unread[i]].name.c_str(), status[i].st);
         if (own >= 0) ::close(own);
     };
     constexpr std::size_t PerThread = 2048;
     const std::size_t threads = std::min<std::size_t>(
-        {candidates.size() / PerThread + 1, std::max(1u, std::thread::hardware_concurrency()), 16});
+        {unread.size() / PerThread + 1, std::max(1u, std::thread::hardware_concurrency()), 16});
     if (threads <= 1) {
-        stat_range(0, candidates.size());
+        stat_range(0, unread.size());
     } else {
         std::vector<std::thread> pool;
-        const std::size_t chunk = (candidates.size() + threads - 1) / threads;
+        const std::size_t chunk = (unread.size() + threads - 1) / threads;
         for (std::size_t t = 0; t < threads; ++t)
-            pool.emplace_back(stat_range, t * chunk, std::min(candidates.size(), (t + 1) * chunk));
+            pool.emplace_back(stat_range, t * chunk, std::min(unread.size(), (t + 1) * chunk));
         for (std::thread& t : pool) t.join();
     }
-    out.reserve(out.size() + candidates.size());
-    for (const Candidate& c : candidates) {
-        if (!c.ok) continue; // a dangling link names nothing
-        const bool is_dir = S_ISDIR(c.st.st_mode);
-        if (is_dir ? !want_dirs : !want_files) continue;
-        add(c.name, c.st);
+    ::close(dirfd);
+    if (unread.empty()) return out;
+    // Entries whose status could not be read (a dangling link names nothing; a file removed
+    // meanwhile is gone) or whose kind was not asked for are left out.
+    std::vector<bool> drop(out.size(), false);
+    for (std::size_t i = 0; i < unread.size(); ++i) {
+        FoundFile& f = out[unread[i]];
+        const bool is_dir = S_ISDIR(status[i].st.st_mode);
+        if (!status[i].ok || (is_dir ? !want_dirs : !want_files)) drop[unread[i]] = true;
+        else fill(f, status[i].st);
     }
-    ::closedir(handle);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (!drop[i]) {
+            if (kept != i) out[kept] = std::move(out[i]);
+            ++kept;
+        }
+    out.resize(kept);
     return out;
 }
 

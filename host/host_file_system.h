@@ -38,6 +38,10 @@ public:
     bool remove_directory(const platform::DosPath& path) override;
     std::vector<platform::FoundFile> find(const platform::DosPath& directory, std::string_view pattern,
                                           std::uint8_t attributes, platform::FindKind kind) override;
+    std::vector<platform::FoundFile> find_for_listing(const platform::DosPath& directory, std::string_view pattern,
+                                                      std::uint8_t attributes, platform::FindKind kind,
+                                                      platform::FindFields fields) override;
+    std::unique_ptr<platform::DetailReader> detail_reader(const platform::DosPath& directory) override;
     std::optional<std::uint8_t> attributes(const platform::DosPath& path) override;
     bool set_attributes(const platform::DosPath& path, std::uint8_t attributes) override;
     bool remove_file(const platform::DosPath& path) override;
@@ -71,6 +75,7 @@ public:
     std::optional<Place> resolve(const platform::DosPath& path) const;
 
 private:
+    friend class HostDetailReader;
     struct Drive {
         HostDrive info;
         std::vector<std::string> current;
@@ -86,6 +91,9 @@ private:
     void note_made(const std::string& host);
     void note_removed(const std::string& host);
     std::uint8_t attributes_of(std::string_view name, const struct stat& st) const;
+    // find and find_for_listing: the matching entries, their status read where needed.
+    std::vector<platform::FoundFile> search(const platform::DosPath& directory, std::string_view pattern,
+                                            std::uint8_t attributes, platform::FindKind kind, platform::FindFields fields);
     bool writable(const struct stat& st) const;
 
     std::array<std::optional<Drive>, 26> m_drives;

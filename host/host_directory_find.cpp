@@ -89,17 +89,19 @@ bool status_of(int dirfd, const char* name, struct stat& st)
     return true;
 }
 
+namespace {
+
 // The details of entries of one directory, read through a descriptor of it kept open.
 class HostDetailReader : public platform::DetailReader {
 public:
-    HostDetailReader(int dirfd, const HostFileSystem& fs) : m_fd(dirfd), m_fs(fs) {}
+    HostDetailReader(int dirfd, HostUser user) : m_fd(dirfd), m_user(std::move(user)) {}
     ~HostDetailReader() override { ::close(m_fd); }
     std::optional<platform::EntryDetails> read(const std::string& name) override
     {
         struct stat st {};
         if (!nameable(name) || !status_of(m_fd, name.c_str(), st)) return std::nullopt;
         platform::EntryDetails d;
-        d.attributes = m_fs.attributes_of(name, st);
+        d.attributes = host_attributes(name, st, m_user);
         d.stamp = m_stamps.of(st);
         d.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
         d.special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
@@ -108,9 +110,11 @@ public:
 
 private:
     int m_fd;
-    const HostFileSystem& m_fs;
+    HostUser m_user;
     StampCache m_stamps;
 };
+
+} // namespace
 
 std::vector<FoundFile> HostFileSystem::find(const DosPath& directory, std::string_view pattern,
                                             std::uint8_t attributes, platform::FindKind kind)
@@ -131,7 +135,7 @@ std::unique_ptr<platform::DetailReader> HostFileSystem::detail_reader(const DosP
     if (!place || !place->exists) return nullptr;
     const int dirfd = ::open(place->host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dirfd < 0) return nullptr;
-    return std::make_unique<HostDetailReader>(dirfd, *this);
+    return std::make_unique<HostDetailReader>(dirfd, m_user);
 }
 
 std::vector<FoundFile> HostFileSystem::search(const DosPath& directory, std::string_view pattern,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <unistd.h>
 
 namespace host {
 
@@ -18,23 +19,41 @@ platform::DosStamp dos_stamp_of(const struct stat& st)
     return platform::pack_dos_stamp(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
-bool HostFileSystem::writable(const struct stat& st) const
+HostUser HostUser::of_process()
 {
-    // The superuser may write anything; a file with no write permission at all still counts
-    // as write-protected for it, as rm and DOS both treat it.
-    if (m_uid == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    if (st.st_uid == m_uid) return (st.st_mode & S_IWUSR) != 0;
-    if (std::find(m_groups.begin(), m_groups.end(), st.st_gid) != m_groups.end()) return (st.st_mode & S_IWGRP) != 0;
+    HostUser user;
+    user.uid = ::geteuid();
+    const int n = ::getgroups(0, nullptr);
+    if (n > 0) {
+        user.groups.resize(static_cast<std::size_t>(n));
+        user.groups.resize(static_cast<std::size_t>(std::max(0, ::getgroups(n, user.groups.data()))));
+    }
+    user.groups.push_back(::getegid());
+    return user;
+}
+
+bool HostUser::may_write(const struct stat& st) const
+{
+    if (uid == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    if (st.st_uid == uid) return (st.st_mode & S_IWUSR) != 0;
+    if (std::find(groups.begin(), groups.end(), st.st_gid) != groups.end()) return (st.st_mode & S_IWGRP) != 0;
     return (st.st_mode & S_IWOTH) != 0;
 }
 
-std::uint8_t HostFileSystem::attributes_of(std::string_view name, const struct stat& st) const
+std::uint8_t host_attributes(std::string_view name, const struct stat& st, const HostUser& user)
 {
     std::uint8_t a = 0;
     if (S_ISDIR(st.st_mode)) a |= attr::Directory;
-    else if (!writable(st)) a |= attr::ReadOnly;
+    else if (!user.may_write(st)) a |= attr::ReadOnly;
     if (!name.empty() && name[0] == '.' && !platform::is_dot_entry(name)) a |= attr::Hidden;
     return a;
+}
+
+bool HostFileSystem::writable(const struct stat& st) const { return m_user.may_write(st); }
+
+std::uint8_t HostFileSystem::attributes_of(std::string_view name, const struct stat& st) const
+{
+    return host_attributes(name, st, m_user);
 }
 
 std::optional<std::uint8_t> HostFileSystem::attributes(const DosPath& path)

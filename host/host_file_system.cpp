@@ -36,13 +36,7 @@ HostFileSystem::HostFileSystem(std::vector<HostDrive> drives, std::map<std::stri
     }
     for (std::size_t i = 0; i < m_drives.size() && !m_current; ++i)
         if (m_drives[i]) m_current = static_cast<char>('A' + i);
-    m_uid = ::geteuid();
-    const int n = ::getgroups(0, nullptr);
-    if (n > 0) {
-        m_groups.resize(static_cast<std::size_t>(n));
-        m_groups.resize(static_cast<std::size_t>(std::max(0, ::getgroups(n, m_groups.data()))));
-    }
-    m_groups.push_back(::getegid());
+    m_user = HostUser::of_process();
     m_umask = process_umask();
 }
 

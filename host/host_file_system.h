@@ -7,6 +7,7 @@
 // (host_temporary_files).
 #pragma once
 #include "host/host_drives.h"
+#include "host/host_file_attributes.h"
 #include "host/host_operation_index.h"
 #include "host/host_temporary_files.h"
 #include "platform/file_system.h"
@@ -75,7 +76,6 @@ public:
     std::optional<Place> resolve(const platform::DosPath& path) const;
 
 private:
-    friend class HostDetailReader;
     struct Drive {
         HostDrive info;
         std::vector<std::string> current;
@@ -101,8 +101,7 @@ private:
     std::map<std::string, std::string> m_devices;
     std::string m_program_dir;
     std::vector<std::string> m_search_path;
-    uid_t m_uid;
-    std::vector<gid_t> m_groups;
+    HostUser m_user;
     mode_t m_umask;
     mutable OperationState m_operation;
     mutable std::optional<platform::DriveTable> m_table; // made at the first request

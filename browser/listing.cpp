@@ -95,6 +95,7 @@ std::string_view kind_key(std::string_view name)
 // sooner what the name comparison would.
 struct SortKey {
     std::uint64_t key;
+    std::uint64_t more; // the next 8 bytes of the name after those the key holds
     std::string_view name;
 };
 
@@ -115,11 +116,13 @@ std::uint64_t name_bytes(std::string_view name, std::size_t first, unsigned bits
 SortKey sort_key(const FileRecord& r, SortOrder sort)
 {
     std::uint64_t k = 0;
+    std::size_t held = 0; // the name's bytes 0 .. held-1 are decided by the key
     switch (sort) {
     case SortOrder::Size: {
         // Largest first. A host file is smaller than 2^63 bytes (its size is a signed 64-bit
         // number), so the whole size fits below the file bit.
         k = (FileBit - 1) - std::min(r.size, FileBit - 1);
+        held = 0;
         break;
     }
     case SortOrder::Kind: {
@@ -128,10 +131,12 @@ SortKey sort_key(const FileRecord& r, SortOrder sort)
         const std::string_view ext = kind_key(r.name);
         for (std::size_t i = 0; i < 3; ++i) k = (k << 8) | (i < ext.size() ? static_cast<unsigned char>(ext[i]) : 0u);
         k = (k << 32) | name_bytes(r.name, 0, 32);
+        held = 4;
         break;
     }
     case SortOrder::Date: // newest first, then the name's first 3 bytes
         k = ((0xFFFFFFFFu - ((std::uint64_t{r.date} << 16) | r.time)) << 24) | name_bytes(r.name, 0, 24);
+        held = 3;
         break;
     case SortOrder::Name:
     default: {
@@ -139,16 +144,20 @@ SortKey sort_key(const FileRecord& r, SortOrder sort)
         // whenever the first keys are).
         const auto first = static_cast<std::uint64_t>(static_cast<signed char>(r.name.empty() ? 0 : r.name[0]) + 128);
         k = (first << 48) | name_bytes(r.name, 1, 48);
+        held = 7;
         break;
     }
     }
-    return SortKey{(r.is_directory() ? 0 : FileBit) | k, r.name};
+    // Many names of a large directory share their first bytes: the next 8 decide most ties
+    // without a comparison of whole names.
+    return SortKey{(r.is_directory() ? 0 : FileBit) | k, name_bytes(r.name, held, 64), r.name};
 }
 
 // The one comparison of every order: whether b comes before a.
 bool key_precedes(const SortKey& b, const SortKey& a)
 {
     if (b.key != a.key) return b.key < a.key;
+    if (b.more != a.more) return b.more < a.more;
     return b.name < a.name;
 }
 

@@ -151,6 +151,7 @@ std::vector<FoundFile> HostFileSystem::search(const DosPath& directory, std::str
     const bool want_files = kind != platform::FindKind::DirectoriesOnly;
     const bool want_hidden = (attributes & attr::Hidden) != 0;
     const bool names_only = fields == platform::FindFields::NamesAndKinds;
+    const bool every_name = pattern == "*.*"; // matches every name, with or without a dot
     StampCache stamps;
     auto fill = [&](FoundFile& f, const struct stat& st) {
         f.attributes = attributes_of(f.name, st);
@@ -183,7 +184,7 @@ std::vector<FoundFile> HostFileSystem::search(const DosPath& directory, std::str
         const EntryKind k = entry_kind(type);
         if (k == EntryKind::Directory && !want_dirs) return;
         if ((k == EntryKind::File || k == EntryKind::Special) && !want_files) return;
-        if (!nameable(name) || !platform::wildcard_match(pattern, name)) return;
+        if (!nameable(name) || (!every_name && !platform::wildcard_match(pattern, name))) return;
         FoundFile f;
         f.name = std::string(name);
         if (names_only && k != EntryKind::Unknown) {

@@ -18,7 +18,13 @@ std::string join_host_path(const std::string& dir, std::string_view name)
     return out;
 }
 
-bool nameable(std::string_view name) { return name.find_first_of(std::string_view("\\/\0", 3)) == std::string_view::npos; }
+bool nameable(std::string_view name)
+{
+    // One pass over the name (find_first_of would look each character up in the set).
+    for (char c : name)
+        if (c == '\\' || c == '/' || c == '\0') return false;
+    return true;
+}
 
 std::optional<HostFileSystem::Place> HostFileSystem::resolve(const DosPath& path) const
 {

@@ -91,15 +91,26 @@ bool status_of(int dirfd, const char* name, struct stat& st)
 
 namespace {
 
-// The details of entries of one directory, read through a descriptor of it kept open.
+// The details of entries of one directory. The directory is named by its host path and known by
+// its device and inode: no descriptor is held between reads (NewLark keeps its listing for as
+// long as it shows it, and an open directory would keep a removable drive from being
+// unmounted), and a read finds nothing once another directory stands at that path.
 class HostDetailReader : public platform::DetailReader {
 public:
-    HostDetailReader(int dirfd, HostUser user) : m_fd(dirfd), m_user(std::move(user)) {}
-    ~HostDetailReader() override { ::close(m_fd); }
+    HostDetailReader(std::string dir, dev_t dev, ino_t ino, HostUser user)
+        : m_dir(std::move(dir)), m_dev(dev), m_ino(ino), m_user(std::move(user))
+    {
+    }
     std::optional<platform::EntryDetails> read(const std::string& name) override
     {
-        struct stat st {};
-        if (!nameable(name) || !status_of(m_fd, name.c_str(), st)) return std::nullopt;
+        if (!nameable(name)) return std::nullopt;
+        const int dirfd = ::open(m_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (dirfd < 0) return std::nullopt;
+        struct stat dir_st {}, st {};
+        const bool same = ::fstat(dirfd, &dir_st) == 0 && dir_st.st_dev == m_dev && dir_st.st_ino == m_ino;
+        const bool found = same && status_of(dirfd, name.c_str(), st);
+        ::close(dirfd);
+        if (!found) return std::nullopt;
         platform::EntryDetails d;
         d.attributes = host_attributes(name, st, m_user);
         d.stamp = m_stamps.of(st);
@@ -109,7 +120,9 @@ public:
     }
 
 private:
-    int m_fd;
+    std::string m_dir;
+    dev_t m_dev;
+    ino_t m_ino;
     HostUser m_user;
     StampCache m_stamps;
 };
@@ -133,9 +146,9 @@ std::unique_ptr<platform::DetailReader> HostFileSystem::detail_reader(const DosP
 {
     auto place = resolve(directory);
     if (!place || !place->exists) return nullptr;
-    const int dirfd = ::open(place->host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dirfd < 0) return nullptr;
-    return std::make_unique<HostDetailReader>(dirfd, m_user);
+    struct stat st {};
+    if (::stat(place->host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    return std::make_unique<HostDetailReader>(place->host, st.st_dev, st.st_ino, m_user);
 }
 
 std::vector<FoundFile> HostFileSystem::search(const DosPath& directory, std::string_view pattern,

@@ -59,7 +59,8 @@ struct EntryDetails {
 };
 
 // Reads the details of entries of one directory after a search for names and kinds, from that
-// same directory (also when it has been renamed or another directory has become current since).
+// same directory (also when another directory has become current since); nothing once the
+// directory is gone or another one stands in its place.
 class DetailReader {
 public:
     virtual ~DetailReader() = default;

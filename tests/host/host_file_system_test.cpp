@@ -188,23 +188,40 @@ TEST(Find, NamesAndKindsWithDetailsReadLaterEqualAFullSearch)
     EXPECT_FALSE(reader->read("SUB/x")); // only entries of the directory itself
 }
 
-// The reader keeps to the directory it was made for: renamed meanwhile, or with another
-// directory current, it still reads that directory's entries as they are now.
-TEST(Find, DetailReaderFollowsItsDirectory)
+// The reader keeps to the directory it was made for: with another directory current it still
+// reads that directory's entries as they are now; once another directory stands at its path it
+// reads nothing. It holds no descriptor between reads (an open directory keeps a removable
+// drive from being unmounted).
+TEST(Find, DetailReaderReadsOnlyItsOwnDirectory)
 {
     HostFilesFixture f;
     f.write("c/DIR/A.TXT", "1234");
     f.write("c/A.TXT", "1");
     ASSERT_TRUE(f.file_system->change_directory({'C', "\\DIR"}));
+    const auto open_descriptors = [] {
+        std::size_t n = 0;
+        for (const auto& e : testing_support::fs::directory_iterator("/proc/self/fd")) n += !e.path().empty();
+        return n;
+    };
+    const std::size_t before = open_descriptors();
     auto reader = f.file_system->detail_reader({'C', ""});
     ASSERT_TRUE(reader);
-    testing_support::fs::rename(f.host("c/DIR"), f.host("c/MOVED"));
+    EXPECT_EQ(open_descriptors(), before);
     ASSERT_TRUE(f.file_system->change_directory({'C', "\\"}));
-    f.write("c/MOVED/A.TXT", "123456");
-    const auto d = reader->read("A.TXT");
+    f.write("c/DIR/A.TXT", "123456");
+    auto d = reader->read("A.TXT");
     ASSERT_TRUE(d);
     EXPECT_EQ(d->size, 6u);
-    testing_support::fs::remove(f.host("c/MOVED/A.TXT"));
+    EXPECT_EQ(open_descriptors(), before);
+    testing_support::fs::rename(f.host("c/DIR"), f.host("c/MOVED"));
+    f.write("c/DIR/A.TXT", "12");
+    EXPECT_FALSE(reader->read("A.TXT")); // another directory now, not the one listed
+    testing_support::fs::remove_all(f.host("c/DIR"));
+    testing_support::fs::rename(f.host("c/MOVED"), f.host("c/DIR"));
+    d = reader->read("A.TXT");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->size, 6u);
+    testing_support::fs::remove(f.host("c/DIR/A.TXT"));
     EXPECT_FALSE(reader->read("A.TXT"));
 }
 

@@ -1,4 +1,5 @@
 // Loading and scanning a full-size menu file: 65533 bytes, 600 items, the last item chosen.
+#include "library/catalogue.h"
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
 #include "shell/memory_run_hooks.h"
@@ -49,7 +50,7 @@ std::string make_menu()
 
 struct Shell {
     platform::MemoryServices mem;
-    script::Interpreter in{mem.services()};
+    script::Interpreter in{mem.services(), library::catalogue()};
     shell::MenuModel bar;
     shell::MemoryRunHooks hooks;
     shell::MenuRunner runner{in, bar, hooks};

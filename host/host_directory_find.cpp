@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <new>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -189,8 +190,13 @@ std::vector<FoundFile> HostFileSystem::search(const DosPath& directory, std::str
     // Room for every entry at once: the directory's size in bytes bounds their number (an entry
     // takes more than 16 bytes on the common file systems), and room not used costs no memory.
     struct stat dir_st {};
-    if (::fstat(dirfd, &dir_st) == 0 && dir_st.st_size > 0)
-        out.reserve(std::min<std::size_t>(static_cast<std::size_t>(dir_st.st_size) / 16, std::size_t{1} << 22));
+    if (::fstat(dirfd, &dir_st) == 0 && dir_st.st_size > 0) {
+        try {
+            out.reserve(std::min<std::size_t>(static_cast<std::size_t>(dir_st.st_size) / 16, std::size_t{1} << 20));
+        } catch (const std::bad_alloc&) {
+            // The entries are added one by one then.
+        }
+    }
     read_entries(dirfd, [&](std::string_view name, unsigned char type) {
         if (platform::is_dot_entry(name)) return;
         if (name[0] == '.' && !want_hidden) return;

@@ -223,9 +223,11 @@ std::vector<FoundFile> HostFileSystem::search(const DosPath& directory, std::str
     std::vector<Status> status(unread.size());
     // Each thread opens the directory itself: threads sharing one descriptor contend for it.
     auto stat_range = [&](std::size_t first, std::size_t last) {
-        const int own = last - first < unread.size() ? ::open(place->host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
+        const bool shared = last - first == unread.size(); // one thread: the search's own descriptor
+        const int own = shared ? -1 : ::open(place->host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         const int fd = own >= 0 ? own : dirfd;
-        for (std::size_t i = first; i < last; ++i) status[i].ok = status_of(fd, out[unread[i]].name.c_str(), status[i].st);
+        for (std::size_t i = first; i < last; ++i)
+            status[i].ok = status_of(fd, out[unread[i]].name.c_str(), status[i].st);
         if (own >= 0) ::close(own);
     };
     constexpr std::size_t PerThread = 2048;

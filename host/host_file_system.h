@@ -93,7 +93,8 @@ private:
     std::uint8_t attributes_of(std::string_view name, const struct stat& st) const;
     // find and find_for_listing: the matching entries, their status read where needed.
     std::vector<platform::FoundFile> search(const platform::DosPath& directory, std::string_view pattern,
-                                            std::uint8_t attributes, platform::FindKind kind, platform::FindFields fields);
+                                            std::uint8_t attributes, platform::FindKind kind,
+                                            platform::FindFields fields);
     bool writable(const struct stat& st) const;
 
     std::array<std::optional<Drive>, 26> m_drives;

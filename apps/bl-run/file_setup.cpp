@@ -14,7 +14,8 @@ void print_listing(browser::Listing& listing, platform::FileSystem& fs, platform
     browser::refresh_listing(listing, fs, dialogs, platform::Owner::MainWindow);
     // One write for all the lines: a large directory prints a line per entry.
     std::string text;
-    text.reserve(listing.count() * (listing.longest_name + 8 + (listing.display_type == browser::DisplayType::Long ? 48 : 8)));
+    const std::size_t line = listing.longest_name + (listing.display_type == browser::DisplayType::Long ? 56 : 16);
+    text.reserve(listing.count() * line);
     const bool long_view = listing.display_type == browser::DisplayType::Long;
     const std::vector<std::uint32_t>& index = listing.index;
     for (std::size_t i = 0; i < index.size(); ++i) {

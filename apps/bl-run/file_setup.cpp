@@ -4,6 +4,8 @@
 #include "browser/entry_text.h"
 #include "host/host_services.h"
 
+#include <algorithm>
+
 namespace blrun {
 
 void print_listing(browser::Listing& listing, platform::FileSystem& fs, platform::Dialogs& dialogs,
@@ -12,9 +14,26 @@ void print_listing(browser::Listing& listing, platform::FileSystem& fs, platform
     browser::refresh_listing(listing, fs, dialogs, platform::Owner::MainWindow);
     // One write for all the lines: a large directory prints a line per entry.
     std::string text;
-    for (std::uint32_t number : listing.index) {
+    const std::size_t line = listing.longest_name + (listing.display_type == browser::DisplayType::Long ? 56 : 16);
+    text.reserve(listing.count() * line);
+    const bool long_view = listing.display_type == browser::DisplayType::Long;
+    const std::vector<std::uint32_t>& index = listing.index;
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        // Display order visits the records and their names out of memory order: they are asked
+        // for a few lines ahead, so that the memory is there when the line is written.
+        if (i + 16 < index.size()) __builtin_prefetch(&listing.records[index[i + 16]]);
+        if (i + 8 < index.size()) __builtin_prefetch(listing.records[index[i + 8]].name.data());
+        browser::FileRecord& record = listing.records[index[i]];
+        if (long_view) browser::read_details(listing, record);
         text += "ENTRY ";
-        text += escape(browser::entry_text(listing, listing.records[number], intl));
+        const std::string entry = browser::entry_text(listing, record, intl);
+        // Most names hold no control characters: those are written as they are.
+        const bool plain = std::none_of(entry.begin(), entry.end(), [](char ch) {
+            const auto c = static_cast<unsigned char>(ch);
+            return c < 0x20 || c == 0x7F;
+        });
+        if (plain) text += entry;
+        else text += escape(entry);
         text += '\n';
     }
     out.write(text.data(), static_cast<std::streamsize>(text.size()));

@@ -263,6 +263,9 @@ std::optional<CompactLine> compile_line(std::string_view line, std::size_t pos)
         out->integers_only = out->depth <= MaxIntegerDepth;
         for (const CompactLine::Step& step : out->steps)
             if (step.op == Op::Call || step.op == Op::PushString) out->integers_only = false;
+        if (out->integers_only)
+            for (const CompactLine::Step& step : out->steps)
+                if (step.op != Op::Touch) out->integer_steps.push_back(step);
         // name = operand op operand: four steps besides the first meetings of names.
         const auto& steps = out->steps;
         std::size_t found = 0;
@@ -319,9 +322,10 @@ bool run_compact_integers(Interpreter& in, const CompactLine& line, Value& resul
     bool written = false;
     Variable* target = nullptr;
     // Nothing is changed before the last step: giving up on the way leaves everything as it was.
-    for (const CompactLine::Step& step : line.steps) {
+    // The slots are found, so the first meetings of names have nothing to do.
+    for (const CompactLine::Step& step : line.integer_steps) {
         switch (step.op) {
-        case Op::Touch: break; // the slots are found
+        case Op::Touch: break;
         case Op::Read: {
             const Variable* v = line.slots[step.slot].variable;
             if (v->type != vflag::Integer) return false;

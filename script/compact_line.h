@@ -43,6 +43,7 @@ struct CompactLine {
     std::size_t depth = 0;       // the most operands held at once
     // Only variables, numbers, constants and operators: the integer way may run it.
     bool integers_only = false;
+    std::vector<Step> integer_steps; // its steps without the first meetings of names
     // The steps of "name = operand op operand" (operands a variable or a number), the most
     // common line of a loop, which the integer way runs without its step loop; -1 otherwise.
     bool simple = false;

@@ -33,7 +33,7 @@ inline std::int32_t shift_right(std::int32_t value, std::int32_t count)
 // The result of an operator of levels 1 to 6 on two integers, as the evaluator gives it; false
 // for a division by 0 and for an id that is no such operator (the evaluator's errors). Inline:
 // the quick ways apply it to every operator they meet.
-inline bool integer_operation(int op, std::int32_t x, std::int32_t y, std::int32_t& r)
+[[gnu::always_inline]] inline bool integer_operation(int op, std::int32_t x, std::int32_t y, std::int32_t& r)
 {
     const std::int64_t a = x, b = y;
     switch (op) {

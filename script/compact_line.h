@@ -60,6 +60,7 @@ struct CachedLine {
     bool substituted = false; // holds a "%": substituted on every pass
     bool planned = false;     // whether plan has been worked out
     std::optional<SubstitutionPlan> plan;
+    bool jump_by_reference = false; // the marker and one reference: "<marker>%name%"
     // The statement as last run: the line itself, or its last substituted text.
     bool prepared = false;
     std::string executed;          // the substituted text (lines with "%")

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -275,6 +276,35 @@ void prepare(CachedLine& line, const std::string& text)
 }
 
 // One pass over a cached line; false when the run stops.
+// A jump line written as the marker and one reference, "<marker>%name%", the way a block loops:
+// the new read position comes from the first four bytes of the variable's text, as jump() reads
+// them from the substituted line. False when the variable gives no text (the full way reports it).
+bool jump_by_reference(Interpreter& in, SubstitutionPlan& plan, std::string_view text)
+{
+    SubstitutionPlan::Part& part = plan.parts[1];
+    if (in.vars.empty()) return false;
+    if (!part.variable || part.removals != in.vars.removals()) {
+        part.variable = in.vars.find(text.substr(part.begin, part.length));
+        part.removals = in.vars.removals();
+    }
+    const Variable* v = part.variable;
+    if (!v || v->type == 0) return false;
+    char digits[16];
+    std::string_view value;
+    if (v->type & vflag::String) {
+        value = v->text;
+    } else {
+        const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, v->integer);
+        (void)ec;
+        value = std::string_view(digits, static_cast<std::size_t>(last - digits));
+    }
+    std::size_t offset = 0;
+    for (std::size_t k = 0; k < 4; ++k) offset = offset * 16 + ((k < value.size() ? static_cast<unsigned char>(value[k]) : 0u) & 0x0Fu);
+    in.read_pos = offset;
+    in.jumped = true;
+    return true;
+}
+
 bool run_cached(Interpreter& in, CachedLine& line)
 {
     if (line.skipped) return true;
@@ -283,6 +313,18 @@ bool run_cached(Interpreter& in, CachedLine& line)
         if (!line.planned && in.fast_statements) {
             line.plan = plan_substitution(line.text);
             line.planned = true;
+            line.jump_by_reference = line.plan && line.plan->parts.size() == 2 && !line.plan->parts[0].reference &&
+                                     line.plan->parts[0].length == 1 && line.plan->parts[1].reference &&
+                                     static_cast<unsigned char>(line.text[0]) == JumpMarker;
+        }
+        // What substituting the line and running it as a jump line does, when nothing fails.
+        if (line.jump_by_reference && line.prepared && in.fast_statements && !in.flags.debug &&
+            jump_by_reference(in, *line.plan, line.text)) {
+            in.last_statement.clear();
+            in.kept_result.reset();
+            in.last_error = err::None;
+            in.kept_error = err::None;
+            return true;
         }
         const bool quick = line.plan && in.fast_statements && substitute_planned(in, *line.plan, line.text, in.substituted);
         if (!quick && !substitute(in, line.text, in.substituted)) {

@@ -198,6 +198,22 @@ TEST(FastStatements, ASubstitutedVariableDroppedAndMadeAgainIsFoundAgain)
         << plain.back();
 }
 
+TEST(FastStatements, AJumpLineOfOneReferenceJumpsByTheFourBytesOfItsText)
+{
+    // The text "0007" gives offset 0x0007, the second line; "1000" gives 0x1000, the line after
+    // the filler; the integer 9000 jumps past the end.
+    std::string block = "c = 0\r\nc = c + 1\r\nT = strsub('00071000', 1 + 4 * (c >= 3), 4)\r\n\x9f%T%\r\n";
+    block += std::string(0x1000 - block.size() - 2, ';') + "\r\n";
+    ASSERT_EQ(block.size(), 0x1000u);
+    block += "x = c * 100\r\nT = 9000\r\n\x9f%T%\r\nx = 0\r\n";
+    const std::vector<std::string> blocks{block, block};
+    const std::vector<Outcome> plain = run_program(false, false, blocks);
+    EXPECT_EQ(run_program(true, true, blocks), plain);
+    EXPECT_EQ(run_program(false, true, blocks), plain);
+    EXPECT_NE(plain.back().variables.end(), std::find(plain.back().variables.begin(), plain.back().variables.end(), "x 1 300 ''"))
+        << plain.back();
+}
+
 TEST(FastStatements, StrlenIsTheCataloguesOwn)
 {
     // A program whose catalogue holds no "strlen", or another function under its id: the line

@@ -2,6 +2,9 @@
 
 #include "script/evaluator.h"
 #include "script/catalogue.h"
+#include "script/control_functions.h"
+#include "script/dispatcher.h"
+#include "script/number_functions.h"
 #include "script/interpreter.h"
 #include "script/string_functions.h"
 #include "script/symbol_table.h"
@@ -10,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace script {
 namespace {
@@ -60,7 +64,36 @@ constexpr std::array<std::uint8_t, SymbolCount> make_levels()
 
 constexpr auto level_of = make_levels();
 
-constexpr int StrlenId = 9;
+// The interpreter's own functions with a fixed number of arguments that only work out a value
+// from them: running one twice changes nothing but the time taken.
+struct PureFunction {
+    int id;
+    Builtin fn;
+};
+
+constexpr PureFunction PureFunctions[] = {
+    {7, fn_abs},        {9, fn_strlen},     {11, fn_strsub},     {29, fn_strcmp},     {30, fn_stricmp},
+    {31, fn_strlower},  {32, fn_strupper},  {54, fn_version},    {56, fn_strtrim},    {57, fn_isnumber},
+    {92, fn_char2num},  {93, fn_num2char},  {105, fn_strindex},  {109, fn_strfill},   {114, fn_strfix},
+    {126, fn_strscan},  {137, fn_winversion},
+};
+
+constexpr std::array<Builtin, SymbolCount> make_pure_table()
+{
+    std::array<Builtin, SymbolCount> t{};
+    for (const PureFunction& f : PureFunctions) t[static_cast<std::size_t>(f.id)] = f.fn;
+    return t;
+}
+
+constexpr auto pure_table = make_pure_table();
+
+// The function of the id is one of those, and the program's catalogue runs that very one.
+bool pure_function(int id, const Interpreter& in)
+{
+    const Builtin fn = pure_table[static_cast<std::size_t>(id)];
+    return fn && in.catalogue->function(id) == fn;
+}
+
 
 bool integer_of(const Operand& v, std::int32_t& out)
 {
@@ -70,17 +103,6 @@ bool integer_of(const Operand& v, std::int32_t& out)
     }
     if (v.flags & vflag::String) return digits_to_integer(v.text, out);
     return false;
-}
-
-std::size_t decimal_length(std::int32_t n)
-{
-    std::uint32_t u = n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
-    std::size_t length = n < 0 ? 2 : 1;
-    while (u >= 10) {
-        u /= 10;
-        ++length;
-    }
-    return length;
 }
 
 int compare_texts(std::string_view a, std::string_view b)
@@ -218,28 +240,52 @@ private:
                 if (!next() || !primary(out)) return false;
                 return unary(op, out);
             }
-            // "strlen" is read here only while the catalogue holds the interpreter's own.
-            if (row.kind == SymbolKind::Function)
-                return m_id == StrlenId && m_in.catalogue->function(StrlenId) == &fn_strlen && strlen_call(out);
+            // A call of one of the interpreter's own functions that only work out a value from
+            // their arguments, while the catalogue holds that very function.
+            if (row.kind == SymbolKind::Function) return pure_function(m_id, m_in) && call(row, out);
             if (row.kind == SymbolKind::Special) return false;
         }
         return primary(out);
     }
 
-    // strlen "(" statement ")": the length of the argument's text.
-    bool strlen_call(Operand& out)
+    // name "(" [ statement { "," statement } ] ")" of a function with a fixed number of
+    // arguments: the arguments are read as the full reader reads them, then converted and run
+    // through the dispatcher. A function of the kind allowed here changes nothing but its
+    // result, so when the call fails the full reader may run it again to raise the error.
+    bool call(const SymbolRow& row, Operand& out)
     {
+        const int n = row.arity;
         if (!next() || !is(sym::LParen) || !next()) return false;
-        Operand arg;
-        if (!statement(arg, nullptr) || !is(sym::RParen)) return false;
-        std::size_t length = 0;
-        if (arg.flags & vflag::String)
-            length = arg.text.size();
-        else if (arg.flags & vflag::Integer)
-            length = decimal_length(arg.integer);
-        else
+        Slots slots; // fresh: no string in any of them, as the full reader has them
+        for (Value& slot : slots) slot.flags = 0;
+        for (int i = 1; i <= n; ++i) {
+            if (i > 1 && !next()) return false;
+            Operand arg;
+            if (!statement(arg, nullptr)) return false;
+            if (i < n && !is(sym::Comma)) return false; // 3039
+            Value& slot = slots[static_cast<std::size_t>(i)];
+            slot.integer = arg.integer;
+            slot.flags = arg.flags;
+            if (arg.flags & vflag::String) slot.text.assign(arg.text);
+        }
+        if (!is(sym::RParen)) return false; // 3040
+        if (m_results == m_texts.size()) return false;
+        const err::Code before = m_in.last_error;
+        Value result;
+        dispatch(m_in, row.id, result, slots, false, n, row.string_mask);
+        if (m_in.last_error != err::None) {
+            m_in.last_error = before;
             return false;
-        out.set_integer(static_cast<std::int32_t>(length));
+        }
+        out.integer = result.integer;
+        out.flags = result.flags;
+        if (result.flags & vflag::String) {
+            std::string& kept = m_texts[m_results++];
+            kept = std::move(result.text);
+            out.text = kept;
+        } else {
+            out.text = {};
+        }
         return next();
     }
 
@@ -352,6 +398,9 @@ private:
     int m_id = -1;
     std::string_view m_text;
     Variable* m_variable = nullptr;
+    // The texts of the calls' results, which operands view until the line is done.
+    std::array<std::string, 8> m_texts;
+    std::size_t m_results = 0;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // The quick way through a plain statement line: integer and string operands, operators,
-// constants, parentheses, an assignment at the top and "strlen", read and evaluated in one
+// constants, parentheses, an assignment at the top and calls of the interpreter's own
+// functions that only work out a value from their arguments, read and evaluated in one
 // pass in the same order as the tokenizer and the evaluator would (each variable found or
 // created where its name is read), with operands that view the line and the variables instead
 // of copying them. Anything else, and every error, gives the line back untouched but for the

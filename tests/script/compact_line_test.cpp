@@ -88,7 +88,19 @@ std::string random_statement(std::mt19937& rng)
                                          // Substitutions that grow past a line, fold "%%" and refer
                                          // to variables dropped and made again.
                                          "s = strcat(s, s, s)", "t = '%s%%%%t%'", "t = '%%%a%%%'", "u = %u%",
-                                         "a = %b% + %J%", "t = '%t%'"};
+                                         "a = %b% + %J%", "t = '%t%'",
+                                         // Calls of the interpreter's other functions, with their
+                                         // conversions, wrong counts and failures; random() is not
+                                         // one the quick way may run twice.
+                                         "t = strupper(s)", "a = stricmp(s, t)", "a = strindex(s, t, 1, c)",
+                                         "t = strfill('x', c)", "t = strfill(s, 0 - 1)", "t = strfix(s, 'ab', c)",
+                                         "a = char2num(s)", "t = num2char(65 + c)", "t = num2char(s)", "a = isnumber(t)",
+                                         "t = strtrim('  x ')", "t = version()", "a = winversion(c)",
+                                         "a = strscan(s, t, 1, c)", "t = strsub(s, 'q', 1)", "t = strlower(strupper(s)) + 1",
+                                         "a = abs()", "a = abs(1, 2)", "a = strcmp(s)", "a = strcmp(s t)", "t = random(5)",
+                                         "a = strlen(strsub(s, 1, 2)) + abs(b)", "a = abs(b) + strlen(t) * char2num(u)",
+                                         "t = strcat(strupper(s), strlower(t))", "a = version", "a = random(9) / (3 - c)",
+                                         "a = random(9) + s"};
     std::uniform_int_distribution<int> coin(0, 9);
     auto pick = [&](const auto& list) { return std::string(list[std::uniform_int_distribution<std::size_t>(0, std::size(list) - 1)(rng)]); };
     if (coin(rng) < 3) return pick(others);
@@ -214,7 +226,7 @@ TEST(FastStatements, AJumpLineOfOneReferenceJumpsByTheFourBytesOfItsText)
         << plain.back();
 }
 
-TEST(FastStatements, StrlenIsTheCataloguesOwn)
+TEST(FastStatements, ACallRunsOnlyTheCataloguesOwnFunction)
 {
     // A program whose catalogue holds no "strlen", or another function under its id: the line
     // goes the full way, to 3046 or to that function.

@@ -43,7 +43,8 @@ Outcome outcome(InterpreterFixture& f, bool finished)
         o.boxes.push_back(shown.caption + " | " + shown.text + " | " + shown.debug.last_statement + " | " +
                           shown.debug.value_line + " | " + shown.debug.error_line + " | " + shown.debug.next_statement);
     o.kept = std::to_string(f.in.kept_result.flags) + " " + std::to_string(f.in.kept_result.integer) + " '" +
-             f.in.kept_result.text + "' " + std::to_string(f.in.kept_error);
+             f.in.kept_result.text + "' " + std::to_string(f.in.kept_error) + " random " +
+             std::to_string(f.in.random_state);
     return o;
 }
 
@@ -151,6 +152,8 @@ std::vector<Outcome> run_program(bool compact, bool fast, const std::vector<std:
     InterpreterFixture f;
     f.in.compact_forms = compact;
     f.in.fast_statements = fast;
+    // A clock that has run, so that every call of random() moves its state.
+    f.mem.clock.set_ticks(123457);
     run_block(f, "a = 3\r\nb = 4\r\ns = 'abc'\r\nt = 't'\r\nJ = 0\r\n");
     std::vector<Outcome> out;
     for (const std::string& block : blocks) {

@@ -101,14 +101,9 @@ std::unique_ptr<platform::MenuFile> HostMenuSource::reopen(std::string_view full
     return open_regular(std::string(full_path));
 }
 
-platform::BlockFault HostMenuSource::get_block(std::string& block, std::size_t size)
+platform::BlockFault HostMenuSource::get_block(platform::MenuBlock& block, std::size_t size)
 {
-    try {
-        block.assign(size, '\0');
-    } catch (const std::bad_alloc&) {
-        return platform::BlockFault::Allocate;
-    }
-    return platform::BlockFault::None;
+    return block.allocate(size) ? platform::BlockFault::None : platform::BlockFault::Allocate;
 }
 
 std::vector<std::string> menu_search_directories(const std::string& profile_path)

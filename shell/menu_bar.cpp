@@ -6,17 +6,22 @@ namespace shell {
 
 MenuBuilder::Handle MenuModel::create_menu()
 {
-    const Handle handle = m_next_handle++;
-    m_menus.emplace(handle, Menu{});
-    return handle;
+    m_menus.emplace_back();
+    ++m_live;
+    return m_first + static_cast<Handle>(m_menus.size() - 1);
 }
 
 void MenuModel::destroy_menu(Handle menu)
 {
-    auto it = m_menus.find(menu);
-    if (it == m_menus.end()) return;
-    const std::vector<Slot> slots = std::move(it->second.slots);
-    m_menus.erase(it);
+    Menu* m = find(menu);
+    if (!m) return;
+    const std::vector<Slot> slots = std::move(m->slots);
+    m->alive = false;
+    --m_live;
+    while (!m_menus.empty() && !m_menus.front().alive) {
+        m_menus.pop_front();
+        ++m_first;
+    }
     for (const Slot& slot : slots)
         if (slot.popup) destroy_menu(slot.popup);
     if (m_window_bar == menu) m_window_bar = 0;
@@ -26,20 +31,19 @@ bool MenuModel::append_menu(Handle menu, std::string_view text, int id, unsigned
 {
     Menu* target = find(menu);
     if (!target) return false;
-    Slot slot;
+    const bool separator = (flags & mf::Separator) != 0;
+    const bool popup = !separator && (flags & mf::Popup) != 0;
+    if (popup && (id == menu || !find(id))) return false;
+    // Room for a usual drop-down at once, rather than growing entry by entry.
+    if (target->slots.empty()) target->slots.reserve(16);
+    Slot& slot = target->slots.emplace_back();
     slot.flags = flags;
-    if (flags & mf::Separator) {
-        target->slots.push_back(slot);
-        return true;
-    }
+    if (separator) return true;
     slot.text.assign(text);
-    if (flags & mf::Popup) {
-        if (id == menu || !find(id)) return false;
+    if (popup)
         slot.popup = id;
-    } else {
+    else
         slot.id = id;
-    }
-    target->slots.push_back(std::move(slot));
     return true;
 }
 
@@ -124,15 +128,12 @@ MenuBar MenuModel::bar() const
 
 MenuModel::Menu* MenuModel::find(Handle menu)
 {
-    auto it = m_menus.find(menu);
-    return it == m_menus.end() ? nullptr : &it->second;
+    if (menu < m_first || menu - m_first >= static_cast<Handle>(m_menus.size())) return nullptr;
+    Menu& m = m_menus[static_cast<std::size_t>(menu - m_first)];
+    return m.alive ? &m : nullptr;
 }
 
-const MenuModel::Menu* MenuModel::find(Handle menu) const
-{
-    auto it = m_menus.find(menu);
-    return it == m_menus.end() ? nullptr : &it->second;
-}
+const MenuModel::Menu* MenuModel::find(Handle menu) const { return const_cast<MenuModel*>(this)->find(menu); }
 
 std::vector<std::string> menu_bar_lines(const MenuBar& bar)
 {

@@ -1,7 +1,7 @@
 // The main window's menu bar: a plain data model of drop-downs and entries, built through the
 // platform's menu operations and flags so that a view only renders it.
 #pragma once
-#include <map>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,7 +101,7 @@ public:
     MenuBar bar() const;
     int draws() const { return m_draws; }
     // Menus alive, bar and drop-downs counted (a reload must not leave old ones behind).
-    std::size_t live_menus() const { return m_menus.size(); }
+    std::size_t live_menus() const { return m_live; }
 
 private:
     struct Slot {
@@ -114,13 +114,18 @@ private:
     };
     struct Menu {
         std::vector<Slot> slots;
+        bool alive = true;
     };
     Menu* find(Handle menu);
     const Menu* find(Handle menu) const;
     Slot* find_command(Handle menu, int id);
 
-    std::map<Handle, Menu> m_menus;
-    Handle m_next_handle = 1;
+    // The menu of handle m_first + k is m_menus[k]. Handles only grow, and a load destroys the
+    // old bar with all its drop-downs, so the dead menus at the front are dropped as they die
+    // and the queue holds little more than the live bar.
+    std::deque<Menu> m_menus;
+    Handle m_first = 1;
+    std::size_t m_live = 0;
     Handle m_window_bar = 0;
     int m_draws = 0;
 };

@@ -387,11 +387,10 @@ class RecordingSource : public platform::MenuSource {
 public:
     std::unique_ptr<platform::MenuFile> open(std::string_view, std::string&) override { return nullptr; }
     std::unique_ptr<platform::MenuFile> reopen(std::string_view) override { return nullptr; }
-    platform::BlockFault get_block(std::string& block, std::size_t size) override
+    platform::BlockFault get_block(platform::MenuBlock& block, std::size_t size) override
     {
         asked = size;
-        block.assign(size, '\0');
-        return platform::BlockFault::None;
+        return block.allocate(size) ? platform::BlockFault::None : platform::BlockFault::Allocate;
     }
     std::size_t asked = 0;
 };
@@ -404,10 +403,10 @@ TEST(MenuFileRead, ReadsAtMostTheLimitAndOneByte)
     for (std::uint64_t claimed : {std::uint64_t{10}, std::uint64_t{1} << 40}) {
         EndlessFile file(claimed);
         RecordingSource source;
-        std::string text;
+        shell::MenuText text;
         EXPECT_EQ(shell::read_whole(source, file, text), shell::ReadFault::TooBig) << claimed;
         EXPECT_LE(file.read_total, shell::MaxMenuFileLength + 1) << claimed;
         EXPECT_LE(source.asked, shell::MaxMenuFileLength + 2) << claimed;
-        EXPECT_TRUE(text.empty());
+        EXPECT_TRUE(text.text().empty());
     }
 }

@@ -2,6 +2,8 @@
 
 #include "script/bounded_text.h"
 
+#include <algorithm>
+
 namespace shell {
 
 MenuBuilder::Handle MenuModel::create_menu()
@@ -18,10 +20,9 @@ void MenuModel::destroy_menu(Handle menu)
     const std::vector<Slot> slots = std::move(m->slots);
     m->alive = false;
     --m_live;
-    while (!m_menus.empty() && !m_menus.front().alive) {
-        m_menus.pop_front();
-        ++m_first;
-    }
+    const auto first_alive = std::find_if(m_menus.begin(), m_menus.end(), [](const Menu& k) { return k.alive; });
+    m_first += static_cast<Handle>(first_alive - m_menus.begin());
+    m_menus.erase(m_menus.begin(), first_alive);
     for (const Slot& slot : slots)
         if (slot.popup) destroy_menu(slot.popup);
     if (m_window_bar == menu) m_window_bar = 0;
@@ -36,14 +37,12 @@ bool MenuModel::append_menu(Handle menu, std::string_view text, int id, unsigned
     if (popup && (id == menu || !find(id))) return false;
     // Room for a usual drop-down at once, rather than growing entry by entry.
     if (target->slots.empty()) target->slots.reserve(16);
-    Slot& slot = target->slots.emplace_back();
-    slot.flags = flags;
-    if (separator) return true;
-    slot.text.assign(text);
-    if (popup)
-        slot.popup = id;
+    if (separator)
+        target->slots.emplace_back(std::string_view{}, 0, flags, 0);
+    else if (popup)
+        target->slots.emplace_back(text, 0, flags, id);
     else
-        slot.id = id;
+        target->slots.emplace_back(text, id, flags, 0);
     return true;
 }
 

@@ -1,7 +1,6 @@
 // The main window's menu bar: a plain data model of drop-downs and entries, built through the
 // platform's menu operations and flags so that a view only renders it.
 #pragma once
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -105,6 +104,10 @@ public:
 
 private:
     struct Slot {
+        Slot(std::string_view slot_text, int slot_id, unsigned slot_flags, Handle slot_popup)
+            : text(slot_text), id(slot_id), flags(slot_flags), popup(slot_popup)
+        {
+        }
         std::string text;
         int id = 0;
         unsigned flags = 0;
@@ -122,8 +125,8 @@ private:
 
     // The menu of handle m_first + k is m_menus[k]. Handles only grow, and a load destroys the
     // old bar with all its drop-downs, so the dead menus at the front are dropped as they die
-    // and the queue holds little more than the live bar.
-    std::deque<Menu> m_menus;
+    // and the list holds little more than the live bar.
+    std::vector<Menu> m_menus;
     Handle m_first = 1;
     std::size_t m_live = 0;
     Handle m_window_bar = 0;

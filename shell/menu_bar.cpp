@@ -8,7 +8,11 @@ namespace shell {
 
 MenuBuilder::Handle MenuModel::create_menu()
 {
-    m_menus.emplace_back();
+    Menu& menu = m_menus.emplace_back();
+    if (!m_spare.empty()) {
+        menu.slots = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
     ++m_live;
     return m_first + static_cast<Handle>(m_menus.size() - 1);
 }
@@ -17,7 +21,7 @@ void MenuModel::destroy_menu(Handle menu)
 {
     Menu* m = find(menu);
     if (!m) return;
-    const std::vector<Slot> slots = std::move(m->slots);
+    std::vector<Slot> slots = std::move(m->slots);
     m->alive = false;
     --m_live;
     const auto first_alive = std::find_if(m_menus.begin(), m_menus.end(), [](const Menu& k) { return k.alive; });
@@ -26,6 +30,11 @@ void MenuModel::destroy_menu(Handle menu)
     for (const Slot& slot : slots)
         if (slot.popup) destroy_menu(slot.popup);
     if (m_window_bar == menu) m_window_bar = 0;
+    constexpr std::size_t MaxSpare = 64;
+    if (m_spare.size() < MaxSpare) {
+        slots.clear();
+        m_spare.push_back(std::move(slots));
+    }
 }
 
 bool MenuModel::append_menu(Handle menu, std::string_view text, int id, unsigned flags)

@@ -127,6 +127,9 @@ private:
     // old bar with all its drop-downs, so the dead menus at the front are dropped as they die
     // and the list holds little more than the live bar.
     std::vector<Menu> m_menus;
+    // The emptied entry lists of destroyed menus, kept for the next menus made: a reload
+    // builds as many drop-downs as the bar it replaces.
+    std::vector<std::vector<Slot>> m_spare;
     Handle m_first = 1;
     std::size_t m_live = 0;
     Handle m_window_bar = 0;

@@ -1,4 +1,5 @@
 // Lines per second of the line runner for typical statements, with few and with many variables.
+#include "library/catalogue.h"
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
 
@@ -18,7 +19,7 @@ std::string block_of(const std::string& line)
 void run_statement(benchmark::State& state, const std::string& line)
 {
     platform::MemoryServices mem;
-    script::Interpreter in{mem.services()};
+    script::Interpreter in{mem.services(), library::catalogue()};
     // Extra variables, so lookups happen in a store of the given size.
     for (int i = 0; i < state.range(0); ++i)
         script::set_variable(in, "pad" + std::to_string(i), {}, i, script::vflag::Integer);

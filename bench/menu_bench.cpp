@@ -1,5 +1,6 @@
 // Loading and scanning a full-size menu file: 65533 bytes, 600 items, the last item chosen.
 #include "host/menu_file_source.h"
+#include "library/catalogue.h"
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
 #include "shell/memory_run_hooks.h"
@@ -61,7 +62,7 @@ const std::string LastItemLines = [] {
 
 struct Shell {
     platform::MemoryServices mem;
-    script::Interpreter in{mem.services()};
+    script::Interpreter in{mem.services(), library::catalogue()};
     shell::MenuModel bar;
     shell::MemoryRunHooks hooks;
     shell::MenuRunner runner{in, bar, hooks};
@@ -112,7 +113,8 @@ void BM_LoadAndFindLastItemFromDisk(benchmark::State& state)
         host::HostMenuSource source({dir.string()});
         const platform::Services m = mem.services();
         script::Interpreter in{platform::Services{m.dialogs, m.pump, m.clock, m.environment, m.profile, m.input, m.files,
-                                                  source, m.file_system, m.clipboard, m.dll, m.workdir, m.desktop}};
+                                                  source, m.file_system, m.clipboard, m.dll, m.workdir, m.desktop},
+                               library::catalogue()};
         shell::MenuModel bar;
         shell::MemoryRunHooks hooks;
         shell::MenuRunner runner{in, bar, hooks};

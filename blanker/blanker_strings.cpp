@@ -1,6 +1,6 @@
 #include "blanker/blanker_strings.h"
 
-#include "shell/messages.h"
+#include "script/messages.h"
 
 namespace blanker::msg {
 

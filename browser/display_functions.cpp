@@ -32,7 +32,8 @@ void fn_setdisplay(script::Interpreter& in, script::Call& c)
     c.result.set_integer(0);
     // Without a browser the settings have nowhere to go; the arguments are still checked.
     Listing scratch;
-    Listing& listing = in.listing ? *in.listing : scratch;
+    Listing* own = listing_of(in);
+    Listing& listing = own ? *own : scratch;
     if (!c.str(1).empty()) {
         const int type = choose(DisplayTypes, c.str(1));
         if (type < 0) {
@@ -57,7 +58,8 @@ void fn_setdisplay(script::Interpreter& in, script::Call& c)
 
 void fn_currentfile(script::Interpreter& in, script::Call& c)
 {
-    c.result.set_string(in.listing ? in.listing->current_file_name : std::string());
+    const Listing* listing = listing_of(in);
+    c.result.set_string(listing ? listing->current_file_name : std::string());
 }
 
 } // namespace browser

@@ -1,8 +1,8 @@
 #include "browser/drive_bar.h"
 
-#include "library/file_spec.h"
-#include "shell/error_report.h"
-#include "shell/messages.h"
+#include "script/drive_selection.h"
+#include "script/error_report.h"
+#include "script/messages.h"
 
 #include <algorithm>
 #include <string>
@@ -226,7 +226,7 @@ void DriveBar::change_drive(int drive, BarRepaint bar)
         repaint();
         return;
     }
-    library::select_drive(m_fs, letter);
+    script::select_drive(m_fs, letter);
     m_listing.current_path = current_drive_and_directory(m_fs);
     m_selected = path_drive();
     if (on_path_changed) on_path_changed();
@@ -237,7 +237,7 @@ void DriveBar::change_drive(int drive, BarRepaint bar)
 void DriveBar::drive_key(int drive)
 {
     if (drive < 0 || drive >= 26 || !(m_table[drive] & fl::Present)) {
-        shell::error_box(m_dialogs, platform::Owner::MainWindow, msg::DriveDoesNotExist);
+        script::error_box(m_dialogs, platform::Owner::MainWindow, msg::DriveDoesNotExist);
         return;
     }
     m_selected = drive;

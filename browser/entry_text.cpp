@@ -1,7 +1,5 @@
 #include "browser/entry_text.h"
 
-#include <cstdio>
-
 namespace browser {
 
 namespace {
@@ -41,13 +39,6 @@ LongLayout layout_of(const FileRecord& record)
     return l;
 }
 
-std::string two(int value, char lead)
-{
-    char buf[4];
-    std::snprintf(buf, sizeof buf, lead == '0' ? "%02d" : "%2d", value % 100);
-    return buf;
-}
-
 } // namespace
 
 std::string short_entry_text(const FileRecord& record)
@@ -80,29 +71,15 @@ std::string long_entry_text(const FileRecord& record, const script::IntlSettings
     const int year = 1980 + (record.date >> 9);
     const int month = (record.date >> 5) & 0x0F;
     const int day = record.date & 0x1F;
-    int fields[3];
-    if (intl.date_order == 0) fields[0] = month, fields[1] = day, fields[2] = year;
-    else if (intl.date_order == 1) fields[0] = day, fields[1] = month, fields[2] = year;
-    else fields[0] = year, fields[1] = month, fields[2] = day;
-    text += two(fields[0], ' ');
-    text += intl.date_separator;
-    text += two(fields[1], '0');
-    text += intl.date_separator;
-    text += two(fields[2], '0');
+    script::put_intl_date(text, intl, year, month, day, intl.date_separator);
     text += "  ";
 
     const int hour = record.time >> 11;
     const int minute = (record.time >> 5) & 0x3F;
     const bool twelve = intl.time_format == 0;
-    int shown_hour = hour;
-    if (twelve) {
-        shown_hour = hour % 12;
-        if (shown_hour == 0) shown_hour = 12;
-    }
-    text += two(shown_hour, ' ');
-    text += intl.time_separator;
-    text += two(minute, '0');
-    if (twelve) text += std::string_view(hour < 12 ? intl.am : intl.pm).substr(0, 2);
+    script::put_intl_hour_minute(text, hour, minute, twelve ? script::HourClock::Twelve : script::HourClock::TwentyFour,
+                                 intl.time_separator);
+    if (twelve) text += script::half_day_mark(intl, hour);
     else text += "  ";
     return text;
 }

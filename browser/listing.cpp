@@ -1,8 +1,10 @@
 #include "browser/listing.h"
 
-#include "library/file_spec.h"
-#include "shell/error_report.h"
-#include "shell/messages.h"
+#include "platform/split_list.h"
+#include "script/drive_selection.h"
+#include "script/error_report.h"
+#include "script/interpreter.h"
+#include "script/messages.h"
 
 #include <algorithm>
 #include <new>
@@ -10,6 +12,8 @@
 namespace browser {
 
 namespace attr = platform::attr;
+
+Listing* listing_of(script::Interpreter& in) { return dynamic_cast<Listing*>(in.function_data); }
 
 namespace {
 
@@ -33,7 +37,7 @@ struct Reader {
     platform::Dialogs& dialogs;
     platform::Owner owner;
 
-    void report(int number) { shell::error_box(dialogs, owner, number); }
+    void report(int number) { script::error_box(dialogs, owner, number); }
 
     // Both stores grow together by one step; the capacity counts only once both have grown.
     bool grow()
@@ -177,7 +181,7 @@ void DirRead(Listing& listing, platform::FileSystem& fs, platform::Dialogs& dial
     listing.capacity = GrowthStep;
 
     const platform::DosPath here{fs.current_drive(), {}};
-    const std::vector<std::string> patterns = library::split_list(listing.filespec, " ,;");
+    const std::vector<std::string> patterns = platform::split_list(listing.filespec, " ,;");
     // With the one pattern "*.*" the directory search already finds every file the file pass
     // would, in the same order: one read of the directory gives both passes.
     const bool one_search = patterns.size() == 1 && patterns[0] == "*.*";
@@ -212,7 +216,7 @@ bool must_precede(const FileRecord& b, const FileRecord& a, SortOrder sort)
 void DirSort(Listing& listing, platform::Dialogs& dialogs, platform::Owner owner)
 {
     if (!listing.allocated) {
-        shell::error_box(dialogs, owner, msg::ListStoreLockForSort);
+        script::error_box(dialogs, owner, msg::ListStoreLockForSort);
         return;
     }
     const auto requested = static_cast<int>(listing.requested_sort);
@@ -254,7 +258,7 @@ err::Code change_to_return_directory(Listing& listing, platform::FileSystem& fs)
 {
     const std::string& dir = listing.return_directory;
     if (dir.size() < 2 || dir[1] != ':') return err::None;
-    err::Code code = library::select_drive(fs, dir[0]);
+    err::Code code = script::select_drive(fs, dir[0]);
     if (code == err::None && !fs.change_directory({platform::upper_case(dir[0]), dir.substr(2)}))
         code = err::DirChangeFailed;
     listing.current_path = dir;

@@ -3,12 +3,15 @@
 #pragma once
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
-#include "shell/error_codes.h"
+#include "script/error_codes.h"
+#include "script/function_data.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace script { struct Interpreter; }
 
 namespace browser {
 
@@ -33,9 +36,9 @@ constexpr std::size_t GrowthStep = 100;
 constexpr std::size_t LongColumnWidth = 43;
 constexpr std::size_t FilespecLimit = 64;
 
-// The listing is plain state owned by the program (one per instance); the interpreter reaches it
-// through Interpreter::listing, the file list draws from it.
-struct Listing {
+// The listing is plain state owned by the program (one per instance); the file list draws from
+// it, and the functions of the file list reach it through the interpreter's function data.
+struct Listing : script::FunctionData {
     // The file display segment: records in the order DirRead found them; they never move.
     std::vector<FileRecord> records;
     // The file index segment: one record number per entry, in display order.
@@ -63,6 +66,9 @@ struct Listing {
 
 // Discards the old listing and reads the current directory: all directories, then the files of
 // each pattern of the filespec list. Failures are shown in the error box owned by owner.
+// The listing the interpreter carries for the functions of the file list; none without one.
+Listing* listing_of(script::Interpreter& in);
+
 void DirRead(Listing& listing, platform::FileSystem& fs, platform::Dialogs& dialogs, platform::Owner owner);
 
 // Brings the index into the requested order if the applied order differs, then puts the cursor

@@ -169,19 +169,6 @@ bool read_full(int fd, void* data, std::size_t n, int timeout_ms)
     return true;
 }
 
-bool write_full(int fd, const void* data, std::size_t n)
-{
-    const auto* p = static_cast<const char*>(data);
-    while (n > 0) {
-        const ssize_t put = ::send(fd, p, n, MSG_NOSIGNAL);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        p += put;
-        n -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
 Write write_packet(int fd, const void* data, std::size_t n)
 {
     ssize_t put;

@@ -1,41 +1,11 @@
-// Messages between Baylark programs: each process that owns a registered window listens on
-// one Unix-domain socket in the user's private runtime directory. A sender keeps its
-// connection to each peer; a packet travels on it, and a sent one gets one answer back.
+// The sockets between Baylark programs: each process that owns a registered window listens on
+// one Unix-domain socket in the user's private runtime directory; connecting to a peer,
+// accepting one, and whole reads and writes on a connection.
 #pragma once
-#include <cstdint>
-#include <optional>
+#include <cstddef>
 #include <string>
 
 namespace bldll {
-
-// A packet on a connection: this header, then text_size bytes of text (the directory an
-// exchange hands over; none for other messages).
-struct Packet {
-    std::uint32_t magic;
-    std::uint32_t kind; // PacketSend or PacketPost
-    std::uint32_t window;
-    std::uint32_t message;
-    std::uint32_t wparam;
-    std::int32_t lparam;
-    std::uint32_t text_size;
-};
-
-// The answer to a sent packet: this header, then text_size bytes of text (the directory the
-// receiver stored while it handled the packet).
-struct Answer {
-    std::uint32_t magic;
-    std::uint32_t status; // AnswerOk or AnswerNoWindow
-    std::int32_t result;
-    std::uint32_t text_size;
-};
-
-constexpr std::uint32_t PacketMagic = 0x424C4D32; // "BLM2"
-constexpr std::uint32_t PacketSend = 1;
-constexpr std::uint32_t PacketPost = 2;
-constexpr std::uint32_t AnswerOk = 0;
-constexpr std::uint32_t AnswerNoWindow = 1;
-// The longest text a packet or an answer carries: a host path.
-constexpr std::uint32_t MaxText = 4096;
 
 // $XDG_RUNTIME_DIR/baylark[/session], else $XDG_CACHE_HOME/baylark[/session] (~/.cache/...):
 // a directory of the user's own, created with mode 0700 and trusted only when it is a real
@@ -59,7 +29,6 @@ Delivery open_connection(const std::string& endpoint, int timeout_ms, int& fd);
 
 // Reads exactly n bytes before the deadline (milliseconds from now).
 bool read_full(int fd, void* data, std::size_t n, int timeout_ms);
-bool write_full(int fd, const void* data, std::size_t n);
 
 // Writes a whole packet without waiting. Full: the peer's buffer holds nothing more and
 // nothing was written, so the connection is still good; Broken: it is not.

@@ -1,5 +1,7 @@
 #include "dll/launcher.h"
 
+#include "platform/ascii_case.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -16,11 +18,11 @@ extern char** environ;
 namespace bldll {
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool same_folded(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return platform::fold_case(x) == platform::fold_case(y);
+           });
 }
 
 bool ends_with_folded(std::string_view name, std::string_view ending)

@@ -1,4 +1,5 @@
 // libFuzzer target: any bytes as a command block run through the line runner.
+#include "library/catalogue.h"
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
 
@@ -17,7 +18,7 @@ constexpr std::uint64_t LinesPerRun = 200;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     platform::MemoryServices mem;
-    script::Interpreter in{mem.services()};
+    script::Interpreter in{mem.services(), library::catalogue()};
     in.cancel_after_lines = LinesPerRun;
     const std::string_view block(reinterpret_cast<const char*>(data), size);
     script::begin_menu_command(in);

@@ -1,5 +1,6 @@
 #include "fuzz/menu_fuzz.h"
 
+#include "library/catalogue.h"
 #include "platform/host_text.h"
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
@@ -38,7 +39,7 @@ bool menu_load_one(const std::uint8_t* data, std::size_t size)
     std::string text = bytes;
     platform::read_as_system_lines(text);
     platform::MemoryServices mem;
-    script::Interpreter in{mem.services()};
+    script::Interpreter in{mem.services(), library::catalogue()};
     shell::MenuModel model;
     shell::MemoryRunHooks hooks;
     shell::MenuRunner runner{in, model, hooks};

@@ -1,6 +1,7 @@
 #include "host/host_drives.h"
 #include "host/host_names.h"
 
+#include "platform/ascii_case.h"
 #include "platform/profile.h"
 
 #include <cerrno>
@@ -149,7 +150,7 @@ std::vector<HostDrive> detect_drives(const DriveMap& map)
 {
     std::vector<HostDrive> drives;
     for (const auto& [letter, dir] : map) {
-        const char upper = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
+        const char upper = platform::upper_case(letter);
         if (upper < 'A' || upper > 'Z' || dir.empty() || dir[0] != '/') continue;
         char resolved[PATH_MAX];
         if (!::realpath(dir.c_str(), resolved)) continue;

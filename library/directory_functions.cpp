@@ -93,7 +93,7 @@ std::string itemize_marked(const browser::Listing* listing, ItemKind kind)
 void itemize(Interpreter& in, Call& c, ItemKind kind)
 {
     const std::string& list = c.str(1);
-    c.result.set_string(list.empty() ? itemize_marked(in.listing, kind) : itemize_patterns(in, list, kind));
+    c.result.set_string(list.empty() ? itemize_marked(browser::listing_of(in), kind) : itemize_patterns(in, list, kind));
 }
 
 } // namespace

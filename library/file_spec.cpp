@@ -1,32 +1,11 @@
 #include "library/file_spec.h"
 
+#include "script/drive_selection.h"
 #include "script/interpreter.h"
 
 namespace library {
 
 using platform::upper_case;
-
-err::Code select_drive(platform::FileSystem& fs, char letter)
-{
-    letter = upper_case(letter);
-    if (letter < 'A' || letter > 'Z') return err::LogDiskIllegal;
-    const platform::DriveTable table = fs.drive_table();
-    bool any = false;
-    for (std::uint8_t flags : table) any = any || (flags & platform::drive_flag::Present);
-    if (!any) return err::LogDiskNoDisks;
-    if (!(table[static_cast<std::size_t>(letter - 'A')] & platform::drive_flag::Present)) return err::LogDiskNotOnline;
-    if (!fs.select_drive(letter)) return err::LogDiskNotOnline;
-    return err::None;
-}
-
-bool select_drive(Interpreter& in, char letter)
-{
-    const err::Code code = select_drive(in.svc.file_system, letter);
-    if (code != err::None) in.last_error = code;
-    return code == err::None;
-}
-
-char current_drive_letter(Interpreter& in) { return in.svc.file_system.current_drive(); }
 
 std::string FileSpec::name() const
 {
@@ -139,21 +118,6 @@ std::string device_name(std::string_view text)
     for (std::string_view device : {"COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"})
         if (upper == device) return upper;
     return {};
-}
-
-std::vector<std::string> split_list(std::string_view list, std::string_view separators)
-{
-    std::vector<std::string> out;
-    std::size_t pos = 0;
-    while (pos < list.size()) {
-        const std::size_t start = list.find_first_not_of(separators, pos);
-        if (start == std::string_view::npos) break;
-        std::size_t end = list.find_first_of(separators, start);
-        if (end == std::string_view::npos) end = list.size();
-        out.emplace_back(list.substr(start, end - start));
-        pos = end;
-    }
-    return out;
 }
 
 } // namespace library

@@ -1,9 +1,11 @@
-// Drive selection and DOS file specs: parsing a spec as a source or a destination, and mapping
-// a found name onto a destination. Shared by the file, directory and listing functions.
+// DOS file specs: parsing a spec as a source or a destination, and mapping a found name onto
+// a destination. Shared by the file and directory functions.
 #pragma once
 #include "platform/file_system.h"
+#include "platform/split_list.h"
 #include "script/dispatcher.h"
-#include "shell/error_codes.h"
+#include "script/drive_selection.h"
+#include "script/error_codes.h"
 
 #include <optional>
 #include <string>
@@ -14,25 +16,10 @@ namespace library {
 
 using script::Interpreter;
 
-// Selects a drive: 3026 for a letter outside A-Z, 3027 when there are no drives at all, 1028
-// for a drive that is not in the table. The drive's own current directory becomes current.
-err::Code select_drive(platform::FileSystem& fs, char letter);
-// The same, setting the last error code; true on success.
-bool select_drive(Interpreter& in, char letter);
-char current_drive_letter(Interpreter& in);
-
-// Selects the remembered drive again when it goes out of scope, whatever way a call ends.
-class DriveGuard {
-public:
-    explicit DriveGuard(platform::FileSystem& fs) : m_fs(fs), m_drive(fs.current_drive()) {}
-    ~DriveGuard() { m_fs.select_drive(m_drive); }
-    DriveGuard(const DriveGuard&) = delete;
-    DriveGuard& operator=(const DriveGuard&) = delete;
-
-private:
-    platform::FileSystem& m_fs;
-    char m_drive;
-};
+using script::current_drive_letter;
+using script::DriveGuard;
+using script::select_drive;
+using platform::split_list;
 
 enum class SpecRole { Source, Destination };
 
@@ -73,9 +60,6 @@ std::vector<platform::FoundFile> matching_files(platform::FileSystem& fs, const 
 
 // COM1-COM4 and LPT1-LPT3, with or without a colon, any letter case: the device's name, else "".
 std::string device_name(std::string_view text);
-
-// The entries of a list separated by any of the separators; runs of them give no empty entries.
-std::vector<std::string> split_list(std::string_view list, std::string_view separators);
 
 // An entry of a spec list may have at most this many characters.
 constexpr std::size_t SpecEntryLimit = 257;

@@ -3,8 +3,8 @@
 #include "platform/dos_names.h"
 #include "script/bounded_text.h"
 #include "script/interpreter.h"
-#include "shell/error_report.h"
-#include "shell/messages.h"
+#include "script/error_report.h"
+#include "script/messages.h"
 
 #include <algorithm>
 
@@ -149,7 +149,7 @@ void launch(script::Interpreter& in, int show, std::string_view name, DirectoryF
 {
     if (name.empty()) {
         const bool was_on = script::input_on_for_box(in);
-        shell::error_box(in.svc.dialogs, platform::Owner::MainWindow, msg::NoFileSelected);
+        script::error_box(in.svc.dialogs, platform::Owner::MainWindow, msg::NoFileSelected);
         in.svc.input.enable(was_on);
         return;
     }

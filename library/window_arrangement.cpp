@@ -1,5 +1,6 @@
 #include "library/window_arrangement.h"
 
+#include "platform/ascii_case.h"
 #include "script/interpreter.h"
 
 #include <algorithm>
@@ -65,9 +66,7 @@ std::vector<platform::Rect> stack(int n, const ArrangeGrid& g)
 
 ArrangeStyle arrange_style(std::string_view argument)
 {
-    char first = argument.empty() ? 'S' : argument[0];
-    if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
-    switch (first) {
+    switch (platform::upper_case(argument.empty() ? 'S' : argument[0])) {
     case 'A':
     case '2': return ArrangeStyle::Arrange;
     case 'R':

@@ -37,11 +37,4 @@ void bring_win_forth(Desktop& desktop, DesktopWindow window)
     }
 }
 
-DesktopWindow find_window_of_class(Desktop& desktop, std::string_view class_name, DesktopWindow skip)
-{
-    for (const WindowInfo& i : desktop.windows(field::Class))
-        if (i.id != skip && i.class_name == class_name) return i.id;
-    return 0;
-}
-
 } // namespace platform

@@ -118,7 +118,4 @@ public:
 // dialog) the first enabled window it owns, directly or through its owners, is activated.
 void bring_win_forth(Desktop& desktop, DesktopWindow window);
 
-// FINDBAYLARKWINDOW over the desktop: the first top-level window of the class other than skip.
-DesktopWindow find_window_of_class(Desktop& desktop, std::string_view class_name, DesktopWindow skip);
-
 } // namespace platform

@@ -2,16 +2,6 @@
 
 namespace platform {
 
-char fold_case(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper_case(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upper_text(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) c = upper_case(c);
-    return out;
-}
-
 bool same_name(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;

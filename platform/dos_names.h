@@ -1,6 +1,8 @@
 // DOS names on any file system: wildcard matching, name parts, drive-and-path texts, path
 // components and the packed DOS date and time.
 #pragma once
+#include "platform/ascii_case.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,10 +11,7 @@
 
 namespace platform {
 
-// ASCII letters only: host names are bytes, and folding anything else could join two names.
-char fold_case(char c);
-char upper_case(char c);
-std::string upper_text(std::string_view text);
+// Names equal but for the case of ASCII letters.
 bool same_name(std::string_view a, std::string_view b);
 
 // A name split at its last dot: "archive.tar.gz" has the root "archive.tar" and the extension "gz".

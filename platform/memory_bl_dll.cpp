@@ -1,16 +1,8 @@
 #include "platform/memory_bl_dll.h"
 
-#include "dll/dll_strings.h"
+#include "platform/bl_dll_strings.h"
 
 namespace platform {
-
-std::string MemoryBlDll::fold(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 WindowId MemoryBlDll::find_baylark_window(WindowId skip)
 {
@@ -22,7 +14,7 @@ WindowId MemoryBlDll::find_baylark_window(WindowId skip)
 
 bool MemoryBlDll::dodarunrun(int show, std::string_view program, std::string_view parameters)
 {
-    if (m_missing.contains(fold(program))) {
+    if (m_missing.contains(fold_text(program))) {
         m_dialogs.message_box(Owner::None, bldll::msg::ExecutableNotFound, program, mb::SystemModal);
         return false;
     }

@@ -1,6 +1,7 @@
 // The in-memory BL-DLL: a simulated set of Baylark windows whose handlers answer at once,
 // the shared buffer, and a record of the programs asked to start.
 #pragma once
+#include "platform/ascii_case.h"
 #include "platform/bl_dll.h"
 #include "platform/dialogs.h"
 
@@ -43,7 +44,7 @@ public:
     void remove_window(WindowId window);
     void set_main_window(WindowId window) { m_main = window; }
     // A program that cannot be found (letter case ignored); every other one can.
-    void set_missing(std::string program) { m_missing.insert(fold(program)); }
+    void set_missing(std::string program) { m_missing.insert(fold_text(program)); }
 
     const std::vector<RunRequest>& runs() const { return m_runs; }
     const std::vector<Delivered>& sent() const { return m_sent; }
@@ -62,7 +63,6 @@ private:
         std::string class_name;
         Handler handler;
     };
-    static std::string fold(std::string_view text);
 
     Dialogs& m_dialogs;
     std::map<WindowId, Window> m_windows;

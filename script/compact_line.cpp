@@ -5,7 +5,7 @@
 #include "script/interpreter.h"
 #include "script/symbol_table.h"
 #include "script/tokenizer.h"
-#include "shell/error_codes.h"
+#include "script/error_codes.h"
 
 namespace script {
 namespace {
@@ -246,12 +246,6 @@ private:
     bool m_ok = true;
     CompactLine m_out;
 };
-
-bool fail(Interpreter& in, err::Code code)
-{
-    in.last_error = code;
-    return false;
-}
 
 } // namespace
 

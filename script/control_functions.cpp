@@ -2,18 +2,9 @@
 
 #include "script/interpreter.h"
 #include "script/symbol_table.h"
-#include "shell/messages.h"
+#include "script/messages.h"
 
 namespace script {
-namespace {
-
-bool fail(Interpreter& in, err::Code code)
-{
-    in.last_error = code;
-    return false;
-}
-
-} // namespace
 
 bool drop_variables(Interpreter& in)
 {

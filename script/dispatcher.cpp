@@ -1,21 +1,12 @@
 #include "script/dispatcher.h"
 
-#include "script/builtins.h"
+#include "script/catalogue.h"
 #include "script/control_functions.h"
 #include "script/evaluator.h"
 #include "script/interpreter.h"
 #include "script/symbol_table.h"
 
 namespace script {
-namespace {
-
-bool fail(Interpreter& in, err::Code code)
-{
-    in.last_error = code;
-    return false;
-}
-
-} // namespace
 
 void dispatch(Interpreter& in, int id, Value& result, Slots& slots, bool variable, int count, std::uint16_t mask)
 {
@@ -38,7 +29,7 @@ void dispatch(Interpreter& in, int id, Value& result, Slots& slots, bool variabl
             }
         }
     }
-    Builtin fn = builtin(id);
+    Builtin fn = in.catalogue->function(id);
     if (!fn) {
         in.last_error = err::FunctionNotDefined;
         return;

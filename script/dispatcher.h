@@ -2,7 +2,7 @@
 // table's string mask and runs the function chosen by the row's id.
 #pragma once
 #include "script/value.h"
-#include "shell/error_codes.h"
+#include "script/error_codes.h"
 
 #include <array>
 #include <cstdint>

@@ -9,12 +9,6 @@
 namespace script {
 namespace {
 
-bool fail(Interpreter& in, err::Code code)
-{
-    in.last_error = code;
-    return false;
-}
-
 bool current_is(const Interpreter& in, int id) { return is_keyword(in.tok.current, id); }
 
 bool level1(Interpreter& in, Value& out);

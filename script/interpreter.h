@@ -3,11 +3,12 @@
 #pragma once
 #include "platform/services.h"
 #include "script/compact_line.h"
+#include "script/function_data.h"
 #include "script/intl_settings.h"
 #include "script/tokenizer.h"
 #include "script/value.h"
 #include "script/variable_store.h"
-#include "shell/error_codes.h"
+#include "script/error_codes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -15,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-namespace browser { struct Listing; }
-
 namespace script {
+
+class Catalogue;
 
 enum ErrorMode : int { ErrorOff = 0, ErrorCancel = 1, ErrorNotify = 2 };
 
@@ -39,11 +40,13 @@ struct RunFlags {
 };
 
 struct Interpreter {
-    explicit Interpreter(platform::Services services) : svc(services) {}
+    Interpreter(platform::Services services, const Catalogue& functions) : svc(services), catalogue(&functions) {}
     Interpreter(const Interpreter&) = delete;
     Interpreter& operator=(const Interpreter&) = delete;
 
     platform::Services svc;
+    // The built-in functions this program offers.
+    const Catalogue* catalogue;
     VariableStore vars;
     Tokenizer tok;
     RunFlags flags;
@@ -77,9 +80,18 @@ struct Interpreter {
     // The text buffer of the script error report (the failing line, cut to 60 characters).
     std::string report_text;
 
-    // The directory browser's listing, owned by the program; none in a program without a browser.
-    browser::Listing* listing = nullptr;
+    // What the functions above the interpreter keep for the program (the directory browser's
+    // listing in NewLark), owned by the program; none in a program without a browser.
+    FunctionData* function_data = nullptr;
 };
+
+// A step of the interpreter fails: the error code becomes the last error, and the step gives
+// false, as every reading, evaluating and calling step reports a failure.
+inline bool fail(Interpreter& in, err::Code code)
+{
+    in.last_error = code;
+    return false;
+}
 
 // Resets the run flags and sets "LastError" to 0, as every menu command does before its run.
 void begin_menu_command(Interpreter& in);

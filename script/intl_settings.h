@@ -1,6 +1,10 @@
-// The international settings of the profile section "intl", as the main window reads them.
+// The international settings of the profile section "intl", as the main window reads them,
+// and the one writer of dates and times with them.
 #pragma once
+#include "platform/clock.h"
+
 #include <string>
+#include <string_view>
 
 namespace platform { class Profile; }
 
@@ -17,5 +21,38 @@ struct IntlSettings {
 };
 
 IntlSettings read_intl(platform::Profile& profile);
+
+enum class Lead { Blank, Zero };
+enum class HourClock { Twelve, TwentyFour };
+
+// The last two digits of a number from 0; Lead::Blank puts a blank for a leading zero.
+void put_two_digits(std::string& out, int value, Lead lead);
+
+// The date in iDate's order, two digits a field (the year by its last two), a blank for the
+// first field's leading zero, the fields joined by separator: " 3/09/91".
+void put_intl_date(std::string& out, const IntlSettings& intl, int year, int month, int day, char separator);
+
+// The hour (on the 12-hour clock modulo 12, 0 shown as 12) with a blank for a leading zero,
+// separator and the minutes: " 1:05".
+void put_intl_hour_minute(std::string& out, int hour, int minute, HourClock clock, char separator);
+
+// The first two characters of s1159 (hours 0-11) or of s2359 (hours 12-23); fewer when the
+// setting is shorter.
+std::string_view half_day_mark(const IntlSettings& intl, int hour);
+
+// How a caller writes the day, date and time text: which clock iTime selects for it, whether
+// the seconds show, and the separators it puts (an empty sDate or sTime stands for what the
+// caller chooses).
+struct DayDateTimeStyle {
+    HourClock clock = HourClock::Twelve;
+    bool seconds = true;
+    char date_separator = '/';
+    char time_separator = ':';
+};
+
+// The weekday's three letters, blank, date, blank, hour and minutes, the seconds (or three
+// blanks), blank and the half-day mark padded to two (two blanks on the 24-hour clock):
+// always 24 characters, "Sat  3/09/91  1:05:09 PM".
+std::string day_date_time_text(const platform::LocalTime& t, const IntlSettings& intl, const DayDateTimeStyle& style);
 
 } // namespace script

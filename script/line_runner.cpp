@@ -7,8 +7,8 @@
 #include "script/interpreter.h"
 #include "script/substitution.h"
 #include "script/symbol_table.h"
-#include "shell/error_report.h"
-#include "shell/messages.h"
+#include "script/error_report.h"
+#include "script/messages.h"
 
 #include <array>
 #include <optional>
@@ -151,7 +151,7 @@ bool execute_line_form(Interpreter& in, std::string_view line, std::size_t pos, 
     if (err::is_stop(code)) return false;
     if (code >= 1) {
         report_line(in, line);
-        return shell::script_error_report(in, shell::ReportBufferText, code, err::class_of(code));
+        return script::script_error_report(in, script::ReportBufferText, code, err::class_of(code));
     }
     return ok;
 }
@@ -213,7 +213,7 @@ bool run_cached(Interpreter& in, CachedLine& line)
     if (line.substituted) {
         if (!substitute(in, line.text, in.substituted)) {
             report_line(in, line.text);
-            shell::script_error_report(in, shell::ReportBufferText, in.last_error, err::Class::Severe);
+            script::script_error_report(in, script::ReportBufferText, in.last_error, err::Class::Severe);
             return false;
         }
         if (!line.prepared || in.substituted != line.executed) {
@@ -280,7 +280,7 @@ bool run_lines(Interpreter& in, std::string_view block)
         if (in.cancel_after_lines != 0 && ++lines > in.cancel_after_lines) in.flags.cancel_request = true;
         if (!in.flags.exclusive) pump_messages(in);
         if (in.flags.cancel_request) {
-            shell::script_error_report(in, msg::ExecutionTerminated, msg::ExecutionEnded, err::Class::Severe);
+            script::script_error_report(in, msg::ExecutionTerminated, msg::ExecutionEnded, err::Class::Severe);
             finished = false;
             break;
         }
@@ -295,7 +295,7 @@ bool run_lines(Interpreter& in, std::string_view block)
         if (in.line.find('%') != std::string::npos) {
             if (!substitute(in, in.line, in.substituted)) {
                 report_line(in, in.line);
-                shell::script_error_report(in, shell::ReportBufferText, in.last_error, err::Class::Severe);
+                script::script_error_report(in, script::ReportBufferText, in.last_error, err::Class::Severe);
                 finished = false;
                 break;
             }

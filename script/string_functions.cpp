@@ -1,8 +1,9 @@
 #include "script/string_functions.h"
 
+#include "platform/ascii_case.h"
 #include "script/bounded_text.h"
 #include "script/interpreter.h"
-#include "shell/messages.h"
+#include "script/messages.h"
 
 namespace script {
 namespace {
@@ -10,15 +11,12 @@ namespace {
 // Positions, lengths and directions are 16-bit signed numbers.
 int as16(std::int32_t n) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(n)); }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 int compare(std::string_view a, std::string_view b, bool fold)
 {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        auto ca = static_cast<unsigned char>(fold ? lower(a[i]) : a[i]);
-        auto cb = static_cast<unsigned char>(fold ? lower(b[i]) : b[i]);
+        auto ca = static_cast<unsigned char>(fold ? platform::fold_case(a[i]) : a[i]);
+        auto cb = static_cast<unsigned char>(fold ? platform::fold_case(b[i]) : b[i]);
         if (ca != cb) return ca < cb ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
@@ -82,14 +80,14 @@ void fn_stricmp(Interpreter&, Call& c) { c.result.set_integer(compare(c.str(1), 
 void fn_strlower(Interpreter&, Call& c)
 {
     std::string s = c.str(1);
-    for (char& ch : s) ch = lower(ch);
+    for (char& ch : s) ch = platform::fold_case(ch);
     c.result.set_string(std::move(s));
 }
 
 void fn_strupper(Interpreter&, Call& c)
 {
     std::string s = c.str(1);
-    for (char& ch : s) ch = upper(ch);
+    for (char& ch : s) ch = platform::upper_case(ch);
     c.result.set_string(std::move(s));
 }
 
@@ -244,7 +242,7 @@ void fn_parsedata(Interpreter& in, Call& c)
 void fn_environ(Interpreter& in, Call& c)
 {
     std::string name(bounded(c.str(1), LineCapacity));
-    for (char& ch : name) ch = upper(ch);
+    for (char& ch : name) ch = platform::upper_case(ch);
     c.result.set_string(in.svc.environment.get(name).value_or(std::string()));
 }
 
@@ -252,53 +250,12 @@ void fn_version(Interpreter&, Call& c) { c.result.set_string(msg::load(msg::Vers
 
 std::string format_datetime(const platform::LocalTime& t, const IntlSettings& intl)
 {
-    auto two = [](int n, char lead) {
-        std::string s(2, lead);
-        n %= 100;
-        if (n >= 10 || lead == '0') s[0] = static_cast<char>('0' + n / 10);
-        s[1] = static_cast<char>('0' + n % 10);
-        return s;
-    };
-    const char dsep = intl.date_separator ? intl.date_separator : '/';
-    const char tsep = intl.time_separator ? intl.time_separator : ':';
-    int f1 = t.month, f2 = t.day, f3 = t.year;
-    if (intl.date_order == 1) {
-        f1 = t.day;
-        f2 = t.month;
-    } else if (intl.date_order != 0) {
-        f1 = t.year;
-        f2 = t.month;
-        f3 = t.day;
-    }
-    const bool twelve = intl.time_format == 0;
-    int hour = t.hour;
-    std::string half = "  ";
-    if (twelve) {
-        const std::string& mark = t.hour < 12 ? intl.am : intl.pm;
-        half = (mark + "  ").substr(0, 2);
-        hour %= 12;
-        if (hour == 0) hour = 12;
-    }
-    std::string day = intl.day_names.size() >= 21 ? intl.day_names.substr(static_cast<std::size_t>(t.weekday % 7) * 3, 3)
-                                                   : std::string("   ");
-    std::string out;
-    out.reserve(24);
-    out += day;
-    out += ' ';
-    out += two(f1, ' ');
-    out += dsep;
-    out += two(f2, '0');
-    out += dsep;
-    out += two(f3, '0');
-    out += ' ';
-    out += two(hour, ' ');
-    out += tsep;
-    out += two(t.minute, '0');
-    out += tsep;
-    out += two(t.second, '0');
-    out += ' ';
-    out += half;
-    return out;
+    // An empty sDate or sTime writes the default separator.
+    DayDateTimeStyle style;
+    style.clock = intl.time_format == 0 ? HourClock::Twelve : HourClock::TwentyFour;
+    style.date_separator = intl.date_separator ? intl.date_separator : '/';
+    style.time_separator = intl.time_separator ? intl.time_separator : ':';
+    return day_date_time_text(t, intl, style);
 }
 
 void fn_datetime(Interpreter& in, Call& c) { c.result.set_string(format_datetime(in.svc.clock.local_time(), in.intl)); }

@@ -11,12 +11,6 @@ namespace {
 
 constexpr std::size_t MaxLine = LineCapacity - 1;
 
-bool fail(Interpreter& in, err::Code code)
-{
-    in.last_error = code;
-    return false;
-}
-
 } // namespace
 
 // line: { character | "%%" | "%" name "%" }; the result is not scanned again

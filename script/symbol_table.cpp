@@ -2,6 +2,8 @@
 // begins the input, so every two-character operator stands before its one-character prefix.
 #include "script/symbol_table.h"
 
+#include "platform/ascii_case.h"
+
 namespace script {
 namespace {
 
@@ -169,15 +171,16 @@ static_assert(ids_are_positions(), "every row's id equals its position");
 
 constexpr bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '@'; }
 
-constexpr char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 
 // Identifiers: the named rows grouped by length and first character, each group in table
 // order. Keywords are at most 11 characters, so longer identifiers are never looked up.
 constexpr std::size_t MaxKeywordLength = 11;
 constexpr std::size_t MaxPerGroup = 8;
 
-constexpr std::size_t first_index(char c) { return c == '@' ? 26 : static_cast<std::size_t>(lower(c) - 'a'); }
+constexpr std::size_t first_index(char c)
+{
+    return c == '@' ? 26 : static_cast<std::size_t>(platform::fold_case(c) - 'a');
+}
 
 // A keyword's lower-case letters packed into two words, so that a candidate is compared in two
 // steps instead of letter by letter.
@@ -190,7 +193,7 @@ constexpr PackedName pack(std::string_view text)
 {
     PackedName p;
     for (std::size_t i = 0; i < text.size() && i < 16; ++i) {
-        const auto c = static_cast<std::uint64_t>(static_cast<unsigned char>(lower(text[i])));
+        const auto c = static_cast<std::uint64_t>(static_cast<unsigned char>(platform::fold_case(text[i])));
         if (i < 8)
             p.low |= c << (8 * i);
         else
@@ -295,11 +298,11 @@ int match_operator(std::string_view text)
 {
     if (text.empty()) return -1;
     // Every operator name has one or two characters; the candidates share the first.
-    const Candidates& c = operators_by_first[static_cast<unsigned char>(lower(text[0]))];
+    const Candidates& c = operators_by_first[static_cast<unsigned char>(platform::fold_case(text[0]))];
     for (std::size_t k = 0; k < c.count; ++k) {
         const SymbolRow& r = table[c.ids[k]];
         if (r.name_length == 1) return r.id;
-        if (text.size() >= 2 && lower(text[1]) == r.name[1]) return r.id;
+        if (text.size() >= 2 && platform::fold_case(text[1]) == r.name[1]) return r.id;
     }
     return -1;
 }

@@ -2,16 +2,10 @@
 
 #include "script/interpreter.h"
 #include "script/symbol_table.h"
-#include "shell/error_codes.h"
+#include "script/error_codes.h"
 
 namespace script {
 namespace {
-
-bool fail(Interpreter& in, err::Code code)
-{
-    in.last_error = code;
-    return false;
-}
 
 // identifier: (letter | "@") { letter | digit | "@" }, a keyword when it matches a row exactly
 bool read_identifier(Interpreter& in)

@@ -1,5 +1,6 @@
 #include "shell/item_states.h"
 
+#include "platform/ascii_case.h"
 #include "script/bounded_text.h"
 #include "script/interpreter.h"
 
@@ -11,7 +12,7 @@ std::string state_name_part(std::string_view text)
 {
     std::string kept;
     for (char c : bounded(text, script::LineCapacity)) {
-        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        const char lower = platform::fold_case(c);
         if ((lower >= '0' && lower <= '9') || (lower >= 'a' && lower <= 'z')) kept.push_back(c);
     }
     return kept;

@@ -3,8 +3,8 @@
 #include "platform/host_text.h"
 
 #include "script/interpreter.h"
-#include "shell/error_report.h"
-#include "shell/messages.h"
+#include "script/error_report.h"
+#include "script/messages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +17,7 @@ constexpr char CR = '\r', CtrlZ = 26;
 
 void show_parse_end(platform::Dialogs& dialogs, const ParseResult& result)
 {
-    if (result.message) error_box(dialogs, platform::Owner::MainWindow, result.message);
+    if (result.message) script::error_box(dialogs, platform::Owner::MainWindow, result.message);
     if (result.error)
         dialogs.message_box(platform::Owner::MainWindow, result.line, msg::load(msg::UnexpectedMenuLine), platform::mb::Ok);
 }
@@ -212,7 +212,7 @@ bool load_menu(script::Interpreter& in, MenuFileState& menu, MenuBuilder& builde
     platform::Dialogs& dialogs = in.svc.dialogs;
     platform::MenuSource& source = in.svc.menu_source;
     auto fail = [&](int message) {
-        error_box(dialogs, platform::Owner::MainWindow, message);
+        script::error_box(dialogs, platform::Owner::MainWindow, message);
         return false;
     };
 

@@ -1,5 +1,7 @@
 #include "shell/menu_layout.h"
 
+#include "platform/ascii_case.h"
+
 #include <algorithm>
 
 namespace shell {
@@ -53,8 +55,7 @@ char mnemonic(std::string_view text)
     const ShownText s = shown_text(text);
     if (s.mnemonic_at < 0) return 0;
     char c = s.text[static_cast<std::size_t>(s.mnemonic_at)];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return c;
+    return platform::upper_case(c);
 }
 
 } // namespace shell

@@ -1,8 +1,8 @@
 #include "shell/menu_runner.h"
 
 #include "script/interpreter.h"
-#include "shell/error_report.h"
-#include "shell/messages.h"
+#include "script/error_report.h"
+#include "script/messages.h"
 
 namespace shell {
 
@@ -109,7 +109,7 @@ void MenuRunner::run_menu_command(int id, std::int32_t param)
     BusyGuard busy(m_menu.busy);
     if (m_menu.invalid) {
         dialogs.beep();
-        error_box(dialogs, platform::Owner::MainWindow, msg::MenuInvalid);
+        script::error_box(dialogs, platform::Owner::MainWindow, msg::MenuInvalid);
         return;
     }
     const bool startup = id == StartupCommand && param == StartupParameter;
@@ -136,7 +136,7 @@ bool MenuRunner::find_item(int id, StartMode mode, ItemLines& lines)
 {
     platform::Dialogs& dialogs = m_in.svc.dialogs;
     platform::MenuSource& source = m_in.svc.menu_source;
-    auto box = [&](int message) { error_box(dialogs, platform::Owner::MainWindow, message); };
+    auto box = [&](int message) { script::error_box(dialogs, platform::Owner::MainWindow, message); };
 
     std::unique_ptr<platform::MenuFile> file;
     if (m_menu.path_valid) file = source.reopen(m_menu.remembered_path);

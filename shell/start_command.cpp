@@ -1,20 +1,14 @@
 #include "shell/start_command.h"
 
+#include "platform/ascii_case.h"
+
 namespace shell {
 
 namespace {
 
-std::string upper_ascii(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 bool ends_with_blm(std::string_view text)
 {
-    return text.size() >= 4 && upper_ascii(text.substr(text.size() - 4)) == ".BLM";
+    return text.size() >= 4 && platform::upper_text(text.substr(text.size() - 4)) == ".BLM";
 }
 
 } // namespace
@@ -45,7 +39,7 @@ StartCommand read_start_command(std::string_view line, std::string_view opened_b
         arg = arg.substr(1, arg.size() - 2);
     const std::size_t length = arg.size();
     if (length >= 5 && length <= 12) {
-        const std::string upper = upper_ascii(arg);
+        const std::string upper = platform::upper_text(arg);
         if (ends_with_blm(upper)) {
             out.menu_file = upper;
             return out;

@@ -1,6 +1,6 @@
 #include "shell/system_commands.h"
 
-#include "shell/messages.h"
+#include "script/messages.h"
 
 namespace shell {
 

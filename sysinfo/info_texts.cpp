@@ -1,6 +1,6 @@
 #include "sysinfo/info_texts.h"
 
-#include "shell/messages.h"
+#include "script/messages.h"
 
 namespace sysinfo {
 

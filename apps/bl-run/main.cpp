@@ -11,6 +11,7 @@
 #include "host/host_services.h"
 #include "host/menu_file_source.h"
 #include "host/profile_file.h"
+#include "library/catalogue.h"
 #include "platform/file_system_directory.h"
 #include "platform/file_system_reader.h"
 #include "platform/host_text.h"
@@ -346,10 +347,10 @@ int main(int argc, char** argv)
             wait_display(pump, box, cancelled);
         });
 
-    script::Interpreter in(services);
+    script::Interpreter in(services, library::catalogue());
     in.intl = script::read_intl(profile);
     browser::Listing listing;
-    in.listing = &listing;
+    in.function_data = &listing;
 
     blrun::MenuSession menu(in, options.menu, listing);
     blrun::WindowLink link(dll, services, in.flags.cancel_request);

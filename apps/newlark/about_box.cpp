@@ -1,7 +1,7 @@
 #include "apps/newlark/about_box.h"
 
 #include "host/qt/screen_place.h"
-#include "shell/messages.h"
+#include "script/messages.h"
 #include "shell/system_commands.h"
 
 #include <QCloseEvent>

@@ -7,8 +7,8 @@
 #include "host/host_drives.h"
 #include "library/launch.h"
 #include "platform/profile.h"
-#include "shell/error_report.h"
-#include "shell/messages.h"
+#include "script/error_report.h"
+#include "script/messages.h"
 #include "shell/start_command.h"
 
 #include <QAbstractEventDispatcher>
@@ -151,7 +151,7 @@ int main(int argc, char** argv)
     window.main_window_id = [&s] { return s.desktop.main_window(); };
     window.bring_forth = [&s](std::uint32_t id) { platform::bring_win_forth(s.desktop, id); };
     if (!window.register_window()) {
-        shell::error_box(s.dialogs, platform::Owner::None, msg::InitializationFailure);
+        script::error_box(s.dialogs, platform::Owner::None, msg::InitializationFailure);
         return 0;
     }
     window.setWindowTitle(QString::fromLatin1(msg::load(msg::WindowTitle)));

@@ -5,7 +5,7 @@
 #include "host/qt/profile_watch.h"
 #include "library/other_instance.h"
 #include "shell/item_states.h"
-#include "shell/messages.h"
+#include "script/messages.h"
 #include "shell/system_commands.h"
 
 #include <QApplication>

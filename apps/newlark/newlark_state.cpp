@@ -1,5 +1,7 @@
 #include "apps/newlark/newlark_state.h"
 
+#include "library/catalogue.h"
+
 #include <QGuiApplication>
 
 namespace newlark {
@@ -33,12 +35,12 @@ platform::Services services_of(NewLarkState& s)
 NewLarkState::NewLarkState(const std::string& profile_path, std::unique_ptr<host::HostFileSystem> file_system)
     : input(link.input()), desktop(link.desktop()), profile(profile_path), fs(std::move(file_system)), files(*fs),
       menu_source(host::menu_search_directories(profile_path)), workdir(*fs), dll(dialogs, workdir),
-      in(services_of(*this)), launcher(in), hooks(listing, *fs, [this] {
+      in(services_of(*this), library::catalogue()), launcher(in), hooks(listing, *fs, [this] {
           if (refresh_after_run) refresh_after_run();
       }),
       runner(in, bar, hooks)
 {
-    in.listing = &listing;
+    in.function_data = &listing;
     in.intl = script::read_intl(profile);
     // The show command of every program started goes to its first window.
     dll.on_started([this](int pid, int show) { desktop.apply_show_command(pid, static_cast<platform::ShowCommand>(show)); });

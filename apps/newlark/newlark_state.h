@@ -40,7 +40,6 @@ public:
     DesktopLink& operator=(const DesktopLink&) = delete;
     platform::Desktop& desktop() { return *m_desktop; }
     platform::Input& input() { return *m_input; }
-    bool on_x11() const { return m_x != nullptr; }
 
 private:
     platform::MemoryDesktop m_memory;

@@ -1,6 +1,7 @@
 // SHORT and LONG entry texts with the international settings, the emphasised ranges, the
 // order of the sorts and "setdisplay".
 #include "browser/entry_text.h"
+#include "library/catalogue.h"
 #include "platform/memory_services.h"
 #include "script/evaluator.h"
 #include "script/interpreter.h"
@@ -105,14 +106,14 @@ TEST(SortOrder, DirectoriesFirstThenTheKeyThenTheName)
 
 struct SetDisplay : ::testing::Test {
     platform::MemoryServices mem;
-    script::Interpreter in{mem.services()};
+    script::Interpreter in{mem.services(), library::catalogue()};
     browser::Listing listing;
     std::string line;
     void SetUp() override
     {
         mem.file_system.add_drive('C');
         mem.file_system.add_directory("C:\\NOW");
-        in.listing = &listing;
+        in.function_data = &listing;
     }
     err::Code call(std::string_view text)
     {

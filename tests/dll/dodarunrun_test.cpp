@@ -1,7 +1,7 @@
 // DODARUNRUN and IGNITEBAYLARK on the host: the program search, the parameter text as plain
 // arguments (never a shell), the 255-character limit, message 199, and the reaped child.
 #include "dll/bl_dll.h"
-#include "dll/dll_strings.h"
+#include "platform/bl_dll_strings.h"
 #include "tests/dll/child_process.h"
 
 #include <gtest/gtest.h>

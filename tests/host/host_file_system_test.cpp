@@ -1,5 +1,6 @@
 // The host file service: the drive table, path resolution, the temporary file of a copy, and
 // reading a script's file by its DOS name.
+#include "library/catalogue.h"
 #include "platform/file_system_reader.h"
 #include "host/host_drives.h"
 #include "host/host_services.h"
@@ -160,7 +161,7 @@ TEST(FileReader, TextboxShowsTheFileNamedByItsDosName)
     platform::FileSystemReader reader(*f.file_system);
     script::Interpreter in(platform::Services{f.mem.dialogs, f.mem.pump, f.mem.clock, f.mem.environment, f.mem.profile,
                                               f.mem.input, reader, f.mem.menu_source, *f.file_system,
-                                              f.mem.clipboard, f.mem.dll, f.mem.workdir, f.mem.desktop});
+                                              f.mem.clipboard, f.mem.dll, f.mem.workdir, f.mem.desktop}, library::catalogue());
     std::string line = R"(textbox("Title", "C:\DOCS\NOTE.TXT"))";
     script::start_line(in.tok, line, 0);
     script::Value out;

@@ -1,5 +1,6 @@
 // DOS names and file specs over the in-memory file service: wildcard matching, spec parsing,
 // name mapping, drive selection and the copy's space check.
+#include "library/catalogue.h"
 #include "library/file_spec.h"
 #include "platform/dos_names.h"
 #include "platform/memory_services.h"
@@ -51,7 +52,7 @@ TEST(DosStamp, PacksAndClampsDates)
 
 struct SpecFixture : ::testing::Test {
     platform::MemoryServices mem;
-    script::Interpreter in{mem.services()};
+    script::Interpreter in{mem.services(), library::catalogue()};
     void SetUp() override
     {
         mem.file_system.add_drive('C');
@@ -136,12 +137,12 @@ TEST_F(SpecFixture, MapsFoundNamesOntoTheDestination)
 
 TEST_F(SpecFixture, DriveSelectionCodes)
 {
-    EXPECT_EQ(library::select_drive(mem.file_system, '3'), err::LogDiskIllegal);
-    EXPECT_EQ(library::select_drive(mem.file_system, 'q'), err::LogDiskNotOnline);
-    EXPECT_EQ(library::select_drive(mem.file_system, 'd'), err::None);
+    EXPECT_EQ(script::select_drive(mem.file_system, '3'), err::LogDiskIllegal);
+    EXPECT_EQ(script::select_drive(mem.file_system, 'q'), err::LogDiskNotOnline);
+    EXPECT_EQ(script::select_drive(mem.file_system, 'd'), err::None);
     EXPECT_EQ(mem.file_system.current_drive(), 'D');
     platform::MemoryFileSystem empty;
-    EXPECT_EQ(library::select_drive(empty, 'C'), err::LogDiskNoDisks);
+    EXPECT_EQ(script::select_drive(empty, 'C'), err::LogDiskNoDisks);
 }
 
 TEST_F(SpecFixture, CopyChecksTheSpaceOfTheDestinationDrive)
@@ -158,9 +159,9 @@ TEST_F(SpecFixture, CopyChecksTheSpaceOfTheDestinationDrive)
 
 TEST(SplitList, RunsOfSeparatorsGiveNoEmptyEntries)
 {
-    EXPECT_EQ(library::split_list("  a\t\tb c  ", " \t"), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(library::split_list("*.BAT;*.EXE,,x", " ,;"), (std::vector<std::string>{"*.BAT", "*.EXE", "x"}));
-    EXPECT_TRUE(library::split_list(" \t ", " \t").empty());
+    EXPECT_EQ(platform::split_list("  a\t\tb c  ", " \t"), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(platform::split_list("*.BAT;*.EXE,,x", " ,;"), (std::vector<std::string>{"*.BAT", "*.EXE", "x"}));
+    EXPECT_TRUE(platform::split_list(" \t ", " \t").empty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The window control functions over the simulated desktop: the search by title prefix, the
 // actions and their not-found warnings, winplace's arithmetic, wincloseall's re-read
 // arguments, itemizewin's two passes and winwaitcls's two ways out.
+#include "library/catalogue.h"
 #include "library/window_functions.h"
 #include "platform/memory_desktop.h"
 #include "tests/support/interpreter_fixture.h"
@@ -275,7 +276,7 @@ TEST(Itemizewin, WindowsThatAppearBetweenThePassesAreCutOff)
                                 services.profile, services.input,      services.files,     services.menu_source,
                                 services.file_system, services.clipboard, services.dll,    services.workdir,
                                 desktop};
-    script::Interpreter in{shifting};
+    script::Interpreter in{shifting, library::catalogue()};
     std::string line = "itemizewin('')";
     script::start_line(in.tok, line, 0);
     script::Value out;

@@ -2,6 +2,7 @@
 // place of the in-memory one: the script functions as they meet Qt.
 #pragma once
 // The core headers come before Qt's, which defines "slots" as a keyword.
+#include "library/catalogue.h"
 #include "tests/support/interpreter_fixture.h"
 
 #include "host/qt/qt_clipboard.h"
@@ -21,7 +22,7 @@ struct QtScriptFixture : testing::Test {
         mem.pump, mem.clock, mem.environment, mem.profile, mem.input, mem.files, mem.menu_source, mem.file_system,
         Desktop == QtService::Clipboard ? static_cast<platform::Clipboard&>(clip) : mem.clipboard,
         mem.dll, mem.workdir, mem.desktop};
-    script::Interpreter in{svc};
+    script::Interpreter in{svc, library::catalogue()};
 
     // Runs lines given with "\n" between them as one menu command (CR LF in the block).
     bool run(std::string_view lines)

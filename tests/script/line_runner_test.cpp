@@ -1,7 +1,7 @@
 #include "support/interpreter_fixture.h"
 
 #include "script/substitution.h"
-#include "shell/messages.h"
+#include "script/messages.h"
 
 using namespace script;
 using platform::ShownDialog;

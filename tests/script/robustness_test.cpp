@@ -3,7 +3,7 @@
 #include "support/bounded_run.h"
 #include "support/interpreter_fixture.h"
 
-#include "shell/messages.h"
+#include "script/messages.h"
 
 #include <random>
 

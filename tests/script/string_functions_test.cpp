@@ -169,6 +169,13 @@ TEST(StringFunctions, DatetimeFollowsTheIntlSettings)
     iso.pm = "n";
     EXPECT_EQ(format_datetime(sat, iso), "Sat 91/03/09  1:05:09 n ");
     EXPECT_EQ(format_datetime(morning, iso), "Wed  5/11/23 12:07:00 vo");
+    // Unlike the clock of BL-BLNK: any iTime but 0 is the 24-hour clock, and an empty sDate or
+    // sTime writes the default separator.
+    IntlSettings other;
+    other.time_format = 2;
+    other.date_separator = '\0';
+    other.time_separator = '\0';
+    EXPECT_EQ(format_datetime(sat, other), "Sat  3/09/91 13:05:09   ");
     for (const auto& s : {format_datetime(sat, def), format_datetime(sat, european), format_datetime(sat, iso)})
         EXPECT_EQ(s.size(), 24u);
 

@@ -1,6 +1,7 @@
 // The menu file's line rules, line classes and the load that builds the bar.
 #include "menu_fixture.h"
 
+#include "library/catalogue.h"
 #include "shell/menu_file.h"
 
 #include <gtest/gtest.h>
@@ -428,7 +429,7 @@ TEST_P(BuildFaultTest, ReportsTheFailingOperation)
 {
     const BuildFaultCase& c = GetParam();
     platform::MemoryServices mem;
-    script::Interpreter in{mem.services()};
+    script::Interpreter in{mem.services(), library::catalogue()};
     FailingModel model;
     model.fail_create_at = c.create_at;
     model.fail_append_at = c.append_at;

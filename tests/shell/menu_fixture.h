@@ -1,12 +1,13 @@
 // A menu shell over in-memory services: the menu file, the bar model, the browser side and
 // the runner, with helpers that show what the user saw.
 #pragma once
+#include "library/catalogue.h"
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
 #include "shell/memory_run_hooks.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_runner.h"
-#include "shell/messages.h"
+#include "script/messages.h"
 #include "tests/support/crlf.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ inline std::string listing(const shell::MenuBar& bar)
 
 struct MenuFixture {
     platform::MemoryServices mem;
-    script::Interpreter in{mem.services()};
+    script::Interpreter in{mem.services(), library::catalogue()};
     shell::MenuModel bar;
     shell::MemoryRunHooks hooks;
     shell::MenuRunner runner{in, bar, hooks};

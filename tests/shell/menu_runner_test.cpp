@@ -1,5 +1,6 @@
 // The menu command runner: which commands run, the scan that cuts out an item's lines, the
 // reload of a changed file, and the steps around a run.
+#include "library/catalogue.h"
 #include "menu_fixture.h"
 
 #include <gtest/gtest.h>
@@ -387,7 +388,7 @@ TEST(MenuRunner, CommandWhileARunnerBoxIsOpenIsRefused)
     platform::Services with_box{dialogs, services.pump, services.clock, services.environment, services.profile,
                                 services.input, services.files, services.menu_source, services.file_system,
                                 services.clipboard, services.dll, services.workdir, services.desktop};
-    script::Interpreter in{with_box};
+    script::Interpreter in{with_box, library::catalogue()};
     shell::MenuModel bar;
     shell::MemoryRunHooks hooks;
     shell::MenuRunner runner{in, bar, hooks};

@@ -3,6 +3,7 @@
 #pragma once
 #include "browser/listing.h"
 #include "host/host_file_system.h"
+#include "library/catalogue.h"
 #include "platform/file_system_directory.h"
 #include "platform/memory_services.h"
 #include "script/evaluator.h"
@@ -48,8 +49,8 @@ public:
         workdir = std::make_unique<platform::FileSystemDirectory>(*file_system);
         in = std::make_unique<script::Interpreter>(platform::Services{mem.dialogs, mem.pump, mem.clock, mem.environment,
                                                                       mem.profile, mem.input, mem.files, mem.menu_source, *file_system,
-                                                                      mem.clipboard, mem.dll, *workdir, mem.desktop});
-        in->listing = &listing;
+                                                                      mem.clipboard, mem.dll, *workdir, mem.desktop}, library::catalogue());
+        in->function_data = &listing;
     }
     ~HostFilesFixture()
     {

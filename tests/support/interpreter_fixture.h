@@ -1,5 +1,6 @@
 // A fresh interpreter over in-memory services for each test.
 #pragma once
+#include "library/catalogue.h"
 #include "platform/memory_services.h"
 #include "script/evaluator.h"
 #include "script/interpreter.h"
@@ -13,7 +14,7 @@ namespace testing_support {
 
 struct InterpreterFixture {
     platform::MemoryServices mem;
-    script::Interpreter in{mem.services()};
+    script::Interpreter in{mem.services(), library::catalogue()};
 
     // Runs lines given with "\n" between them as one menu command (CR LF in the block).
     bool run(std::string_view lines)

@@ -10,6 +10,7 @@
 #include "host/x11/x11_input_activity.h"
 #include "library/window_arrangement.h"
 #include "library/window_functions.h"
+#include "library/catalogue.h"
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
 #include "tests/support/crlf.h"
@@ -217,7 +218,7 @@ protected:
         delete s_conn;
     }
 
-    OnX() : desktop(*s_conn), in(services()) {}
+    OnX() : desktop(*s_conn), in(services(), library::catalogue()) {}
 
     platform::Services services()
     {

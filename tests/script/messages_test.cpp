@@ -1,4 +1,4 @@
-#include "shell/messages.h"
+#include "script/messages.h"
 
 #include <gtest/gtest.h>
 

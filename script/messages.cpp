@@ -1,5 +1,5 @@
 // The string table of NewLark, one row per message number, in ascending order.
-#include "shell/messages.h"
+#include "script/messages.h"
 
 #include <algorithm>
 #include <array>

@@ -2,11 +2,11 @@
 // error report that a failing command line gets.
 #pragma once
 #include "platform/dialogs.h"
-#include "shell/error_codes.h"
+#include "script/error_codes.h"
 
-namespace script { struct Interpreter; }
+namespace script {
 
-namespace shell {
+struct Interpreter;
 
 // Message n in a box captioned "NewLark" with OK; returns the button chosen.
 int error_box(platform::Dialogs& dialogs, platform::Owner owner, int message_number);
@@ -14,6 +14,6 @@ int error_box(platform::Dialogs& dialogs, platform::Owner owner, int message_num
 // Text number 1 takes the text already in the report buffer (normally the failing line);
 // a number of 100 or more takes that message. Returns true to go on with the next line.
 constexpr int ReportBufferText = 1;
-bool script_error_report(script::Interpreter& in, int text_number, int code, err::Class cls);
+bool script_error_report(Interpreter& in, int text_number, int code, err::Class cls);
 
-} // namespace shell
+} // namespace script

@@ -1,32 +1,29 @@
-#include "shell/error_report.h"
+#include "script/error_report.h"
 
 #include "script/bounded_text.h"
 #include "script/interpreter.h"
-#include "shell/messages.h"
+#include "script/messages.h"
 
-namespace shell {
-
-using script::bounded;
-using script::ReportCapacity;
+namespace script {
 
 int error_box(platform::Dialogs& dialogs, platform::Owner owner, int message_number)
 {
-    return dialogs.message_box(owner, bounded(msg::load(message_number), script::LineCapacity), msg::ErrorBoxCaption,
+    return dialogs.message_box(owner, bounded(msg::load(message_number), LineCapacity), msg::ErrorBoxCaption,
                                platform::mb::Ok);
 }
 
-bool script_error_report(script::Interpreter& in, int text_number, int code, err::Class cls)
+bool script_error_report(Interpreter& in, int text_number, int code, err::Class cls)
 {
-    script::set_variable(in, "LastError", {}, code, script::vflag::Integer);
+    set_variable(in, "LastError", {}, code, vflag::Integer);
     const bool severe = cls == err::Class::Severe;
-    if (in.flags.error_mode == script::ErrorOff && cls == err::Class::Minor) return true;
+    if (in.flags.error_mode == ErrorOff && cls == err::Class::Minor) return true;
 
     if (text_number >= 100) in.report_text.assign(bounded(msg::load(text_number), ReportCapacity));
     std::string caption;
     if (code >= 100) caption.assign(bounded(msg::load(code), ReportCapacity));
 
     const bool was_on = in.svc.input.enable(true);
-    const bool stop_box = in.flags.error_mode == script::ErrorCancel || severe;
+    const bool stop_box = in.flags.error_mode == ErrorCancel || severe;
     const unsigned style = stop_box ? (platform::mb::Ok | platform::mb::IconHand)
                                     : (platform::mb::OkCancel | platform::mb::IconExclamation);
     const int answer = in.svc.dialogs.message_box(platform::Owner::MainWindow, in.report_text, caption, style);
@@ -36,4 +33,4 @@ bool script_error_report(script::Interpreter& in, int text_number, int code, err
     return true;
 }
 
-} // namespace shell
+} // namespace script

@@ -1,14 +1,14 @@
 #include "support/interpreter_fixture.h"
 
-#include "shell/error_report.h"
+#include "script/error_report.h"
 
 using platform::Answer;
 
 TEST(ErrorBox, ShowsTheMessageCaptionedNewLark)
 {
     platform::MemoryDialogs dialogs;
-    shell::error_box(dialogs, platform::Owner::MainWindow, 529);
-    shell::error_box(dialogs, platform::Owner::None, 77);
+    script::error_box(dialogs, platform::Owner::MainWindow, 529);
+    script::error_box(dialogs, platform::Owner::None, 77);
     ASSERT_EQ(dialogs.shown().size(), 2u);
     EXPECT_EQ(dialogs.shown()[0].caption, "NewLark");
     EXPECT_EQ(dialogs.shown()[0].text, "Menu load failure.  Menu invalid.  Try reloading menu");
@@ -44,7 +44,7 @@ TEST(ScriptErrorReport, ModeAndClassDecideTheBox)
         f.mem.dialogs.add_answer({c.answer});
         f.in.last_error = 1039;
         f.in.report_text = "winclose('nothing')";
-        const bool goes_on = shell::script_error_report(f.in, shell::ReportBufferText, 1039, c.cls);
+        const bool goes_on = script::script_error_report(f.in, script::ReportBufferText, 1039, c.cls);
         EXPECT_EQ(goes_on, c.goes_on) << c.mode << " " << int(c.cls);
         EXPECT_EQ(f.var("LastError"), "1039") << "set even when the error is suppressed";
         ASSERT_EQ(f.shown().size(), c.box ? 1u : 0u);
@@ -62,7 +62,7 @@ TEST(ScriptErrorReport, ModeAndClassDecideTheBox)
 TEST(ScriptErrorReport, MessageTextsAreCutTo60)
 {
     testing_support::InterpreterFixture f;
-    shell::script_error_report(f.in, 3070, 3097, err::Class::Severe);
+    script::script_error_report(f.in, 3070, 3097, err::Class::Severe);
     ASSERT_EQ(f.shown().size(), 1u);
     EXPECT_EQ(f.shown()[0].text, "Internal error 3070.  Too many arguments defined.");
     EXPECT_EQ(f.shown()[0].caption, std::string("Memory allocation failure.  Out of memory for variable storage").substr(0, 60));
@@ -75,7 +75,7 @@ TEST(ScriptErrorReport, InputIsOnWhileTheBoxWaits)
     bool during = false;
     f.mem.dialogs.on_shown([&](const platform::ShownDialog&) { during = f.mem.input.enabled(); });
     f.in.flags.error_mode = script::ErrorCancel;
-    EXPECT_FALSE(shell::script_error_report(f.in, 193, 192, err::Class::Severe));
+    EXPECT_FALSE(script::script_error_report(f.in, 193, 192, err::Class::Severe));
     EXPECT_TRUE(during);
     EXPECT_TRUE(f.mem.input.enabled()) << "a stopped run leaves input on";
 }

@@ -1,0 +1,26 @@
+// ASCII letter case, the one fold of names and texts: host names are bytes, and folding
+// anything but the ASCII letters could join two names.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+constexpr char fold_case(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char upper_case(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+inline std::string fold_text(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) c = fold_case(c);
+    return out;
+}
+
+inline std::string upper_text(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) c = upper_case(c);
+    return out;
+}
+
+} // namespace platform

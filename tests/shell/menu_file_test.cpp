@@ -46,6 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"lf_alone_is_text", "a\nb\nc", {"a\nb\nc"}},
         ReaderCase{"ctrl_z_ends_a_line", std::string("a\x1a\nb"), {"a", "b"}},
         ReaderCase{"nul_ends_the_text", std::string("a\r\n\0b\r\n", 7), {"a"}},
+        // A NUL ends the text wherever it lies, also where a character is skipped unread.
+        ReaderCase{"nul_after_cr", std::string("a\r\0b\r\n", 6), {"a"}},
+        ReaderCase{"nul_in_a_line", std::string("ab\0c\r\nd", 7), {"ab"}},
+        ReaderCase{"nul_after_long_line", std::string(257, 'x') + std::string("Y\0rest", 6), {std::string(257, 'x')}},
         ReaderCase{"cr_at_the_very_end", "a\r", {"a"}},
         ReaderCase{"empty_text", "", {}},
         // 257 characters are taken; the next two are skipped and the rest is a further line.

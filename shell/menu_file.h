@@ -138,7 +138,9 @@ private:
     bool m_converted = false;
 };
 
-// Reads the opened file into text (its length plus a NUL), at most 65534 bytes per read.
+// Reads the opened file into text: a work area asked for as its length plus one byte, and made
+// the limit plus one when smaller, so that a file that grew since its length was taken is
+// seen; at most 65534 bytes per read.
 ReadFault read_whole(platform::MenuSource& source, platform::MenuFile& file, MenuText& text);
 
 // Load menu: reads the file and replaces the main window's bar. True when a new bar was

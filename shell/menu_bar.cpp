@@ -19,16 +19,23 @@ MenuBuilder::Handle MenuModel::create_menu()
 
 void MenuModel::destroy_menu(Handle menu)
 {
+    if (!find(menu)) return;
+    kill(menu);
+    // The dead menus at the front are dropped once, not one by one.
+    const auto first_alive = std::find_if(m_menus.begin(), m_menus.end(), [](const Menu& m) { return m.alive; });
+    m_first += static_cast<Handle>(first_alive - m_menus.begin());
+    m_menus.erase(m_menus.begin(), first_alive);
+}
+
+void MenuModel::kill(Handle menu)
+{
     Menu* m = find(menu);
     if (!m) return;
     std::vector<Slot> slots = std::move(m->slots);
     m->alive = false;
     --m_live;
-    const auto first_alive = std::find_if(m_menus.begin(), m_menus.end(), [](const Menu& k) { return k.alive; });
-    m_first += static_cast<Handle>(first_alive - m_menus.begin());
-    m_menus.erase(m_menus.begin(), first_alive);
     for (const Slot& slot : slots)
-        if (slot.popup) destroy_menu(slot.popup);
+        if (slot.popup) kill(slot.popup);
     if (m_window_bar == menu) m_window_bar = 0;
     constexpr std::size_t MaxSpare = 64;
     if (m_spare.size() < MaxSpare) {

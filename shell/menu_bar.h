@@ -122,6 +122,8 @@ private:
     Menu* find(Handle menu);
     const Menu* find(Handle menu) const;
     Slot* find_command(Handle menu, int id);
+    // Marks a menu and the drop-downs it holds destroyed.
+    void kill(Handle menu);
 
     // The menu of handle m_first + k is m_menus[k]. Handles only grow, and a load destroys the
     // old bar with all its drop-downs, so the dead menus at the front are dropped as they die

@@ -7,6 +7,8 @@
 #include "script/messages.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <new>
 
 namespace browser {
@@ -109,6 +111,15 @@ constexpr std::uint64_t FileBit = std::uint64_t{1} << 63;
 // (names hold no NUL, so a shorter name comes first, as in the byte comparison).
 std::uint64_t name_bytes(std::string_view name, std::size_t first, unsigned bits)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        // Where 8 bytes are there, one load does it (long names are the common case).
+        if (first + 8 <= name.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, name.data() + first, 8);
+            word = __builtin_bswap64(word);
+            return bits == 64 ? word : word >> (64 - bits);
+        }
+    }
     std::uint64_t k = 0;
     for (unsigned i = 0; i < bits / 8; ++i) {
         const std::size_t at = first + i;
@@ -157,8 +168,9 @@ SortKey sort_key(const FileRecord& r, SortOrder sort)
     return SortKey{(r.is_directory() ? 0 : FileBit) | k, name_bytes(r.name, held, 64), r.name};
 }
 
-// The one comparison of every order: whether b comes before a.
-bool key_precedes(const SortKey& b, const SortKey& a)
+// The one comparison of every order: whether b comes before a. Inlined into the sort, which
+// calls it a few million times for a large directory.
+[[gnu::always_inline]] inline bool key_precedes(const SortKey& b, const SortKey& a)
 {
     if (b.key != a.key) return b.key < a.key;
     if (b.more != a.more) return b.more < a.more;

@@ -4,11 +4,16 @@
 #     against `ls -f`, `ls -l` and `find DIR -maxdepth 1 -printf '%f %s %t\n'`;
 #   "filecopy" of 10,000 small files into an empty directory against `cp -rp`;
 #   with --big, "filecopy" of a 1 GiB file against `cp`.
+# --baseline BL_RUN adds another bl-run (an earlier build) as a side of every comparison, so a
+# change is measured before and after in the same interleaved rounds; --listing-only leaves
+# out the copies. A second listing case shows the LONG view (sizes, dates and times), sorted by
+# date, against `ls -l` and `find -printf`.
 # Each side runs in interleaved rounds (shuffled order) and the medians of CPU time (user +
 # system) and wall time are reported; every side writes its output to a file, which is checked
 # (entry counts, copied contents). All data lives under one temporary directory in /tmp,
 # removed at the end.
-# Usage: bench/compare_with_ls_and_cp.sh [--rounds R] [--big] [BUILD_DIR]   (default: build)
+# Usage: bench/compare_with_ls_and_cp.sh [--rounds R] [--big] [--baseline BL_RUN] [--listing-only] [BUILD_DIR]
+#        (default BUILD_DIR: build)
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 exec python3 - "$top" "$@" <<'PY'
@@ -16,13 +21,19 @@ import os, random, shutil, statistics, subprocess, sys, tempfile, time
 
 top = sys.argv[1]
 args = sys.argv[2:]
-rounds, big, build = 7, False, os.path.join(top, 'build')
+rounds, big, build, baseline, listing_only = 7, False, os.path.join(top, 'build'), None, False
 while args:
     a = args.pop(0)
     if a == '--rounds':
         rounds = int(args.pop(0))
     elif a == '--big':
         big = True
+    elif a == '--baseline':
+        baseline = os.path.abspath(args.pop(0))
+        if not os.access(baseline, os.X_OK):
+            sys.exit(f"missing {baseline}")
+    elif a == '--listing-only':
+        listing_only = True
     else:
         build = a
 blrun = os.path.join(build, 'apps', 'bl-run', 'bl-run')
@@ -86,18 +97,48 @@ try:
     def check_listing(name, out):
         with open(out, 'rb') as f:
             lines = f.read().splitlines()
-        want = {'bl-run': entries, 'ls -f': entries + 2, 'ls -l': entries + 1, 'find -printf': entries + 1}[name]
+        ours = name.startswith('bl-run')
+        want = entries if ours else {'ls -f': entries + 2, 'ls -l': entries + 1, 'find -printf': entries + 1}[name]
         if len(lines) != want:
             sys.exit(f"{name}: {len(lines)} lines, expected {want}")
-        if name == 'bl-run' and not all(l.startswith(b'ENTRY ') for l in lines):
-            sys.exit("bl-run: a line that is not an entry")
+        if ours and not all(l.startswith(b'ENTRY ') for l in lines):
+            sys.exit(f"{name}: a line that is not an entry")
+        if ours:
+            # Both builds print the same listing.
+            with open(out, 'rb') as f:
+                text = f.read()
+            first = outputs.setdefault(current_case[0], text)
+            if text != first:
+                sys.exit(f"{name}: the listing differs from the other bl-run's")
+
+    outputs = {}
+    current_case = ['short']
+
+    def ours(extra):
+        sides = {'bl-run': ([blrun, '--drive', 'C=' + listing] + extra + ['--print-listing'], None)}
+        if baseline:
+            sides['bl-run before'] = ([baseline, '--drive', 'C=' + listing] + extra + ['--print-listing'], None)
+        return sides
 
     compare('listing: 100,000 files, by name', {
-        'bl-run': ([blrun, '--drive', 'C=' + listing, '--print-listing'], None),
+        **ours([]),
         'ls -f': (['ls', '-f', listing], None),
         'ls -l': (['ls', '-l', listing], None),
         'find -printf': (['find', listing, '-maxdepth', '1', '-printf', '%f %s %t\\n'], None),
     }, check_listing)
+
+    # The LONG view sorted by date: every entry's size, date and time are shown.
+    current_case[0] = 'long'
+    long_script = os.path.join(work, 'long.bl')
+    with open(long_script, 'w', newline='') as f:
+        f.write('setdisplay("long", "date", "")\r\n')
+    compare('listing: 100,000 files, LONG view by date', {
+        **ours([long_script]),
+        'ls -l': (['ls', '-l', listing], None),
+        'find -printf': (['find', listing, '-maxdepth', '1', '-printf', '%f %s %t\\n'], None),
+    }, check_listing)
+    if listing_only:
+        sys.exit(0)
 
     # Many small files into an empty directory.
     src = os.path.join(work, 'src')
@@ -118,7 +159,7 @@ try:
 
     def check_copy(name, out):
         dst = targets[name]
-        if name == 'bl-run':
+        if name.startswith('bl-run'):
             with open(out) as f:
                 if 'E=0' not in f.read().split():
                     sys.exit("filecopy failed")
@@ -130,9 +171,14 @@ try:
                 if a.read() != b.read():
                     sys.exit(f"{name}: {n} differs")
 
+    copy_sides = {'bl-run': ([blrun, '--drive', 'C=' + src, '--drive', 'D=' + targets['bl-run'], '--dump', 'E', script],
+                             fresh(targets['bl-run']))}
+    if baseline:
+        targets['bl-run before'] = os.path.join(work, 'dst-before')
+        copy_sides['bl-run before'] = ([baseline, '--drive', 'C=' + src, '--drive', 'D=' + targets['bl-run before'],
+                                        '--dump', 'E', script], fresh(targets['bl-run before']))
     compare('copy: 10,000 small files into an empty directory', {
-        'bl-run': ([blrun, '--drive', 'C=' + src, '--drive', 'D=' + targets['bl-run'], '--dump', 'E', script],
-                   fresh(targets['bl-run'])),
+        **copy_sides,
         'cp -rp': (['cp', '-rp', src + '/.', targets['cp -rp']], fresh(targets['cp -rp'])),
     }, check_copy)
 

@@ -65,16 +65,19 @@ void BM_DirReadDirSort(benchmark::State& state)
     platform::MemoryDialogs dialogs;
     browser::Listing listing;
     listing.requested_sort = static_cast<browser::SortOrder>(state.range(0));
+    // SHORT in NAME or KIND order reads names and kinds only; LONG reads every entry's status.
+    listing.display_type = static_cast<browser::DisplayType>(state.range(1));
     for (auto _ : state) {
         browser::DirRead(listing, files, dialogs, platform::Owner::MainWindow);
         browser::DirSort(listing, dialogs, platform::Owner::MainWindow);
         benchmark::DoNotOptimize(listing.index.data());
     }
     state.counters["entries"] = static_cast<double>(listing.count());
-    state.SetLabel(std::array{"NAME", "SIZE", "KIND", "DATE"}[static_cast<std::size_t>(state.range(0))]);
+    state.SetLabel(std::string(std::array{"NAME", "SIZE", "KIND", "DATE"}[static_cast<std::size_t>(state.range(0))]) +
+                   (state.range(1) ? " LONG" : " SHORT"));
 }
 
-BENCHMARK(BM_DirReadDirSort)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DirReadDirSort)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // DirSort alone, of a listing read once: the sort order is applied afresh each time.
 void BM_DirSort(benchmark::State& state)
@@ -83,6 +86,7 @@ void BM_DirSort(benchmark::State& state)
     host::HostFileSystem files({host::HostDrive{'C', dir.string(), 3}}, {}, {}, {});
     platform::MemoryDialogs dialogs;
     browser::Listing listing;
+    listing.display_type = browser::DisplayType::Long; // every detail read here, none while sorting
     browser::DirRead(listing, files, dialogs, platform::Owner::MainWindow);
     const std::vector<std::uint32_t> read_order = listing.index;
     listing.requested_sort = static_cast<browser::SortOrder>(state.range(0));

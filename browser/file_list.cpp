@@ -198,7 +198,10 @@ void FileList::paint(Canvas& canvas, const Rect& update) const
 
 void FileList::paint_cell(Canvas& canvas, std::size_t position, const Rect& cell) const
 {
-    const FileRecord& record = record_at(position);
+    // The listing is not the list's own state: painting may read the details of an entry
+    // that a listing read for names only has not read yet.
+    FileRecord& record = m_listing.records[m_listing.index[position]];
+    if (m_listing.display_type == DisplayType::Long) read_details(m_listing, record);
     const int cw = m_metrics.char_width;
     if (m_listing.display_type != DisplayType::Pcx) {
         const std::string text = entry_text(m_listing, record, m_intl);

@@ -46,7 +46,8 @@ public:
     void scroll(ScrollCode code, int thumb_position = 0);
 
     // DirPaint: draws the cells that meet the update rectangle (widened by one character to the
-    // left and one line upward).
+    // left and one line upward). In the LONG view it reads the details of the entries it draws
+    // that the listing has not read yet.
     void paint(Canvas& canvas, const Rect& update) const;
 
     // DirWnd. Coordinates are client coordinates; while the mouse is captured they may lie

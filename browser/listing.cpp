@@ -7,6 +7,8 @@
 #include "script/messages.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <new>
 
 namespace browser {
@@ -55,14 +57,27 @@ struct Reader {
         return true;
     }
 
+    // Makes room at once for entries a search found, so that the stores are not copied as they
+    // grow; the capacity still counts in steps of 100 (grow), each step asking memory_for.
+    void expect(std::size_t entries)
+    {
+        const std::size_t total = listing.records.size() + entries;
+        try {
+            if (total > listing.records.capacity()) listing.records.reserve(total);
+            if (total > listing.index.capacity()) listing.index.reserve(total);
+        } catch (const std::bad_alloc&) {
+            // The steps of grow() find out what memory there is.
+        }
+    }
+
     bool add(platform::FoundFile& found)
     {
         if (listing.count() >= listing.capacity && !grow()) return false;
         if (!found.name.empty() && found.name[0] == '.') return true;
         listing.index.push_back(static_cast<std::uint32_t>(listing.records.size()));
         listing.longest_name = std::max(listing.longest_name, found.name.size());
-        listing.records.push_back(
-            FileRecord{found.attributes, found.stamp.time, found.stamp.date, found.size, std::move(found.name), 0});
+        listing.records.push_back(FileRecord{found.attributes, found.stamp.time, found.stamp.date, found.size,
+                                             std::move(found.name), 0, found.details});
         return true;
     }
 };
@@ -86,7 +101,7 @@ std::string_view kind_key(std::string_view name)
 // sooner what the name comparison would.
 struct SortKey {
     std::uint64_t key;
-    std::string_view name;
+    std::uint64_t more; // the next 8 bytes of the name after those the key holds
 };
 
 constexpr std::uint64_t FileBit = std::uint64_t{1} << 63;
@@ -95,6 +110,15 @@ constexpr std::uint64_t FileBit = std::uint64_t{1} << 63;
 // (names hold no NUL, so a shorter name comes first, as in the byte comparison).
 std::uint64_t name_bytes(std::string_view name, std::size_t first, unsigned bits)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        // Where 8 bytes are there, one load does it (long names are the common case).
+        if (first + 8 <= name.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, name.data() + first, 8);
+            word = __builtin_bswap64(word);
+            return bits == 64 ? word : word >> (64 - bits);
+        }
+    }
     std::uint64_t k = 0;
     for (unsigned i = 0; i < bits / 8; ++i) {
         const std::size_t at = first + i;
@@ -106,11 +130,13 @@ std::uint64_t name_bytes(std::string_view name, std::size_t first, unsigned bits
 SortKey sort_key(const FileRecord& r, SortOrder sort)
 {
     std::uint64_t k = 0;
+    std::size_t held = 0; // the name's bytes 0 .. held-1 are decided by the key
     switch (sort) {
     case SortOrder::Size: {
         // Largest first. A host file is smaller than 2^63 bytes (its size is a signed 64-bit
         // number), so the whole size fits below the file bit.
         k = (FileBit - 1) - std::min(r.size, FileBit - 1);
+        held = 0;
         break;
     }
     case SortOrder::Kind: {
@@ -119,10 +145,12 @@ SortKey sort_key(const FileRecord& r, SortOrder sort)
         const std::string_view ext = kind_key(r.name);
         for (std::size_t i = 0; i < 3; ++i) k = (k << 8) | (i < ext.size() ? static_cast<unsigned char>(ext[i]) : 0u);
         k = (k << 32) | name_bytes(r.name, 0, 32);
+        held = 4;
         break;
     }
     case SortOrder::Date: // newest first, then the name's first 3 bytes
         k = ((0xFFFFFFFFu - ((std::uint64_t{r.date} << 16) | r.time)) << 24) | name_bytes(r.name, 0, 24);
+        held = 3;
         break;
     case SortOrder::Name:
     default: {
@@ -130,16 +158,23 @@ SortKey sort_key(const FileRecord& r, SortOrder sort)
         // whenever the first keys are).
         const auto first = static_cast<std::uint64_t>(static_cast<signed char>(r.name.empty() ? 0 : r.name[0]) + 128);
         k = (first << 48) | name_bytes(r.name, 1, 48);
+        held = 7;
         break;
     }
     }
-    return SortKey{(r.is_directory() ? 0 : FileBit) | k, r.name};
+    // Many names of a large directory share their first bytes: the next 8 decide most ties
+    // without a comparison of whole names.
+    return SortKey{(r.is_directory() ? 0 : FileBit) | k, name_bytes(r.name, held, 64)};
 }
 
-// The one comparison of every order: whether b comes before a.
-bool key_precedes(const SortKey& b, const SortKey& a)
+// The one comparison of every order: whether b (key kb) comes before a (key ka). The records'
+// names are read only when both words of the keys are equal. Inlined into the sort, which
+// calls it a few million times for a large directory.
+[[gnu::always_inline]] inline bool key_precedes(const SortKey& kb, const FileRecord& b, const SortKey& ka,
+                                                const FileRecord& a)
 {
-    if (b.key != a.key) return b.key < a.key;
+    if (kb.key != ka.key) return kb.key < ka.key;
+    if (kb.more != ka.more) return kb.more < ka.more;
     return b.name < a.name;
 }
 
@@ -151,10 +186,13 @@ struct SortItem {
 void sort_index(Listing& listing)
 {
     const SortOrder sort = listing.requested_sort;
+    const std::vector<FileRecord>& records = listing.records;
     std::vector<SortItem> items;
     items.reserve(listing.index.size());
-    for (std::uint32_t number : listing.index) items.push_back(SortItem{sort_key(listing.records[number], sort), number});
-    std::sort(items.begin(), items.end(), [](const SortItem& b, const SortItem& a) { return key_precedes(b.key, a.key); });
+    for (std::uint32_t number : listing.index) items.push_back(SortItem{sort_key(records[number], sort), number});
+    std::sort(items.begin(), items.end(), [&records](const SortItem& b, const SortItem& a) {
+        return key_precedes(b.key, records[b.number], a.key, records[a.number]);
+    });
     for (std::size_t i = 0; i < items.size(); ++i) listing.index[i] = items[i].number;
 }
 
@@ -181,36 +219,72 @@ void DirRead(Listing& listing, platform::FileSystem& fs, platform::Dialogs& dial
     listing.capacity = GrowthStep;
 
     const platform::DosPath here{fs.current_drive(), {}};
+    // A listing that shows names only reads no entry's status where the directory tells the
+    // kind; the details are read when shown or sorted by.
+    listing.details.reset();
+    const platform::FindFields fields = needs_details(listing) ? platform::FindFields::All
+                                                               : platform::FindFields::NamesAndKinds;
+    if (fields == platform::FindFields::NamesAndKinds) listing.details = fs.detail_reader(here);
     const std::vector<std::string> patterns = platform::split_list(listing.filespec, " ,;");
     // With the one pattern "*.*" the directory search already finds every file the file pass
     // would, in the same order: one read of the directory gives both passes.
     const bool one_search = patterns.size() == 1 && patterns[0] == "*.*";
-    std::vector<platform::FoundFile> files;
-    for (platform::FoundFile& found : fs.find(here, "*.*", attr::Directory,
-                                              one_search ? platform::FindKind::All : platform::FindKind::DirectoriesOnly)) {
-        if (!(found.attributes & attr::Directory)) {
-            if (one_search) files.push_back(std::move(found));
-            continue;
-        }
-        if (!reader.add(found)) break;
-    }
+    std::vector<platform::FoundFile> found =
+        fs.find_for_listing(here, "*.*", attr::Directory,
+                            one_search ? platform::FindKind::All : platform::FindKind::DirectoriesOnly, fields);
+    reader.expect(found.size());
+    for (platform::FoundFile& entry : found)
+        if ((entry.attributes & attr::Directory) && !reader.add(entry)) break;
     if (one_search) {
-        for (platform::FoundFile& found : files)
-            if (!reader.add(found)) break;
+        for (platform::FoundFile& entry : found)
+            if (!(entry.attributes & attr::Directory) && !reader.add(entry)) break;
     } else {
         for (const std::string& pattern : patterns) {
             if (!local_pattern(pattern)) continue;
-            for (platform::FoundFile& found : fs.find(here, pattern, attr::ReadOnly, platform::FindKind::All))
-                if (!reader.add(found)) break;
+            found = fs.find_for_listing(here, pattern, attr::ReadOnly, platform::FindKind::All, fields);
+            reader.expect(found.size());
+            for (platform::FoundFile& entry : found)
+                if (!reader.add(entry)) break;
         }
     }
     listing.column_width = listing.display_type == DisplayType::Short ? listing.longest_name : LongColumnWidth;
     listing.applied_sort = NotSorted;
 }
 
+bool needs_details(const Listing& listing)
+{
+    return listing.display_type == DisplayType::Long || listing.requested_sort == SortOrder::Size ||
+           listing.requested_sort == SortOrder::Date;
+}
+
+void read_details(Listing& listing, FileRecord& record)
+{
+    if (record.details) return;
+    record.details = true;
+    const auto found = listing.details ? listing.details->read(record.name) : std::nullopt;
+    // The kind stays as listed: it decided the entry's place and how it opens.
+    const std::uint8_t kind = record.attributes & (attr::Directory | attr::Hidden);
+    if (!found) {
+        const platform::DosStamp none = platform::pack_dos_stamp(1980, 1, 1, 0, 0, 0);
+        record.date = none.date;
+        record.time = none.time;
+        record.size = 0;
+        return;
+    }
+    record.attributes = static_cast<std::uint8_t>((found->attributes & ~(attr::Directory | attr::Hidden)) | kind);
+    record.date = found->stamp.date;
+    record.time = found->stamp.time;
+    record.size = record.is_directory() ? 0 : found->size;
+}
+
+void read_all_details(Listing& listing)
+{
+    for (FileRecord& record : listing.records) read_details(listing, record);
+}
+
 bool must_precede(const FileRecord& b, const FileRecord& a, SortOrder sort)
 {
-    return key_precedes(sort_key(b, sort), sort_key(a, sort));
+    return key_precedes(sort_key(b, sort), b, sort_key(a, sort), a);
 }
 
 void DirSort(Listing& listing, platform::Dialogs& dialogs, platform::Owner owner)
@@ -221,6 +295,8 @@ void DirSort(Listing& listing, platform::Dialogs& dialogs, platform::Owner owner
     }
     const auto requested = static_cast<int>(listing.requested_sort);
     if (listing.count() > 1 && requested != listing.applied_sort) {
+        if (listing.requested_sort == SortOrder::Size || listing.requested_sort == SortOrder::Date)
+            read_all_details(listing);
         listing.applied_sort = requested;
         sort_index(listing);
     }

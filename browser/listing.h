@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@ enum class SortOrder : int { Name = 0, Size = 1, Kind = 2, Date = 3 };
 enum class DisplayType : int { Short = 0, Long = 1, Pcx = 2 };
 
 // One listed entry, filled from the find result. The name is the host's full name; the size
-// is 64-bit so that files beyond 4 GiB show and sort by their real size.
+// is 64-bit so that files beyond 4 GiB show and sort by their real size. A listing that shows
+// only names (SHORT or PCX, in NAME or KIND order) reads each entry's name and kind only; its
+// date, time, size and read-only bit are read when first shown or sorted by (read_details).
 struct FileRecord {
     std::uint8_t attributes = 0;
     std::uint16_t time = 0;
@@ -27,6 +30,7 @@ struct FileRecord {
     std::uint64_t size = 0;
     std::string name;
     std::uint16_t marked = 0;
+    bool details = true; // attributes, date, time and size are read
 
     bool is_directory() const { return (attributes & platform::attr::Directory) != 0; }
 };
@@ -57,6 +61,9 @@ struct Listing : script::FunctionData {
     std::uint8_t current_file_attributes = 0;
     std::string return_directory;
 
+    // Reads the details the last DirRead left unread, from the directory it read.
+    std::shared_ptr<platform::DetailReader> details;
+
     // Whether memory can be had for stores of this many entries (the platform's answer; a
     // test may make memory run out). Empty: whatever the allocator gives.
     std::function<bool(std::size_t entries)> memory_for;
@@ -74,6 +81,17 @@ void DirRead(Listing& listing, platform::FileSystem& fs, platform::Dialogs& dial
 // Brings the index into the requested order if the applied order differs, then puts the cursor
 // on the first entry and marks it.
 void DirSort(Listing& listing, platform::Dialogs& dialogs, platform::Owner owner);
+
+// Whether the display type or the requested order needs the entries' dates, times and sizes:
+// LONG, or the SIZE or DATE order.
+bool needs_details(const Listing& listing);
+
+// Reads the date, time, size and read-only bit of a record whose DirRead left them unread, from
+// the directory the listing was read from, as the entry is now. An entry that is gone by then
+// keeps its name and kind and shows size 0 and the date 1980-01-01 00:00 until the next refresh.
+void read_details(Listing& listing, FileRecord& record);
+// The same for every record of the listing.
+void read_all_details(Listing& listing);
 
 // Whether entry b must come before entry a in the order of the sort.
 bool must_precede(const FileRecord& b, const FileRecord& a, SortOrder sort);

@@ -3,6 +3,7 @@
 #include "dll/attachment.h"
 #include "dll/connection_pool.h"
 #include "dll/directory_exchange.h"
+#include "dll/endpoint.h"
 #include "dll/message_protocol.h"
 
 #include <poll.h>

@@ -1,7 +1,15 @@
 // The DOS-style file service over real directories: drive letters mapped to host directories,
-// DOS paths matched case-insensitively while keeping the host's letter case.
+// DOS paths matched case-insensitively while keeping the host's letter case. Its work is
+// defined by concern: the drives and directories here, name resolution
+// (host_name_resolution), an operation's directory index (host_operation_index), the
+// directory search (host_directory_find), attributes (host_file_attributes), streams
+// (host_file_streams), the rename and delete rules (host_rename_rules) and temporary files
+// (host_temporary_files).
 #pragma once
 #include "host/host_drives.h"
+#include "host/host_file_attributes.h"
+#include "host/host_operation_index.h"
+#include "host/host_temporary_files.h"
 #include "platform/file_system.h"
 
 #include <array>
@@ -10,8 +18,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <unordered_map>
-#include <unordered_set>
 #include <memory>
 #include <vector>
 
@@ -33,6 +39,10 @@ public:
     bool remove_directory(const platform::DosPath& path) override;
     std::vector<platform::FoundFile> find(const platform::DosPath& directory, std::string_view pattern,
                                           std::uint8_t attributes, platform::FindKind kind) override;
+    std::vector<platform::FoundFile> find_for_listing(const platform::DosPath& directory, std::string_view pattern,
+                                                      std::uint8_t attributes, platform::FindKind kind,
+                                                      platform::FindFields fields) override;
+    std::unique_ptr<platform::DetailReader> detail_reader(const platform::DosPath& directory) override;
     std::optional<std::uint8_t> attributes(const platform::DosPath& path) override;
     bool set_attributes(const platform::DosPath& path, std::uint8_t attributes) override;
     bool remove_file(const platform::DosPath& path) override;
@@ -74,18 +84,6 @@ private:
     Drive* drive(char letter);
     std::string host_of(const Drive& d, const std::vector<std::string>& components) const;
 
-    // The entries of one directory as an operation first read them, by their names folded to
-    // lower case (each list in byte order), and what the operation changed there since.
-    struct DirectoryIndex {
-        std::unordered_map<std::string, std::vector<std::string>> by_folded;
-        std::unordered_set<std::string> made;    // written by the operation (new or replaced)
-        std::unordered_set<std::string> removed; // deleted or renamed away by it
-        std::unordered_map<std::string, std::string> resolved; // name as asked -> entry found
-    };
-    struct Operation {
-        int depth = 0;
-        std::unordered_map<std::string, std::unique_ptr<DirectoryIndex>> directories;
-    };
     // The entry of dir that name means (see find_in_host_dir); during an operation through the
     // directory's index.
     std::optional<std::string> lookup(const std::string& dir, std::string_view name) const;
@@ -93,6 +91,10 @@ private:
     void note_made(const std::string& host);
     void note_removed(const std::string& host);
     std::uint8_t attributes_of(std::string_view name, const struct stat& st) const;
+    // find and find_for_listing: the matching entries, their status read where needed.
+    std::vector<platform::FoundFile> search(const platform::DosPath& directory, std::string_view pattern,
+                                            std::uint8_t attributes, platform::FindKind kind,
+                                            platform::FindFields fields);
     bool writable(const struct stat& st) const;
 
     std::array<std::optional<Drive>, 26> m_drives;
@@ -100,23 +102,11 @@ private:
     std::map<std::string, std::string> m_devices;
     std::string m_program_dir;
     std::vector<std::string> m_search_path;
-    uid_t m_uid;
-    std::vector<gid_t> m_groups;
+    HostUser m_user;
     mode_t m_umask;
-    mutable Operation m_operation;
+    mutable OperationState m_operation;
     mutable std::optional<platform::DriveTable> m_table; // made at the first request
 };
-
-// The process's umask, read once without changing it.
-mode_t process_umask();
-
-// Whether name is prefix and the 12 lowercase hexadecimal digits of a temporary file's name.
-bool is_temporary_name(std::string_view name, std::string_view prefix);
-
-// Removes the entry name of the directory dirfd when it is a temporary file's name of prefix,
-// a regular file of this user's, and no live process holds it locked (what a killed copy or
-// profile write left).
-void remove_stale_temporaries(int dirfd, std::string_view name, std::string_view prefix);
 
 // The entries of a PATH-style list, empty ones left out.
 std::vector<std::string> split_search_path(std::string_view path);

@@ -15,6 +15,14 @@ bool FileSystem::copy_data(ReadStream& from, WriteStream& to)
     }
 }
 
+std::vector<FoundFile> FileSystem::find_for_listing(const DosPath& directory, std::string_view pattern,
+                                                    std::uint8_t attributes, FindKind kind, FindFields)
+{
+    return find(directory, pattern, attributes, kind);
+}
+
+std::unique_ptr<DetailReader> FileSystem::detail_reader(const DosPath&) { return nullptr; }
+
 std::vector<FoundFile> FileSystem::find_for_walk(const DosPath& directory)
 {
     std::vector<FoundFile> found = find(directory, "*.*", attr::Directory, FindKind::DirectoriesOnly);

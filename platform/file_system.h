@@ -43,6 +43,29 @@ struct FoundFile {
     bool special = false;
     // Set by find_for_walk for a directory a walk over the drive lists but never goes into.
     bool leaf = false;
+    // False when a search for names and kinds left the entry's status unread: its attributes
+    // then hold only the directory and hidden bits, its date, time and size are zero, and a
+    // DetailReader of its directory reads the rest.
+    bool details = true;
+};
+
+// The part of an entry that only its status gives: attributes (read-only), date and time,
+// size, and whether it is a special file.
+struct EntryDetails {
+    std::uint8_t attributes = 0;
+    DosStamp stamp;
+    std::uint64_t size = 0;
+    bool special = false;
+};
+
+// Reads the details of entries of one directory after a search for names and kinds, from that
+// same directory (also when another directory has become current since); nothing once the
+// directory is gone or another one stands in its place.
+class DetailReader {
+public:
+    virtual ~DetailReader() = default;
+    // The entry's details as they are now; nothing when it is gone or its status cannot be read.
+    virtual std::optional<EntryDetails> read(const std::string& name) = 0;
 };
 
 struct FreeSpace {
@@ -54,6 +77,10 @@ struct FreeSpace {
 
 // The directory pass of the listing wants only directories; other searches want every match.
 enum class FindKind { All, DirectoriesOnly };
+
+// What a search must read of each entry: everything, or the name and kind only (a directory
+// or not), where the host can tell the kind without reading the entry's status.
+enum class FindFields { All, NamesAndKinds };
 
 enum class RenameResult { Done, CrossDevice, Failed };
 enum class Replace { Never, Existing };
@@ -102,6 +129,13 @@ public:
     // attributes (then "." and ".." too, outside a drive's root); hidden files only with attr::Hidden.
     virtual std::vector<FoundFile> find(const DosPath& directory, std::string_view pattern,
                                         std::uint8_t attributes, FindKind kind) = 0;
+    // The listing's search: find() that may, with FindFields::NamesAndKinds, leave the details
+    // of entries unread (FoundFile::details false). By default every field is read.
+    virtual std::vector<FoundFile> find_for_listing(const DosPath& directory, std::string_view pattern,
+                                                    std::uint8_t attributes, FindKind kind, FindFields fields);
+    // A reader of the details find_for_listing left unread in directory; nothing when the
+    // directory cannot be opened, or when this service never leaves details unread.
+    virtual std::unique_ptr<DetailReader> detail_reader(const DosPath& directory);
 
     virtual std::optional<std::uint8_t> attributes(const DosPath& path) = 0;
     // Only the read-only bit has a host meaning; the archive bit is accepted and ignored.

@@ -234,6 +234,51 @@ std::vector<FoundFile> MemoryFileSystem::find(const DosPath& directory, std::str
     return out;
 }
 
+std::vector<FoundFile> MemoryFileSystem::find_for_listing(const DosPath& directory, std::string_view pattern,
+                                                          std::uint8_t attributes, FindKind kind, FindFields fields)
+{
+    std::vector<FoundFile> out = find(directory, pattern, attributes, kind);
+    if (fields == FindFields::NamesAndKinds)
+        for (FoundFile& f : out) {
+            if (is_dot_entry(f.name)) continue;
+            f.attributes &= attr::Directory | attr::Hidden;
+            f.stamp = {};
+            f.size = 0;
+            f.details = false;
+        }
+    return out;
+}
+
+// Looks each entry up again in the directory, named from its drive's root.
+class MemoryFileSystem::Details : public DetailReader {
+public:
+    Details(MemoryFileSystem& fs, char drive, std::string directory)
+        : m_fs(fs), m_drive(drive), m_directory(std::move(directory))
+    {
+    }
+    std::optional<EntryDetails> read(const std::string& name) override
+    {
+        auto place = m_fs.resolve(DosPath{m_drive, m_directory + name});
+        if (!place || !place->node || place->node->name != name) return std::nullopt;
+        const Node& node = *place->node;
+        return EntryDetails{attributes_of(node), node.stamp, node.directory ? 0 : node.bytes.size(), false};
+    }
+
+private:
+    MemoryFileSystem& m_fs;
+    char m_drive;
+    std::string m_directory; // "\DIR\SUB\"
+};
+
+std::unique_ptr<DetailReader> MemoryFileSystem::detail_reader(const DosPath& directory)
+{
+    auto place = resolve(directory);
+    if (!place || !place->node || !place->node->directory) return nullptr;
+    std::string absolute = "\\";
+    for (const std::string& c : place->components) absolute += c + "\\";
+    return std::make_unique<Details>(*this, upper_case(directory.drive), std::move(absolute));
+}
+
 std::optional<std::uint8_t> MemoryFileSystem::attributes(const DosPath& path)
 {
     auto place = resolve(path);

@@ -33,6 +33,11 @@ public:
     bool remove_directory(const DosPath& path) override;
     std::vector<FoundFile> find(const DosPath& directory, std::string_view pattern, std::uint8_t attributes,
                                 FindKind kind) override;
+    // Like the host: NamesAndKinds leaves the date, time, size and read-only bit unread, and
+    // the detail reader looks the entry up again when asked.
+    std::vector<FoundFile> find_for_listing(const DosPath& directory, std::string_view pattern, std::uint8_t attributes,
+                                            FindKind kind, FindFields fields) override;
+    std::unique_ptr<DetailReader> detail_reader(const DosPath& directory) override;
     std::optional<std::uint8_t> attributes(const DosPath& path) override;
     bool set_attributes(const DosPath& path, std::uint8_t attributes) override;
     bool remove_file(const DosPath& path) override;
@@ -57,6 +62,7 @@ public:
     };
 
 private:
+    class Details;
     struct Drive {
         std::uint8_t flags = 0;
         Node root;

@@ -44,32 +44,6 @@ std::string ems_version_text(std::uint16_t ax)
     return std::string{static_cast<char>('0' + (al >> 4)), '.', static_cast<char>('0' + (al & 0x0F))};
 }
 
-int bisect_below_bank(const std::function<bool(int kb)>& can_allocate_below)
-{
-    int low = 0, high = 2000, mid = 2001;
-    for (;;) {
-        const int previous = mid;
-        mid = (low + high) / 2;
-        if (mid == previous) break;
-        if (can_allocate_below(mid)) low = mid;
-        else high = mid;
-    }
-    return mid;
-}
-
-void split_ems(Measurements& m, int below_bank_kb)
-{
-    const auto n = static_cast<std::uint64_t>(below_bank_kb);
-    if (n == m.largest_kb) {
-        m.ems_portion_kb = 0;
-        m.non_ems_portion_kb = m.conventional_kb;
-    } else {
-        m.ems_portion_kb = m.conventional_kb;
-        m.non_ems_portion_kb = n;
-        m.conventional_kb += n;
-    }
-}
-
 std::vector<Control> dialog_controls(const Measurements& m)
 {
     using K = Control::Kind;

@@ -1,7 +1,6 @@
 // The texts of BL-INFO's dialog "BLINFO", computed from the measured figures.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,11 +68,6 @@ std::string windows_version_text(int memory_mode, int windows_major, std::uint8_
 std::string dos_version_text(int major, int minor);
 // AL of function 46h: "3.2", "4.0".
 std::string ems_version_text(std::uint16_t ax);
-
-// The expanded-memory split of the memory probe: mid is the largest block below the bank
-// line found by bisection of can_allocate_below (KB, 0-2000).
-int bisect_below_bank(const std::function<bool(int kb)>& can_allocate_below);
-void split_ems(Measurements& m, int below_bank_kb);
 
 // Every control of the dialog in template order, with the texts the dialog shows.
 std::vector<Control> dialog_controls(const Measurements& m);

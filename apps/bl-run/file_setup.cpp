@@ -4,18 +4,42 @@
 #include "browser/entry_text.h"
 #include "host/host_services.h"
 
+#include <algorithm>
+
 namespace blrun {
 
 void print_listing(browser::Listing& listing, platform::FileSystem& fs, platform::Dialogs& dialogs,
                    const script::IntlSettings& intl, std::ostream& out)
 {
     browser::refresh_listing(listing, fs, dialogs, platform::Owner::MainWindow);
-    // One write for all the lines: a large directory prints a line per entry.
+    // The lines go out in writes of about 64 KiB: a large directory prints a line per entry,
+    // and one buffer reused keeps the memory it touches small.
+    constexpr std::size_t Chunk = 64 * 1024;
     std::string text;
-    for (std::uint32_t number : listing.index) {
+    text.reserve(Chunk + 1024);
+    const bool long_view = listing.display_type == browser::DisplayType::Long;
+    const std::vector<std::uint32_t>& index = listing.index;
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        // Display order visits the records and their names out of memory order: they are asked
+        // for a few lines ahead, so that the memory is there when the line is written.
+        if (i + 16 < index.size()) __builtin_prefetch(&listing.records[index[i + 16]]);
+        if (i + 8 < index.size()) __builtin_prefetch(listing.records[index[i + 8]].name.data());
+        browser::FileRecord& record = listing.records[index[i]];
+        if (long_view) browser::read_details(listing, record);
         text += "ENTRY ";
-        text += escape(browser::entry_text(listing, listing.records[number], intl));
+        const std::string entry = browser::entry_text(listing, record, intl);
+        // Most names hold no control characters: those are written as they are.
+        const bool plain = std::none_of(entry.begin(), entry.end(), [](char ch) {
+            const auto c = static_cast<unsigned char>(ch);
+            return c < 0x20 || c == 0x7F;
+        });
+        if (plain) text += entry;
+        else text += escape(entry);
         text += '\n';
+        if (text.size() >= Chunk) {
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
+        }
     }
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }

@@ -268,6 +268,21 @@ TEST_F(FileListFixture, LongDisplayEmphasisesTheSortKey)
     }
 }
 
+// A listing read for the SHORT view, drawn LONG before the next refresh: the cells drawn show
+// the sizes, dates and times they would after a refresh.
+TEST_F(FileListFixture, LongPaintOfAShortListingShowsTheRealDetails)
+{
+    fs.add_file("C:\\README.TXT", std::string(1234, 'x'), platform::pack_dos_stamp(1990, 11, 5, 9, 7, 0));
+    read(80 * Cw);
+    ASSERT_FALSE(listing.records[0].details);
+    listing.display_type = DisplayType::Long;
+    RecordingCanvas canvas;
+    list.paint(canvas, list.client_rect());
+    ASSERT_FALSE(canvas.ops().empty());
+    EXPECT_EQ(canvas.ops()[0], "text 0,8 opaque \" README   .TXT     1234  11/05/90   9:07AM\"");
+    EXPECT_TRUE(listing.records[0].details);
+}
+
 TEST_F(FileListFixture, PcxDisplayDrawsCellsWithoutText)
 {
     add_entries(2);

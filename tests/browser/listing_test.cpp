@@ -148,6 +148,89 @@ TEST_F(ListingFixture, SizesBeyond32BitsShowInTheLongDisplay)
     EXPECT_EQ(text.substr(0, 25), " big      .img 6000000000");
 }
 
+// A listing read for names only (SHORT in NAME order) reads the date, time, size and read-only
+// bit of its entries when they are shown or sorted by; they are then exactly what a listing that
+// read everything (LONG) shows.
+TEST_F(ListingFixture, NamesOnlyListingShowsTheSameLongTextsOnceRead)
+{
+    f.write("c/SUB/x", "");
+    f.write("c/BIG.DAT", std::string(5000, 'b'));
+    f.write("c/small.txt", "12");
+    f.write("c/locked", "abc");
+    f.make_read_only("c/locked");
+    f.set_time("c/BIG.DAT", 2005, 1, 2, 13, 4);
+    f.set_time("c/small.txt", 1999, 12, 31, 23, 59);
+    f.set_time("c/SUB", 1991, 3, 4, 5, 6);
+    testing_support::fs::create_symlink("BIG.DAT", f.host("c/link.dat"));
+    testing_support::fs::create_symlink("missing", f.host("c/dangling"));
+    const script::IntlSettings intl;
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (std::uint32_t n : f.listing.index) {
+            browser::FileRecord& r = f.listing.records[n];
+            browser::read_details(f.listing, r);
+            out.push_back(browser::long_entry_text(r, intl) + " " + std::to_string(r.attributes));
+        }
+        return out;
+    };
+    ASSERT_EQ(f.call(R"(setdisplay("long", "", ""))"), 0);
+    const Names order = refresh();
+    EXPECT_EQ(order, (Names{"SUB", "BIG.DAT", "link.dat", "locked", "small.txt"}));
+    const auto eager = texts();
+    ASSERT_EQ(f.call(R"(setdisplay("short", "", ""))"), 0);
+    EXPECT_EQ(refresh(), order);
+    std::size_t unread = 0;
+    for (const auto& r : f.listing.records) unread += !r.details;
+    EXPECT_EQ(unread, 4u); // all but the link, whose status tells what it names
+    // LONG before the next refresh (a repaint during a menu command after "setdisplay").
+    f.listing.display_type = browser::DisplayType::Long;
+    EXPECT_EQ(texts(), eager);
+}
+
+// The SIZE and DATE orders need what a names-only read left out: DirSort reads it first.
+TEST_F(ListingFixture, SizeAndDateOrdersAfterANamesOnlyReadSortByTheRealValues)
+{
+    f.write("c/A", "1");
+    f.write("c/B", std::string(300, 'b'));
+    f.write("c/C", std::string(20, 'c'));
+    f.set_time("c/A", 2010, 1, 1, 0, 0);
+    f.set_time("c/B", 1990, 1, 1, 0, 0);
+    f.set_time("c/C", 2000, 1, 1, 0, 0);
+    EXPECT_EQ(refresh(), (Names{"A", "B", "C"}));
+    const std::pair<browser::SortOrder, Names> cases[] = {
+        {browser::SortOrder::Size, {"B", "C", "A"}},
+        {browser::SortOrder::Date, {"A", "C", "B"}},
+    };
+    for (const auto& [sort, want] : cases) {
+        f.listing.requested_sort = sort;
+        browser::DirSort(f.listing, f.mem.dialogs, platform::Owner::MainWindow);
+        Names got;
+        for (std::uint32_t n : f.listing.index) got.push_back(f.listing.records[n].name);
+        EXPECT_EQ(got, want) << static_cast<int>(sort);
+    }
+}
+
+// Details are read as the entry is when shown: a file that grew shows its new size, one
+// removed since the read keeps its place and shows size 0 and 1980-01-01 00:00.
+TEST_F(ListingFixture, DetailsReadLateShowTheEntryAsItIsNow)
+{
+    f.write("c/grown.txt", "1");
+    f.write("c/gone.txt", "12345");
+    refresh();
+    f.write("c/grown.txt", std::string(4321, 'g'));
+    testing_support::fs::remove(f.host("c/gone.txt"));
+    ASSERT_EQ(f.call(R"(setdisplay("long", "", ""))"), 0);
+    const script::IntlSettings intl;
+    std::vector<std::string> shown;
+    for (std::uint32_t n : f.listing.index) {
+        browser::read_details(f.listing, f.listing.records[n]);
+        shown.push_back(browser::entry_text(f.listing, f.listing.records[n], intl).substr(0, 42));
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], " gone     .txt        0   1/01/80  12:00AM");
+    EXPECT_EQ(shown[1].substr(0, 23), " grown    .txt     4321");
+}
+
 // The order of each sort written out plainly as a tuple per entry (smaller first), and the
 // exchange sort the order is defined by: DirSort must give exactly this order for random
 // listings of every order, with ties in every key, sizes past 4 GiB and names with 8-bit bytes.

@@ -2,6 +2,7 @@
 // reading a script's file by its DOS name.
 #include "library/catalogue.h"
 #include "platform/file_system_reader.h"
+#include "host/host_directory_find.h"
 #include "host/host_drives.h"
 #include "host/host_services.h"
 #include "tests/support/host_files_fixture.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <dirent.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
@@ -135,6 +137,105 @@ TEST(Find, AttributesFollowTheHostRules)
     const auto plain = f.file_system->find({'C', "\\"}, "*.*", 0, platform::FindKind::All);
     ASSERT_EQ(plain.size(), 1u);
     EXPECT_EQ(plain[0].name, "RO.TXT");
+}
+
+// A search for names and kinds reads no status where the entry's type tells the kind; with the
+// details read afterwards, every entry is what a search reading everything finds, in the same
+// order. Links are what they name (their status is read), a dangling one is never found, and
+// a named pipe is found as a file without being opened.
+TEST(Find, NamesAndKindsWithDetailsReadLaterEqualAFullSearch)
+{
+    HostFilesFixture f;
+    f.write("c/SUB/x", "");
+    f.write("c/BIG.DAT", std::string(7000, 'b'));
+    f.write("c/RO.TXT", "abc");
+    f.write("c/.hidden", "");
+    f.make_read_only("c/RO.TXT");
+    f.set_time("c/BIG.DAT", 2005, 1, 2, 13, 4);
+    testing_support::fs::create_symlink("BIG.DAT", f.host("c/FILELINK"));
+    testing_support::fs::create_symlink("SUB", f.host("c/DIRLINK"));
+    testing_support::fs::create_symlink("missing", f.host("c/DANGLING"));
+    ASSERT_EQ(::mkfifo(f.host("c/PIPE").c_str(), 0644), 0);
+    const platform::DosPath root{'C', "\\"};
+    const auto full = f.file_system->find(root, "*.*", platform::attr::Directory, platform::FindKind::All);
+    auto names = f.file_system->find_for_listing(root, "*.*", platform::attr::Directory, platform::FindKind::All,
+                                                 platform::FindFields::NamesAndKinds);
+    ASSERT_EQ(names.size(), full.size());
+    ASSERT_EQ(full.size(), 6u); // SUB, BIG.DAT, RO.TXT, FILELINK, DIRLINK, PIPE
+    auto reader = f.file_system->detail_reader(root);
+    ASSERT_TRUE(reader);
+    for (std::size_t i = 0; i < full.size(); ++i) {
+        platform::FoundFile& n = names[i];
+        const platform::FoundFile& a = full[i];
+        ASSERT_EQ(n.name, a.name);
+        EXPECT_EQ(n.attributes & platform::attr::Directory, a.attributes & platform::attr::Directory) << a.name;
+        EXPECT_EQ(n.special, a.special) << a.name;
+        const bool link = a.name == "FILELINK" || a.name == "DIRLINK";
+        EXPECT_EQ(n.details, link) << a.name; // only the links' status was read
+        if (!n.details) {
+            const auto d = reader->read(n.name);
+            ASSERT_TRUE(d) << a.name;
+            n.attributes = d->attributes;
+            n.stamp = d->stamp;
+            n.size = d->size;
+        }
+        EXPECT_EQ(n.attributes, a.attributes) << a.name;
+        EXPECT_EQ(n.stamp.date, a.stamp.date) << a.name;
+        EXPECT_EQ(n.stamp.time, a.stamp.time) << a.name;
+        EXPECT_EQ(n.size, a.size) << a.name;
+    }
+    EXPECT_FALSE(reader->read("DANGLING"));
+    EXPECT_FALSE(reader->read("NOSUCH"));
+    EXPECT_FALSE(reader->read("SUB/x")); // only entries of the directory itself
+}
+
+// The reader keeps to the directory it was made for: with another directory current it still
+// reads that directory's entries as they are now; once another directory stands at its path it
+// reads nothing. It holds no descriptor between reads (an open directory keeps a removable
+// drive from being unmounted).
+TEST(Find, DetailReaderReadsOnlyItsOwnDirectory)
+{
+    HostFilesFixture f;
+    f.write("c/DIR/A.TXT", "1234");
+    f.write("c/A.TXT", "1");
+    ASSERT_TRUE(f.file_system->change_directory({'C', "\\DIR"}));
+    const auto open_descriptors = [] {
+        std::size_t n = 0;
+        for (const auto& e : testing_support::fs::directory_iterator("/proc/self/fd")) n += !e.path().empty();
+        return n;
+    };
+    const std::size_t before = open_descriptors();
+    auto reader = f.file_system->detail_reader({'C', ""});
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(open_descriptors(), before);
+    ASSERT_TRUE(f.file_system->change_directory({'C', "\\"}));
+    f.write("c/DIR/A.TXT", "123456");
+    auto d = reader->read("A.TXT");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->size, 6u);
+    EXPECT_EQ(open_descriptors(), before);
+    testing_support::fs::rename(f.host("c/DIR"), f.host("c/MOVED"));
+    f.write("c/DIR/A.TXT", "12");
+    EXPECT_FALSE(reader->read("A.TXT")); // another directory now, not the one listed
+    testing_support::fs::remove_all(f.host("c/DIR"));
+    testing_support::fs::rename(f.host("c/MOVED"), f.host("c/DIR"));
+    d = reader->read("A.TXT");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->size, 6u);
+    testing_support::fs::remove(f.host("c/DIR/A.TXT"));
+    EXPECT_FALSE(reader->read("A.TXT"));
+}
+
+// What a directory entry's type tells: links and file systems without types need a status read.
+TEST(Find, EntryTypesThatNeedAStatusRead)
+{
+    const std::pair<unsigned char, host::EntryKind> cases[] = {
+        {DT_DIR, host::EntryKind::Directory}, {DT_REG, host::EntryKind::File},
+        {DT_FIFO, host::EntryKind::Special},  {DT_SOCK, host::EntryKind::Special},
+        {DT_CHR, host::EntryKind::Special},   {DT_BLK, host::EntryKind::Special},
+        {DT_LNK, host::EntryKind::Unknown},   {DT_UNKNOWN, host::EntryKind::Unknown},
+    };
+    for (const auto& [type, kind] : cases) EXPECT_EQ(host::entry_kind(type), kind) << int(type);
 }
 
 TEST(FileReader, ReadsDosNamesThroughTheFileService)

@@ -1,0 +1,125 @@
+#include "host/host_operation_index.h"
+
+#include "host/host_file_system.h"
+#include "host/host_names.h"
+#include "host/host_temporary_files.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+std::string directory_key(const std::string& dir)
+{
+    std::string key = dir;
+    while (key.size() > 1 && key.back() == '/') key.pop_back();
+    return key;
+}
+
+std::string folded(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out) c = platform::fold_case(c);
+    return out;
+}
+
+// The directory part and the name of a host path.
+std::pair<std::string, std::string> split_host(const std::string& host)
+{
+    const std::size_t slash = host.rfind('/');
+    if (slash == std::string::npos) return {".", host};
+    return {slash == 0 ? std::string("/") : host.substr(0, slash), host.substr(slash + 1)};
+}
+
+} // namespace
+
+void HostFileSystem::begin_operation() { ++m_operation.depth; }
+
+void HostFileSystem::end_operation()
+{
+    if (m_operation.depth > 0 && --m_operation.depth == 0) m_operation.directories.clear();
+}
+
+DirectoryIndex* HostFileSystem::index_of(const std::string& dir) const
+{
+    const std::string key = directory_key(dir);
+    auto it = m_operation.directories.find(key);
+    if (it != m_operation.directories.end()) return it->second.get();
+    const int dirfd = ::open(key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0) return nullptr;
+    DIR* handle = ::fdopendir(dirfd);
+    if (!handle) {
+        ::close(dirfd);
+        return nullptr;
+    }
+    auto index = std::make_unique<DirectoryIndex>();
+    while (const dirent* e = ::readdir(handle)) {
+        const std::string_view name(e->d_name);
+        if (platform::is_dot_entry(name)) continue;
+        // What a killed copy left behind goes when the next operation reads its directory.
+        if (is_temporary_name(name, CopyTempPrefix)) {
+            remove_stale_temporaries(::dirfd(handle), name, CopyTempPrefix);
+            continue;
+        }
+        index->by_folded[folded(name)].emplace_back(name);
+    }
+    ::closedir(handle);
+    for (auto& [f, names] : index->by_folded)
+        if (names.size() > 1) std::sort(names.begin(), names.end());
+    DirectoryIndex* raw = index.get();
+    m_operation.directories.emplace(key, std::move(index));
+    return raw;
+}
+
+std::optional<std::string> HostFileSystem::lookup(const std::string& dir, std::string_view name) const
+{
+    DirectoryIndex* index = m_operation.depth > 0 ? index_of(dir) : nullptr;
+    if (!index) return find_in_host_dir(dir, name);
+    std::string wanted(name);
+    // The same spelling means the same file for the whole operation.
+    if (auto it = index->resolved.find(wanted); it != index->resolved.end() && !index->removed.count(it->second))
+        return it->second;
+    // A file this operation wrote is found under its exact name only, so another spelling
+    // never folds onto it.
+    if (index->made.count(wanted)) return wanted;
+    auto it = index->by_folded.find(folded(name));
+    if (it == index->by_folded.end()) return std::nullopt;
+    const std::string* first = nullptr;
+    for (const std::string& entry : it->second) {
+        if (index->removed.count(entry)) continue;
+        if (entry == wanted) {
+            first = &entry;
+            break;
+        }
+        if (!first && !index->made.count(entry)) first = &entry;
+    }
+    if (!first) return std::nullopt;
+    index->resolved.emplace(wanted, *first);
+    return *first;
+}
+
+void HostFileSystem::note_made(const std::string& host)
+{
+    if (m_operation.depth == 0) return;
+    auto [dir, name] = split_host(host);
+    auto it = m_operation.directories.find(directory_key(dir));
+    if (it == m_operation.directories.end()) return;
+    it->second->removed.erase(name);
+    it->second->made.insert(name);
+}
+
+void HostFileSystem::note_removed(const std::string& host)
+{
+    if (m_operation.depth == 0) return;
+    auto [dir, name] = split_host(host);
+    auto it = m_operation.directories.find(directory_key(dir));
+    if (it == m_operation.directories.end()) return;
+    it->second->made.erase(name);
+    it->second->removed.insert(name);
+}
+
+} // namespace host

@@ -72,7 +72,7 @@ public:
     virtual std::unique_ptr<MenuFile> open(std::string_view name, std::string& full_path) = 0;
     // Opens the file under a path an earlier open returned, without searching.
     virtual std::unique_ptr<MenuFile> reopen(std::string_view full_path) = 0;
-    // Makes block a work area of size bytes (the file plus its terminating NUL).
+    // Makes block a work area of size bytes (the file's length and one byte, as the system asks).
     virtual BlockFault get_block(MenuBlock& block, std::size_t size) = 0;
 };
 

@@ -8,10 +8,12 @@ namespace shell {
 
 MenuBuilder::Handle MenuModel::create_menu()
 {
-    Menu& menu = m_menus.emplace_back();
-    if (!m_spare.empty()) {
-        menu.slots = std::move(m_spare.back());
+    if (m_spare.empty()) {
+        m_menus.emplace_back();
+    } else {
+        m_menus.push_back(std::move(m_spare.back()));
         m_spare.pop_back();
+        m_menus.back().alive = true;
     }
     ++m_live;
     return m_first + static_cast<Handle>(m_menus.size() - 1);
@@ -31,16 +33,17 @@ void MenuModel::kill(Handle menu)
 {
     Menu* m = find(menu);
     if (!m) return;
-    std::vector<Slot> slots = std::move(m->slots);
+    Menu dead = std::move(*m);
     m->alive = false;
     --m_live;
-    for (const Slot& slot : slots)
+    for (const Slot& slot : dead.slots)
         if (slot.popup) kill(slot.popup);
     if (m_window_bar == menu) m_window_bar = 0;
     constexpr std::size_t MaxSpare = 64;
     if (m_spare.size() < MaxSpare) {
-        slots.clear();
-        m_spare.push_back(std::move(slots));
+        dead.slots.clear();
+        dead.texts.clear();
+        m_spare.push_back(std::move(dead));
     }
 }
 
@@ -53,12 +56,16 @@ bool MenuModel::append_menu(Handle menu, std::string_view text, int id, unsigned
     if (popup && (id == menu || !find(id))) return false;
     // Room for a usual drop-down at once, rather than growing entry by entry.
     if (target->slots.empty()) target->slots.reserve(16);
-    if (separator)
-        target->slots.emplace_back(std::string_view{}, 0, flags, 0);
-    else if (popup)
-        target->slots.emplace_back(text, 0, flags, id);
+    Slot& slot = target->slots.emplace_back();
+    slot.flags = flags;
+    if (separator) return true;
+    slot.text_at = static_cast<std::uint32_t>(target->texts.size());
+    slot.text_length = static_cast<std::uint32_t>(text.size());
+    target->texts.append(text);
+    if (popup)
+        slot.popup = id;
     else
-        target->slots.emplace_back(text, id, flags, 0);
+        slot.id = id;
     return true;
 }
 
@@ -72,7 +79,7 @@ std::string MenuModel::menu_string(Handle menu, int position)
 {
     const Menu* m = find(menu);
     if (!m || position < 0 || position >= static_cast<int>(m->slots.size())) return {};
-    return std::string(script::bounded(m->slots[static_cast<std::size_t>(position)].text, script::LineCapacity));
+    return std::string(script::bounded(m->text(m->slots[static_cast<std::size_t>(position)]), script::LineCapacity));
 }
 
 int MenuModel::item_id(Handle menu, int position)
@@ -122,13 +129,13 @@ MenuBar MenuModel::bar() const
     for (const Slot& title : bar->slots) {
         const Menu* popup = find(title.popup);
         if (!popup) continue;
-        DropDown dropdown{title.text, (title.flags & mf::MenuBreak) != 0, {}};
+        DropDown dropdown{std::string(bar->text(title)), (title.flags & mf::MenuBreak) != 0, {}};
         for (const Slot& slot : popup->slots) {
             MenuEntry entry;
             if (slot.flags & mf::Separator) {
                 entry.kind = EntryKind::Separator;
             } else {
-                entry.text = slot.text;
+                entry.text = popup->text(slot);
                 entry.id = slot.id;
                 entry.column_break = (slot.flags & mf::MenuBarBreak) != 0;
                 entry.grayed = slot.grayed;

@@ -1,6 +1,7 @@
 // The main window's menu bar: a plain data model of drop-downs and entries, built through the
 // platform's menu operations and flags so that a view only renders it.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,12 +104,10 @@ public:
     std::size_t live_menus() const { return m_live; }
 
 private:
+    // An entry; its text lies in its menu's texts.
     struct Slot {
-        Slot(std::string_view slot_text, int slot_id, unsigned slot_flags, Handle slot_popup)
-            : text(slot_text), id(slot_id), flags(slot_flags), popup(slot_popup)
-        {
-        }
-        std::string text;
+        std::uint32_t text_at = 0;
+        std::uint32_t text_length = 0;
         int id = 0;
         unsigned flags = 0;
         Handle popup = 0;
@@ -117,7 +116,9 @@ private:
     };
     struct Menu {
         std::vector<Slot> slots;
+        std::string texts; // the entries' texts one after the other
         bool alive = true;
+        std::string_view text(const Slot& slot) const { return std::string_view(texts).substr(slot.text_at, slot.text_length); }
     };
     Menu* find(Handle menu);
     const Menu* find(Handle menu) const;
@@ -129,9 +130,9 @@ private:
     // old bar with all its drop-downs, so the dead menus at the front are dropped as they die
     // and the list holds little more than the live bar.
     std::vector<Menu> m_menus;
-    // The emptied entry lists of destroyed menus, kept for the next menus made: a reload
+    // Destroyed menus, emptied, kept for the next menus made with the room they had: a reload
     // builds as many drop-downs as the bar it replaces.
-    std::vector<std::vector<Slot>> m_spare;
+    std::vector<Menu> m_spare;
     Handle m_first = 1;
     std::size_t m_live = 0;
     Handle m_window_bar = 0;

@@ -191,14 +191,16 @@ inline std::size_t find_line_end(const char* text, std::size_t size, std::size_t
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i ctrl_z = _mm_set1_epi8('\x1a');
     std::size_t pos = from;
-    while (pos + 16 <= size) {
+    // Sixteen bytes at pos lie inside the text while pos < size - 15.
+    const std::size_t last = size >= 16 ? std::min(limit, size - 15) : 0;
+    while (pos < last) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
         const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, ctrl_z));
         if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)))
             return std::min(pos + static_cast<std::size_t>(std::countr_zero(mask)), limit);
         pos += 16;
-        if (pos >= limit) return limit;
     }
+    if (pos >= limit) return limit;
     return find_line_end_bytewise(text, pos, limit);
 #else
     (void)size;

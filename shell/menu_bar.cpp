@@ -2,44 +2,63 @@
 
 #include "script/bounded_text.h"
 
+#include <algorithm>
+
 namespace shell {
 
 MenuBuilder::Handle MenuModel::create_menu()
 {
-    const Handle handle = m_next_handle++;
-    m_menus.emplace(handle, Menu{});
-    return handle;
+    Menu& menu = m_menus.emplace_back();
+    if (!m_spare.empty()) {
+        menu.slots = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
+    ++m_live;
+    return m_first + static_cast<Handle>(m_menus.size() - 1);
 }
 
 void MenuModel::destroy_menu(Handle menu)
 {
-    auto it = m_menus.find(menu);
-    if (it == m_menus.end()) return;
-    const std::vector<Slot> slots = std::move(it->second.slots);
-    m_menus.erase(it);
+    if (!find(menu)) return;
+    kill(menu);
+    // The dead menus at the front are dropped once, not one by one.
+    const auto first_alive = std::find_if(m_menus.begin(), m_menus.end(), [](const Menu& m) { return m.alive; });
+    m_first += static_cast<Handle>(first_alive - m_menus.begin());
+    m_menus.erase(m_menus.begin(), first_alive);
+}
+
+void MenuModel::kill(Handle menu)
+{
+    Menu* m = find(menu);
+    if (!m) return;
+    std::vector<Slot> slots = std::move(m->slots);
+    m->alive = false;
+    --m_live;
     for (const Slot& slot : slots)
-        if (slot.popup) destroy_menu(slot.popup);
+        if (slot.popup) kill(slot.popup);
     if (m_window_bar == menu) m_window_bar = 0;
+    constexpr std::size_t MaxSpare = 64;
+    if (m_spare.size() < MaxSpare) {
+        slots.clear();
+        m_spare.push_back(std::move(slots));
+    }
 }
 
 bool MenuModel::append_menu(Handle menu, std::string_view text, int id, unsigned flags)
 {
     Menu* target = find(menu);
     if (!target) return false;
-    Slot slot;
-    slot.flags = flags;
-    if (flags & mf::Separator) {
-        target->slots.push_back(slot);
-        return true;
-    }
-    slot.text.assign(text);
-    if (flags & mf::Popup) {
-        if (id == menu || !find(id)) return false;
-        slot.popup = id;
-    } else {
-        slot.id = id;
-    }
-    target->slots.push_back(std::move(slot));
+    const bool separator = (flags & mf::Separator) != 0;
+    const bool popup = !separator && (flags & mf::Popup) != 0;
+    if (popup && (id == menu || !find(id))) return false;
+    // Room for a usual drop-down at once, rather than growing entry by entry.
+    if (target->slots.empty()) target->slots.reserve(16);
+    if (separator)
+        target->slots.emplace_back(std::string_view{}, 0, flags, 0);
+    else if (popup)
+        target->slots.emplace_back(text, 0, flags, id);
+    else
+        target->slots.emplace_back(text, id, flags, 0);
     return true;
 }
 
@@ -124,15 +143,12 @@ MenuBar MenuModel::bar() const
 
 MenuModel::Menu* MenuModel::find(Handle menu)
 {
-    auto it = m_menus.find(menu);
-    return it == m_menus.end() ? nullptr : &it->second;
+    if (menu < m_first || menu - m_first >= static_cast<Handle>(m_menus.size())) return nullptr;
+    Menu& m = m_menus[static_cast<std::size_t>(menu - m_first)];
+    return m.alive ? &m : nullptr;
 }
 
-const MenuModel::Menu* MenuModel::find(Handle menu) const
-{
-    auto it = m_menus.find(menu);
-    return it == m_menus.end() ? nullptr : &it->second;
-}
+const MenuModel::Menu* MenuModel::find(Handle menu) const { return const_cast<MenuModel*>(this)->find(menu); }
 
 std::vector<std::string> menu_bar_lines(const MenuBar& bar)
 {

@@ -1,7 +1,6 @@
 // The main window's menu bar: a plain data model of drop-downs and entries, built through the
 // platform's menu operations and flags so that a view only renders it.
 #pragma once
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,10 +100,14 @@ public:
     MenuBar bar() const;
     int draws() const { return m_draws; }
     // Menus alive, bar and drop-downs counted (a reload must not leave old ones behind).
-    std::size_t live_menus() const { return m_menus.size(); }
+    std::size_t live_menus() const { return m_live; }
 
 private:
     struct Slot {
+        Slot(std::string_view slot_text, int slot_id, unsigned slot_flags, Handle slot_popup)
+            : text(slot_text), id(slot_id), flags(slot_flags), popup(slot_popup)
+        {
+        }
         std::string text;
         int id = 0;
         unsigned flags = 0;
@@ -114,13 +117,23 @@ private:
     };
     struct Menu {
         std::vector<Slot> slots;
+        bool alive = true;
     };
     Menu* find(Handle menu);
     const Menu* find(Handle menu) const;
     Slot* find_command(Handle menu, int id);
+    // Marks a menu and the drop-downs it holds destroyed.
+    void kill(Handle menu);
 
-    std::map<Handle, Menu> m_menus;
-    Handle m_next_handle = 1;
+    // The menu of handle m_first + k is m_menus[k]. Handles only grow, and a load destroys the
+    // old bar with all its drop-downs, so the dead menus at the front are dropped as they die
+    // and the list holds little more than the live bar.
+    std::vector<Menu> m_menus;
+    // The emptied entry lists of destroyed menus, kept for the next menus made: a reload
+    // builds as many drop-downs as the bar it replaces.
+    std::vector<std::vector<Slot>> m_spare;
+    Handle m_first = 1;
+    std::size_t m_live = 0;
     Handle m_window_bar = 0;
     int m_draws = 0;
 };

@@ -1,4 +1,5 @@
 // Loading and scanning a full-size menu file: 65533 bytes, 600 items, the last item chosen.
+#include "host/menu_file_source.h"
 #include "library/catalogue.h"
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
@@ -10,8 +11,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +53,13 @@ std::string make_menu()
     return text;
 }
 
+constexpr int LastItem = shell::FirstItemId + Items - 1;
+// The last item's two command lines, as the runner hands them over.
+const std::string LastItemLines = [] {
+    const std::string text = make_menu();
+    return text.substr(text.rfind("  x = "));
+}();
+
 struct Shell {
     platform::MemoryServices mem;
     script::Interpreter in{mem.services(), library::catalogue()};
@@ -58,8 +70,64 @@ struct Shell {
     Shell() { mem.menu_source.write(std::string(shell::DefaultMenuFileName), make_menu()); }
 };
 
-// What choosing an item costs before its lines run: the load that built the bar, then the
-// re-read and the scan to the last item.
+// The load that builds the bar from the menu source, then choosing the last item up to the
+// moment its lines would run: re-open, stamp check, re-read, scan, the item's block.
+void load_and_find(benchmark::State& state, shell::MenuRunner& runner)
+{
+    runner.clear_first_start();
+    for (auto _ : state) {
+        runner.menu_file().path_valid = false;
+        if (!runner.load_menu()) state.SkipWithError("load failed");
+        shell::ItemLines lines;
+        if (!runner.find_item(LastItem, shell::StartMode::Normal, lines) || !lines.run) state.SkipWithError("not found");
+        benchmark::DoNotOptimize(lines.block().data());
+    }
+    shell::ItemLines lines;
+    if (!runner.find_item(LastItem, shell::StartMode::Normal, lines) || lines.block() != LastItemLines)
+        state.SkipWithError("wrong lines");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * FileLength);
+}
+
+// The aim's measure, from the in-memory menu source.
+void BM_LoadAndFindLastItem(benchmark::State& state)
+{
+    Shell s;
+    load_and_find(state, s.runner);
+    if (s.mem.dialogs.shown().size() != 0) state.SkipWithError("a box was shown");
+}
+BENCHMARK(BM_LoadAndFindLastItem)->Unit(benchmark::kMicrosecond);
+
+// The same from a real file through the Linux menu source (open, fstat, read).
+void BM_LoadAndFindLastItemFromDisk(benchmark::State& state)
+{
+    namespace fs = std::filesystem;
+    char dir_template[] = "/tmp/menu_bench.XXXXXX";
+    if (!::mkdtemp(dir_template)) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    const fs::path dir = dir_template;
+    std::ofstream(dir / "BAYLARK.BLM", std::ios::binary) << make_menu();
+    {
+        platform::MemoryServices mem;
+        host::HostMenuSource source({dir.string()});
+        const platform::Services m = mem.services();
+        script::Interpreter in{platform::Services{m.dialogs, m.pump, m.clock, m.environment, m.profile, m.input, m.files,
+                                                  source, m.file_system, m.clipboard, m.dll, m.workdir, m.desktop},
+                               library::catalogue()};
+        shell::MenuModel bar;
+        shell::MemoryRunHooks hooks;
+        shell::MenuRunner runner{in, bar, hooks};
+        load_and_find(state, runner);
+        if (mem.dialogs.shown().size() != 0) state.SkipWithError("a box was shown");
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+BENCHMARK(BM_LoadAndFindLastItemFromDisk)->Unit(benchmark::kMicrosecond);
+
+// The load from the menu source, then the scan of a text read beforehand (the re-read not
+// counted), as first measured.
 void BM_LoadAndScanLastItem(benchmark::State& state)
 {
     Shell s;

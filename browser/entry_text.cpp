@@ -71,14 +71,15 @@ std::string long_entry_text(const FileRecord& record, const script::IntlSettings
     const int year = 1980 + (record.date >> 9);
     const int month = (record.date >> 5) & 0x0F;
     const int day = record.date & 0x1F;
-    script::put_intl_date(text, intl, year, month, day, intl.date_separator);
+    // An empty sDate or sTime writes the usual separator, as "datetime" does.
+    script::put_intl_date(text, intl, year, month, day, script::date_separator_of(intl));
     text += "  ";
 
     const int hour = record.time >> 11;
     const int minute = (record.time >> 5) & 0x3F;
     const bool twelve = intl.time_format == 0;
     script::put_intl_hour_minute(text, hour, minute, twelve ? script::HourClock::Twelve : script::HourClock::TwentyFour,
-                                 intl.time_separator);
+                                 script::time_separator_of(intl));
     if (twelve) text += script::half_day_mark(intl, hour);
     else text += "  ";
     return text;

@@ -7,6 +7,8 @@
 #include "script/messages.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <new>
 
 namespace browser {
@@ -100,7 +102,6 @@ std::string_view kind_key(std::string_view name)
 struct SortKey {
     std::uint64_t key;
     std::uint64_t more; // the next 8 bytes of the name after those the key holds
-    std::string_view name;
 };
 
 constexpr std::uint64_t FileBit = std::uint64_t{1} << 63;
@@ -109,6 +110,15 @@ constexpr std::uint64_t FileBit = std::uint64_t{1} << 63;
 // (names hold no NUL, so a shorter name comes first, as in the byte comparison).
 std::uint64_t name_bytes(std::string_view name, std::size_t first, unsigned bits)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        // Where 8 bytes are there, one load does it (long names are the common case).
+        if (first + 8 <= name.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, name.data() + first, 8);
+            word = __builtin_bswap64(word);
+            return bits == 64 ? word : word >> (64 - bits);
+        }
+    }
     std::uint64_t k = 0;
     for (unsigned i = 0; i < bits / 8; ++i) {
         const std::size_t at = first + i;
@@ -154,14 +164,17 @@ SortKey sort_key(const FileRecord& r, SortOrder sort)
     }
     // Many names of a large directory share their first bytes: the next 8 decide most ties
     // without a comparison of whole names.
-    return SortKey{(r.is_directory() ? 0 : FileBit) | k, name_bytes(r.name, held, 64), r.name};
+    return SortKey{(r.is_directory() ? 0 : FileBit) | k, name_bytes(r.name, held, 64)};
 }
 
-// The one comparison of every order: whether b comes before a.
-bool key_precedes(const SortKey& b, const SortKey& a)
+// The one comparison of every order: whether b (key kb) comes before a (key ka). The records'
+// names are read only when both words of the keys are equal. Inlined into the sort, which
+// calls it a few million times for a large directory.
+[[gnu::always_inline]] inline bool key_precedes(const SortKey& kb, const FileRecord& b, const SortKey& ka,
+                                                const FileRecord& a)
 {
-    if (b.key != a.key) return b.key < a.key;
-    if (b.more != a.more) return b.more < a.more;
+    if (kb.key != ka.key) return kb.key < ka.key;
+    if (kb.more != ka.more) return kb.more < ka.more;
     return b.name < a.name;
 }
 
@@ -173,10 +186,13 @@ struct SortItem {
 void sort_index(Listing& listing)
 {
     const SortOrder sort = listing.requested_sort;
+    const std::vector<FileRecord>& records = listing.records;
     std::vector<SortItem> items;
     items.reserve(listing.index.size());
-    for (std::uint32_t number : listing.index) items.push_back(SortItem{sort_key(listing.records[number], sort), number});
-    std::sort(items.begin(), items.end(), [](const SortItem& b, const SortItem& a) { return key_precedes(b.key, a.key); });
+    for (std::uint32_t number : listing.index) items.push_back(SortItem{sort_key(records[number], sort), number});
+    std::sort(items.begin(), items.end(), [&records](const SortItem& b, const SortItem& a) {
+        return key_precedes(b.key, records[b.number], a.key, records[a.number]);
+    });
     for (std::size_t i = 0; i < items.size(); ++i) listing.index[i] = items[i].number;
 }
 
@@ -268,7 +284,7 @@ void read_all_details(Listing& listing)
 
 bool must_precede(const FileRecord& b, const FileRecord& a, SortOrder sort)
 {
-    return key_precedes(sort_key(b, sort), sort_key(a, sort));
+    return key_precedes(sort_key(b, sort), b, sort_key(a, sort), a);
 }
 
 void DirSort(Listing& listing, platform::Dialogs& dialogs, platform::Owner owner)

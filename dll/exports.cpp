@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -49,8 +50,8 @@ void DIRDLLCOPY(char* buffer, std::uint16_t direction, std::uint16_t size)
         if (size == 0) return;
         // Inside the handling of an exchange: the directory it carries; right after an
         // answered exchange: the directory its answer brought; otherwise the shared buffer.
-        const std::optional<std::string> exchanged = take_exchanged_directory();
-        const std::string text = exchanged ? *exchanged : buffer_read(attachment().state.items());
+        std::optional<std::string> exchanged = take_exchanged_directory();
+        const std::string text = exchanged ? std::move(*exchanged) : buffer_read(attachment().state.items());
         const std::size_t n = std::min<std::size_t>(text.size(), size - 1u);
         std::memcpy(buffer, text.data(), n);
         buffer[n] = '\0';

@@ -203,7 +203,9 @@ std::vector<FoundFile> HostFileSystem::search(const DosPath& directory, std::str
         const EntryKind k = entry_kind(type);
         if (k == EntryKind::Directory && !want_dirs) return;
         if ((k == EntryKind::File || k == EntryKind::Special) && !want_files) return;
-        if (!nameable(name) || (!every_name && !platform::wildcard_match(pattern, name))) return;
+        // A directory entry never holds "/" or NUL: only a backslash keeps a name from DOS paths.
+        if (name.find('\\') != std::string_view::npos) return;
+        if (!every_name && !platform::wildcard_match(pattern, name)) return;
         FoundFile f;
         f.name = std::string(name);
         if (names_only && k != EntryKind::Unknown) {

@@ -25,16 +25,16 @@ public:
 
     platform::FileStamp stamp() override
     {
-        struct stat st {};
-        if (::fstat(m_fd, &st) != 0) return {};
-        return platform::FileStamp{static_cast<std::int64_t>(st.st_mtim.tv_sec),
-                                   static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+        const struct stat* st = status();
+        if (!st) return {};
+        return platform::FileStamp{static_cast<std::int64_t>(st->st_mtim.tv_sec),
+                                   static_cast<std::int64_t>(st->st_mtim.tv_nsec)};
     }
     std::uint64_t length() override
     {
-        struct stat st {};
-        if (::fstat(m_fd, &st) != 0 || st.st_size < 0) return 0;
-        return static_cast<std::uint64_t>(st.st_size);
+        const struct stat* st = status();
+        if (!st || st->st_size < 0) return 0;
+        return static_cast<std::uint64_t>(st->st_size);
     }
     std::optional<std::size_t> read(char* into, std::size_t max) override
     {
@@ -46,7 +46,21 @@ public:
     }
 
 private:
+    // The file's status, asked for once per open: the stamp and the length a load takes
+    // come from the same moment, and cost one system call.
+    const struct stat* status()
+    {
+        if (!m_status_read) {
+            m_status_read = true;
+            m_status_ok = ::fstat(m_fd, &m_status) == 0;
+        }
+        return m_status_ok ? &m_status : nullptr;
+    }
+
     int m_fd;
+    struct stat m_status {};
+    bool m_status_read = false;
+    bool m_status_ok = false;
 };
 
 // Opens a regular file for reading. O_NONBLOCK keeps a named pipe or device from blocking the
@@ -101,14 +115,9 @@ std::unique_ptr<platform::MenuFile> HostMenuSource::reopen(std::string_view full
     return open_regular(std::string(full_path));
 }
 
-platform::BlockFault HostMenuSource::get_block(std::string& block, std::size_t size)
+platform::BlockFault HostMenuSource::get_block(platform::MenuBlock& block, std::size_t size)
 {
-    try {
-        block.assign(size, '\0');
-    } catch (const std::bad_alloc&) {
-        return platform::BlockFault::Allocate;
-    }
-    return platform::BlockFault::None;
+    return block.allocate(size) ? platform::BlockFault::None : platform::BlockFault::Allocate;
 }
 
 std::vector<std::string> menu_search_directories(const std::string& profile_path)

@@ -15,7 +15,7 @@ public:
 
     std::unique_ptr<platform::MenuFile> open(std::string_view name, std::string& full_path) override;
     std::unique_ptr<platform::MenuFile> reopen(std::string_view full_path) override;
-    platform::BlockFault get_block(std::string& block, std::size_t size) override;
+    platform::BlockFault get_block(platform::MenuBlock& block, std::size_t size) override;
 
 private:
     std::vector<std::string> m_search;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
 namespace platform {
@@ -9,33 +11,41 @@ namespace {
 
 class MemoryMenuFile : public MenuFile {
 public:
-    MemoryMenuFile(std::string bytes, FileStamp stamp, const bool& fail_reads)
+    MemoryMenuFile(std::shared_ptr<const MenuBlock> bytes, FileStamp stamp, const bool& fail_reads)
         : m_bytes(std::move(bytes)), m_stamp(stamp), m_fail_reads(fail_reads)
     {
     }
     FileStamp stamp() override { return m_stamp; }
-    std::uint64_t length() override { return m_bytes.size(); }
+    std::uint64_t length() override { return m_bytes->size(); }
     std::optional<std::size_t> read(char* into, std::size_t max) override
     {
         if (m_fail_reads) return std::nullopt;
-        const std::size_t n = std::min(max, m_bytes.size() - m_pos);
-        std::memcpy(into, m_bytes.data() + m_pos, n);
+        const std::size_t n = std::min(max, m_bytes->size() - m_pos);
+        std::memcpy(into, m_bytes->data() + m_pos, n);
         m_pos += n;
         return n;
     }
 
 private:
-    std::string m_bytes;
+    std::shared_ptr<const MenuBlock> m_bytes;
     FileStamp m_stamp;
     const bool& m_fail_reads;
     std::size_t m_pos = 0;
 };
 
+std::shared_ptr<const MenuBlock> stored(const std::string& bytes)
+{
+    auto block = std::make_shared<MenuBlock>();
+    if (!block->allocate(bytes.size())) throw std::bad_alloc();
+    if (!bytes.empty()) std::memcpy(block->data(), bytes.data(), bytes.size());
+    return block;
+}
+
 } // namespace
 
 void MemoryMenuSource::write(const std::string& path, std::string bytes)
 {
-    m_files[path] = Entry{std::move(bytes), FileStamp{m_clock++, 0}};
+    m_files[path] = Entry{stored(bytes), FileStamp{m_clock++, 0}};
 }
 
 void MemoryMenuSource::write_keeping_stamp(const std::string& path, std::string bytes)
@@ -45,7 +55,7 @@ void MemoryMenuSource::write_keeping_stamp(const std::string& path, std::string 
         write(path, std::move(bytes));
         return;
     }
-    it->second.bytes = std::move(bytes);
+    it->second.bytes = stored(bytes);
 }
 
 void MemoryMenuSource::set_stamp(const std::string& path, FileStamp stamp)
@@ -83,11 +93,11 @@ std::unique_ptr<MenuFile> MemoryMenuSource::reopen(std::string_view full_path)
     return open_path(std::string(full_path));
 }
 
-BlockFault MemoryMenuSource::get_block(std::string& block, std::size_t size)
+BlockFault MemoryMenuSource::get_block(MenuBlock& block, std::size_t size)
 {
     const BlockFault fault = std::exchange(m_block_fault, BlockFault::None);
-    if (fault == BlockFault::None) block.assign(size, '\0');
-    return fault;
+    if (fault != BlockFault::None) return fault;
+    return block.allocate(size) ? BlockFault::None : BlockFault::Allocate;
 }
 
 } // namespace platform

@@ -27,11 +27,14 @@ public:
 
     std::unique_ptr<MenuFile> open(std::string_view name, std::string& full_path) override;
     std::unique_ptr<MenuFile> reopen(std::string_view full_path) override;
-    BlockFault get_block(std::string& block, std::size_t size) override;
+    BlockFault get_block(MenuBlock& block, std::size_t size) override;
 
 private:
+    // An opened file shares its bytes, which lie aligned as a page of the host's file cache
+    // does: a later write replaces them, as saving a file does, and leaves what an opened
+    // file reads as it was.
     struct Entry {
-        std::string bytes;
+        std::shared_ptr<const MenuBlock> bytes;
         FileStamp stamp;
     };
     std::unique_ptr<MenuFile> open_path(const std::string& path);

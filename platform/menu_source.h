@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,37 @@ public:
     virtual std::optional<std::size_t> read(char* into, std::size_t max) = 0;
 };
 
+// The work area a menu file is read into: bytes not cleared, aligned to 64. A copy into a
+// buffer of another alignment (the kernel's read from the page cache among them) can run
+// several times slower on some processors.
+class MenuBlock {
+public:
+    static constexpr std::size_t Alignment = 64;
+
+    // Replaces the area by one of size bytes; false (and no area) when the memory cannot be had.
+    bool allocate(std::size_t size)
+    {
+        m_bytes.reset(static_cast<char*>(::operator new[](size, std::align_val_t{Alignment}, std::nothrow)));
+        m_size = m_bytes ? size : 0;
+        return m_bytes != nullptr;
+    }
+    void release()
+    {
+        m_bytes.reset();
+        m_size = 0;
+    }
+    char* data() { return m_bytes.get(); }
+    const char* data() const { return m_bytes.get(); }
+    std::size_t size() const { return m_size; }
+
+private:
+    struct Free {
+        void operator()(char* bytes) const { ::operator delete[](bytes, std::align_val_t{Alignment}); }
+    };
+    std::unique_ptr<char[], Free> m_bytes;
+    std::size_t m_size = 0;
+};
+
 // Why the work area for the file could not be had.
 enum class BlockFault { None, Allocate, Lock };
 
@@ -40,8 +72,8 @@ public:
     virtual std::unique_ptr<MenuFile> open(std::string_view name, std::string& full_path) = 0;
     // Opens the file under a path an earlier open returned, without searching.
     virtual std::unique_ptr<MenuFile> reopen(std::string_view full_path) = 0;
-    // Makes block a work area of size bytes (the file plus its terminating NUL).
-    virtual BlockFault get_block(std::string& block, std::size_t size) = 0;
+    // Makes block a work area of size bytes (the file's length and one byte, as the system asks).
+    virtual BlockFault get_block(MenuBlock& block, std::size_t size) = 0;
 };
 
 } // namespace platform

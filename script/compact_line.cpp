@@ -337,17 +337,9 @@ bool run_compact_integers(Interpreter& in, const CompactLine& line, Value& resul
             stack[n++] = step.number;
             written = written || step.result;
             break;
-        case Op::Unary: {
-            std::int32_t& x = stack[n - 1];
-            switch (step.id) {
-            case sym::Plus: break;
-            case sym::Minus: x = wrap(-static_cast<std::int64_t>(x)); break;
-            case sym::Not: x = x == 0 ? 1 : 0; break;
-            case sym::Complement: x = ~x; break;
-            default: return false;
-            }
+        case Op::Unary:
+            if (!unary_operation(step.id, stack[n - 1])) return false;
             break;
-        }
         case Op::Binary:
             if (!integer_operation(step.id, stack[n - 2], stack[n - 1], stack[n - 2])) return false;
             --n;

@@ -35,16 +35,6 @@ bool binary(Interpreter& in, int op, Value& left, const Value& right)
     return true;
 }
 
-int compare_strings(std::string_view a, std::string_view b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 bool compare(Interpreter& in, int op, Value& left, Value& right)
 {
     std::int32_t x = 0, y = 0;
@@ -53,38 +43,13 @@ bool compare(Interpreter& in, int op, Value& left, Value& right)
         order = x < y ? -1 : (x > y ? 1 : 0);
     } else {
         if (!to_string(left) || !to_string(right)) return fail(in, err::CompareUnresolved);
-        order = compare_strings(left.text, right.text);
+        order = compare_texts(left.text, right.text);
     }
     bool holds = false;
-    switch (op) {
-    case sym::Equal: holds = order == 0; break;
-    case sym::NotEqual:
-    case sym::NotEqual2: holds = order != 0; break;
-    case sym::Greater: holds = order > 0; break;
-    case sym::GreaterEqual: holds = order >= 0; break;
-    case sym::Less: holds = order < 0; break;
-    case sym::LessEqual: holds = order <= 0; break;
-    default: return fail(in, err::BinaryOpNotFound);
-    }
+    if (!comparison_holds(op, order, holds)) return fail(in, err::BinaryOpNotFound);
     left.set_integer(holds ? 1 : 0);
     return true;
 }
-
-// The two-operand level of each operator id; 0 for everything else.
-constexpr std::array<std::uint8_t, SymbolCount> operator_levels()
-{
-    std::array<std::uint8_t, SymbolCount> level{};
-    for (int id : {sym::LogicalAnd, sym::LogicalOr}) level[id] = 1;
-    for (int id : {sym::BitXor, sym::BitAnd, sym::BitOr}) level[id] = 2;
-    for (int id : {sym::Equal, sym::NotEqual, sym::NotEqual2, sym::Greater, sym::GreaterEqual, sym::Less, sym::LessEqual})
-        level[id] = 3;
-    for (int id : {sym::ShiftLeft, sym::ShiftRight}) level[id] = 4;
-    for (int id : {sym::Plus, sym::Minus}) level[id] = 5;
-    for (int id : {sym::Times, sym::Divide, sym::Mod}) level[id] = 6;
-    return level;
-}
-
-constexpr auto level_of = operator_levels();
 
 // level 7: unary-op primary | function call | special function | primary
 bool level7(Interpreter& in, Value& out)
@@ -116,7 +81,7 @@ bool climb(Interpreter& in, Value& out, int min_level)
 {
     for (;;) {
         const Token& t = in.tok.current;
-        const int level = t.kind == TokenKind::Keyword ? level_of[static_cast<std::size_t>(t.id)] : 0;
+        const int level = t.kind == TokenKind::Keyword ? operator_levels[static_cast<std::size_t>(t.id)] : 0;
         if (level == 0 || level < min_level) break;
         const int op = t.id;
         if (!next_token(in)) return false;
@@ -171,24 +136,16 @@ bool primary(Interpreter& in, Value& out)
 
 } // namespace
 
-int binary_level(int id) { return id >= 0 && id < SymbolCount ? level_of[static_cast<std::size_t>(id)] : 0; }
-
 bool apply_binary(Interpreter& in, int op, Value& left, Value& right)
 {
-    return level_of[static_cast<std::size_t>(op)] == 3 ? compare(in, op, left, right) : binary(in, op, left, right);
+    return operator_levels[static_cast<std::size_t>(op)] == 3 ? compare(in, op, left, right) : binary(in, op, left, right);
 }
 
 bool apply_unary(Interpreter& in, int op, Value& operand)
 {
     std::int32_t n = 0;
     if (!to_integer(operand, n)) return fail(in, err::NotInteger);
-    switch (op) {
-    case sym::Plus: break;
-    case sym::Minus: n = wrap(-static_cast<std::int64_t>(n)); break;
-    case sym::Not: n = n == 0 ? 1 : 0; break;
-    case sym::Complement: n = ~n; break;
-    default: return fail(in, err::UnaryOpNotFound);
-    }
+    if (!unary_operation(op, n)) return fail(in, err::UnaryOpNotFound);
     operand.set_integer(n);
     return true;
 }

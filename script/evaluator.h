@@ -3,7 +3,10 @@
 #include "script/symbol_table.h"
 #include "script/value.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace script {
 
@@ -13,8 +16,65 @@ struct Interpreter;
 // False with the last error code set on failure.
 bool evaluate_statement(Interpreter& in, Value& out);
 
+// The two-operand level of each operator id (1 to 6, 3 for the comparisons); 0 for every
+// other id.
+constexpr std::array<std::uint8_t, SymbolCount> make_operator_levels()
+{
+    std::array<std::uint8_t, SymbolCount> level{};
+    for (int id : {sym::LogicalAnd, sym::LogicalOr}) level[id] = 1;
+    for (int id : {sym::BitXor, sym::BitAnd, sym::BitOr}) level[id] = 2;
+    for (int id : {sym::Equal, sym::NotEqual, sym::NotEqual2, sym::Greater, sym::GreaterEqual, sym::Less, sym::LessEqual})
+        level[id] = 3;
+    for (int id : {sym::ShiftLeft, sym::ShiftRight}) level[id] = 4;
+    for (int id : {sym::Plus, sym::Minus}) level[id] = 5;
+    for (int id : {sym::Times, sym::Divide, sym::Mod}) level[id] = 6;
+    return level;
+}
+
+inline constexpr std::array<std::uint8_t, SymbolCount> operator_levels = make_operator_levels();
+
 // The two-operand level of an operator id (1 to 6, 3 for the comparisons); 0 for any other id.
-int binary_level(int id);
+inline int binary_level(int id) { return id >= 0 && id < SymbolCount ? operator_levels[static_cast<std::size_t>(id)] : 0; }
+
+// The order of two texts byte by byte (bytes unsigned), a shorter prefix first: -1, 0 or 1.
+inline int compare_texts(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Whether a comparison operator holds for an order (-1, 0, 1); false for an id that is no
+// comparison.
+inline bool comparison_holds(int op, int order, bool& holds)
+{
+    switch (op) {
+    case sym::Equal: holds = order == 0; return true;
+    case sym::NotEqual:
+    case sym::NotEqual2: holds = order != 0; return true;
+    case sym::Greater: holds = order > 0; return true;
+    case sym::GreaterEqual: holds = order >= 0; return true;
+    case sym::Less: holds = order < 0; return true;
+    case sym::LessEqual: holds = order <= 0; return true;
+    default: return false;
+    }
+}
+
+// The result of a one-operand operator ("+", "-", "!", "~") on an integer; false for any
+// other id.
+inline bool unary_operation(int op, std::int32_t& n)
+{
+    switch (op) {
+    case sym::Plus: return true;
+    case sym::Minus: n = wrap(-static_cast<std::int64_t>(n)); return true;
+    case sym::Not: n = n == 0 ? 1 : 0; return true;
+    case sym::Complement: n = ~n; return true;
+    default: return false;
+    }
+}
 
 inline std::int32_t shift_left(std::int32_t value, std::int32_t count)
 {

@@ -33,37 +33,6 @@ struct Operand {
     }
 };
 
-enum class Start : std::uint8_t { Other, End, Digit, Name };
-
-constexpr std::array<Start, 256> make_token_start()
-{
-    std::array<Start, 256> t{};
-    t[static_cast<unsigned char>(';')] = t[0] = Start::End;
-    for (int c = 0; c < 256; ++c) {
-        if (is_digit(static_cast<char>(c))) t[static_cast<std::size_t>(c)] = Start::Digit;
-        if (is_letter(static_cast<char>(c)) || c == '@') t[static_cast<std::size_t>(c)] = Start::Name;
-    }
-    return t;
-}
-
-constexpr auto token_start = make_token_start();
-
-// The two-operand level of each operator id, as the evaluator has them; 0 for everything else.
-constexpr std::array<std::uint8_t, SymbolCount> make_levels()
-{
-    std::array<std::uint8_t, SymbolCount> level{};
-    for (int id : {sym::LogicalAnd, sym::LogicalOr}) level[id] = 1;
-    for (int id : {sym::BitXor, sym::BitAnd, sym::BitOr}) level[id] = 2;
-    for (int id : {sym::Equal, sym::NotEqual, sym::NotEqual2, sym::Greater, sym::GreaterEqual, sym::Less, sym::LessEqual})
-        level[id] = 3;
-    for (int id : {sym::ShiftLeft, sym::ShiftRight}) level[id] = 4;
-    for (int id : {sym::Plus, sym::Minus}) level[id] = 5;
-    for (int id : {sym::Times, sym::Divide, sym::Mod}) level[id] = 6;
-    return level;
-}
-
-constexpr auto level_of = make_levels();
-
 // The interpreter's own functions with a fixed number of arguments that only work out a value
 // from them: running one twice changes nothing but the time taken.
 struct PureFunction {
@@ -105,16 +74,6 @@ bool integer_of(const Operand& v, std::int32_t& out)
     return false;
 }
 
-int compare_texts(std::string_view a, std::string_view b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 class Reader {
 public:
     Reader(Interpreter& in, std::string_view line, std::size_t pos)
@@ -148,8 +107,8 @@ private:
             return true;
         }
         switch (token_start[static_cast<unsigned char>(b[pos])]) {
-        case Start::End: m_kind = TokenKind::End; return true;
-        case Start::Digit: {
+        case TokenStart::End: m_kind = TokenKind::End; return true;
+        case TokenStart::Digit: {
             std::size_t q = pos + 1;
             while (q < m_size && is_digit(b[q])) ++q;
             m_kind = TokenKind::Number;
@@ -157,8 +116,8 @@ private:
             m_pos = q;
             return true;
         }
-        case Start::Name: return name(pos);
-        case Start::Other: break;
+        case TokenStart::Name: return name(pos);
+        case TokenStart::Other: break;
         }
         std::size_t length = 0;
         const int id = quick_operator(b + pos, m_size - pos, length);
@@ -289,7 +248,7 @@ private:
         return next();
     }
 
-    int next_level() const { return m_kind == TokenKind::Keyword ? level_of[static_cast<std::size_t>(m_id)] : 0; }
+    int next_level() const { return m_kind == TokenKind::Keyword ? operator_levels[static_cast<std::size_t>(m_id)] : 0; }
 
     bool climb(Operand& out, int min_level)
     {
@@ -321,18 +280,8 @@ private:
         // Two texts compare as the evaluator compares them; every other mixture is the full
         // reader's (a number's text, or the error).
         if (level != 3 || !(left.flags & vflag::String) || !(right.flags & vflag::String)) return false;
-        const int order = compare_texts(left.text, right.text);
         bool holds = false;
-        switch (op) {
-        case sym::Equal: holds = order == 0; break;
-        case sym::NotEqual:
-        case sym::NotEqual2: holds = order != 0; break;
-        case sym::Greater: holds = order > 0; break;
-        case sym::GreaterEqual: holds = order >= 0; break;
-        case sym::Less: holds = order < 0; break;
-        case sym::LessEqual: holds = order <= 0; break;
-        default: return false;
-        }
+        if (!comparison_holds(op, compare_texts(left.text, right.text), holds)) return false;
         left.set_integer(holds ? 1 : 0);
         return true;
     }
@@ -340,14 +289,7 @@ private:
     static bool unary(int op, Operand& v)
     {
         std::int32_t n = 0;
-        if (!integer_of(v, n)) return false;
-        switch (op) {
-        case sym::Plus: break;
-        case sym::Minus: n = wrap(-static_cast<std::int64_t>(n)); break;
-        case sym::Not: n = n == 0 ? 1 : 0; break;
-        case sym::Complement: n = ~n; break;
-        default: return false;
-        }
+        if (!integer_of(v, n) || !unary_operation(op, n)) return false;
         v.set_integer(n);
         return true;
     }

@@ -22,6 +22,11 @@ struct IntlSettings {
 
 IntlSettings read_intl(platform::Profile& profile);
 
+// The separators a date or time text writes: the setting's, or the usual "/" and ":" when the
+// profile leaves it empty, so that no NUL byte gets into a text.
+constexpr char date_separator_of(const IntlSettings& intl) { return intl.date_separator ? intl.date_separator : '/'; }
+constexpr char time_separator_of(const IntlSettings& intl) { return intl.time_separator ? intl.time_separator : ':'; }
+
 enum class Lead { Blank, Zero };
 enum class HourClock { Twelve, TwentyFour };
 

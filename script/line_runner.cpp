@@ -13,7 +13,6 @@
 
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -276,35 +275,6 @@ void prepare(CachedLine& line, const std::string& text)
 }
 
 // One pass over a cached line; false when the run stops.
-// A jump line written as the marker and one reference, "<marker>%name%", the way a block loops:
-// the new read position comes from the first four bytes of the variable's text, as jump() reads
-// them from the substituted line. False when the variable gives no text (the full way reports it).
-bool jump_by_reference(Interpreter& in, SubstitutionPlan& plan, std::string_view text)
-{
-    SubstitutionPlan::Part& part = plan.parts[1];
-    if (in.vars.empty()) return false;
-    if (!part.variable || part.removals != in.vars.removals()) {
-        part.variable = in.vars.find(text.substr(part.begin, part.length));
-        part.removals = in.vars.removals();
-    }
-    const Variable* v = part.variable;
-    if (!v || v->type == 0) return false;
-    char digits[16];
-    std::string_view value;
-    if (v->type & vflag::String) {
-        value = v->text;
-    } else {
-        const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, v->integer);
-        (void)ec;
-        value = std::string_view(digits, static_cast<std::size_t>(last - digits));
-    }
-    std::size_t offset = 0;
-    for (std::size_t k = 0; k < 4; ++k) offset = offset * 16 + ((k < value.size() ? static_cast<unsigned char>(value[k]) : 0u) & 0x0Fu);
-    in.read_pos = offset;
-    in.jumped = true;
-    return true;
-}
-
 bool run_cached(Interpreter& in, CachedLine& line)
 {
     if (line.skipped) return true;
@@ -318,8 +288,11 @@ bool run_cached(Interpreter& in, CachedLine& line)
                                      static_cast<unsigned char>(line.text[0]) == JumpMarker;
         }
         // What substituting the line and running it as a jump line does, when nothing fails.
+        std::size_t offset = 0;
         if (line.jump_by_reference && line.prepared && in.fast_statements && !in.flags.debug &&
-            jump_by_reference(in, *line.plan, line.text)) {
+            planned_jump(in.vars, *line.plan, line.text, offset)) {
+            in.read_pos = offset;
+            in.jumped = true;
             in.last_statement.clear();
             in.kept_result.reset();
             in.last_error = err::None;

@@ -250,11 +250,10 @@ void fn_version(Interpreter&, Call& c) { c.result.set_string(msg::load(msg::Vers
 
 std::string format_datetime(const platform::LocalTime& t, const IntlSettings& intl)
 {
-    // An empty sDate or sTime writes the default separator.
     DayDateTimeStyle style;
     style.clock = intl.time_format == 0 ? HourClock::Twelve : HourClock::TwentyFour;
-    style.date_separator = intl.date_separator ? intl.date_separator : '/';
-    style.time_separator = intl.time_separator ? intl.time_separator : ':';
+    style.date_separator = date_separator_of(intl);
+    style.time_separator = time_separator_of(intl);
     return day_date_time_text(t, intl, style);
 }
 

@@ -4,7 +4,6 @@
 #include "script/interpreter.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace script {
 namespace {
@@ -41,14 +40,8 @@ bool substitute(Interpreter& in, std::string_view line, std::string& out)
         if (in.vars.empty()) return fail(in, err::SubstNoVariables);
         const Variable* v = in.vars.find(line.substr(start, end - start));
         if (!v || v->type == 0) return fail(in, err::SubstUndefined);
-        if (v->type & vflag::String) {
-            bounded_append(out, v->text, LineCapacity);
-        } else {
-            char digits[16];
-            const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, v->integer);
-            (void)ec;
-            bounded_append(out, std::string_view(digits, static_cast<std::size_t>(last - digits)), LineCapacity);
-        }
+        char digits[16];
+        bounded_append(out, substituted_text(*v, digits), LineCapacity);
         i = end + 1;
     }
     return true;
@@ -94,20 +87,10 @@ bool substitute_planned(Interpreter& in, SubstitutionPlan& plan, std::string_vie
             continue;
         }
         if (in.vars.empty()) return false;
-        if (!part.variable || part.removals != in.vars.removals()) {
-            part.variable = in.vars.find(line.substr(part.begin, part.length));
-            part.removals = in.vars.removals();
-        }
-        const Variable* v = part.variable;
-        if (!v || v->type == 0) return false;
-        if (v->type & vflag::String) {
-            bounded_append(out, v->text, LineCapacity);
-        } else {
-            char digits[16];
-            const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, v->integer);
-            (void)ec;
-            bounded_append(out, std::string_view(digits, static_cast<std::size_t>(last - digits)), LineCapacity);
-        }
+        const Variable* v = planned_variable(in.vars, part, line);
+        if (!v) return false;
+        char digits[16];
+        bounded_append(out, substituted_text(*v, digits), LineCapacity);
     }
     return true;
 }

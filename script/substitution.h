@@ -1,5 +1,8 @@
 // %name% substitution of variable texts into a command line before it runs.
 #pragma once
+#include "script/variable_store.h"
+
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,7 +12,6 @@
 namespace script {
 
 struct Interpreter;
-struct Variable;
 
 // Writes the substituted line into out; false with the last error code set on failure.
 bool substitute(Interpreter& in, std::string_view line, std::string& out);
@@ -33,5 +35,44 @@ std::optional<SubstitutionPlan> plan_substitution(std::string_view line);
 // Substitutes by the plan of the same line into out; false, with no error code set, wherever
 // substitute() would fail: it must then be run to report the failure.
 bool substitute_planned(Interpreter& in, SubstitutionPlan& plan, std::string_view line, std::string& out);
+
+// The text a variable with a value gives in a substitution: its string, or its integer in
+// decimal digits written into digits.
+inline std::string_view substituted_text(const Variable& variable, char (&digits)[16])
+{
+    if (variable.type & vflag::String) return variable.text;
+    const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, variable.integer);
+    (void)ec;
+    return std::string_view(digits, static_cast<std::size_t>(last - digits));
+}
+
+// The variable a reference of a plan names, found again after a removal; nothing when it is
+// missing or has no value.
+[[gnu::always_inline]] inline const Variable* planned_variable(VariableStore& vars, SubstitutionPlan::Part& part, std::string_view line)
+{
+    if (!part.variable || part.removals != vars.removals()) {
+        part.variable = vars.find(line.substr(part.begin, part.length));
+        part.removals = vars.removals();
+    }
+    const Variable* v = part.variable;
+    return v && v->type != 0 ? v : nullptr;
+}
+
+// A jump line written as the marker and one reference, "<marker>%name%" (the way a block
+// loops), planned: the read position the jump takes, from the first four bytes of the
+// variable's text as the jump reads them from the substituted line; false where the
+// substitution would fail. Inline: it runs once a pass of a loop.
+[[gnu::always_inline]] inline bool planned_jump(VariableStore& vars, SubstitutionPlan& plan, std::string_view line, std::size_t& offset)
+{
+    if (vars.empty()) return false;
+    const Variable* v = planned_variable(vars, plan.parts[1], line);
+    if (!v) return false;
+    char digits[16];
+    const std::string_view value = substituted_text(*v, digits);
+    offset = 0;
+    for (std::size_t k = 0; k < 4; ++k)
+        offset = offset * 16 + ((k < value.size() ? static_cast<unsigned char>(value[k]) : 0u) & 0x0Fu);
+    return true;
+}
 
 } // namespace script

@@ -7,23 +7,6 @@
 namespace script {
 namespace {
 
-// What the first character of a token decides at once; everything else is an operator, a
-// string or an unrecognizable item.
-enum class Start : std::uint8_t { Other, End, Digit, Name };
-
-constexpr std::array<Start, 256> make_token_start()
-{
-    std::array<Start, 256> t{};
-    t[static_cast<unsigned char>(';')] = t[0] = Start::End;
-    for (int c = 0; c < 256; ++c) {
-        if (is_digit(static_cast<char>(c))) t[static_cast<std::size_t>(c)] = Start::Digit;
-        if (is_letter(static_cast<char>(c)) || c == '@') t[static_cast<std::size_t>(c)] = Start::Name;
-    }
-    return t;
-}
-
-constexpr auto token_start = make_token_start();
-
 // identifier: (letter | "@") { letter | digit | "@" }, a keyword when it matches a row exactly.
 // The variable index's hash of the name is worked out as it is read.
 bool read_identifier(Interpreter& in, const char* begin, std::size_t start)
@@ -105,11 +88,11 @@ bool next_token(Interpreter& in)
         return true;
     }
     switch (token_start[static_cast<unsigned char>(begin[pos])]) {
-    case Start::End:
+    case TokenStart::End:
         t.kind = TokenKind::End;
         t.id = -1;
         return true;
-    case Start::Digit: {
+    case TokenStart::Digit: {
         std::size_t q = pos + 1;
         while (q < size && is_digit(begin[q])) ++q;
         t.kind = TokenKind::Number;
@@ -118,8 +101,8 @@ bool next_token(Interpreter& in)
         tok.pos = q;
         return true;
     }
-    case Start::Name: return read_identifier(in, begin, pos);
-    case Start::Other: break;
+    case TokenStart::Name: return read_identifier(in, begin, pos);
+    case TokenStart::Other: break;
     }
     std::size_t length = 0;
     const int id = quick_operator(begin + pos, size - pos, length);

@@ -74,4 +74,21 @@ constexpr bool is_digit(char c) { return cclass::has(c, cclass::Digit); }
 constexpr bool is_name_char(char c) { return cclass::has(c, cclass::Letter | cclass::Digit | cclass::At); }
 constexpr bool is_quote(char c) { return cclass::has(c, cclass::Quote); }
 
+// What the first character of a token decides at once; everything else is an operator, a
+// string or an unrecognizable item.
+enum class TokenStart : std::uint8_t { Other, End, Digit, Name };
+
+constexpr std::array<TokenStart, 256> make_token_start()
+{
+    std::array<TokenStart, 256> t{};
+    t[static_cast<unsigned char>(';')] = t[0] = TokenStart::End;
+    for (int c = 0; c < 256; ++c) {
+        if (is_digit(static_cast<char>(c))) t[static_cast<std::size_t>(c)] = TokenStart::Digit;
+        if (is_letter(static_cast<char>(c)) || c == '@') t[static_cast<std::size_t>(c)] = TokenStart::Name;
+    }
+    return t;
+}
+
+inline constexpr std::array<TokenStart, 256> token_start = make_token_start();
+
 } // namespace script

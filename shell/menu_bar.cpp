@@ -2,44 +2,70 @@
 
 #include "script/bounded_text.h"
 
+#include <algorithm>
+
 namespace shell {
 
 MenuBuilder::Handle MenuModel::create_menu()
 {
-    const Handle handle = m_next_handle++;
-    m_menus.emplace(handle, Menu{});
-    return handle;
+    if (m_spare.empty()) {
+        m_menus.emplace_back();
+    } else {
+        m_menus.push_back(std::move(m_spare.back()));
+        m_spare.pop_back();
+        m_menus.back().alive = true;
+    }
+    ++m_live;
+    return m_first + static_cast<Handle>(m_menus.size() - 1);
 }
 
 void MenuModel::destroy_menu(Handle menu)
 {
-    auto it = m_menus.find(menu);
-    if (it == m_menus.end()) return;
-    const std::vector<Slot> slots = std::move(it->second.slots);
-    m_menus.erase(it);
-    for (const Slot& slot : slots)
-        if (slot.popup) destroy_menu(slot.popup);
+    if (!find(menu)) return;
+    kill(menu);
+    // The dead menus at the front are dropped once, not one by one.
+    const auto first_alive = std::find_if(m_menus.begin(), m_menus.end(), [](const Menu& m) { return m.alive; });
+    m_first += static_cast<Handle>(first_alive - m_menus.begin());
+    m_menus.erase(m_menus.begin(), first_alive);
+}
+
+void MenuModel::kill(Handle menu)
+{
+    Menu* m = find(menu);
+    if (!m) return;
+    Menu dead = std::move(*m);
+    m->alive = false;
+    --m_live;
+    for (const Slot& slot : dead.slots)
+        if (slot.popup) kill(slot.popup);
     if (m_window_bar == menu) m_window_bar = 0;
+    constexpr std::size_t MaxSpare = 64;
+    if (m_spare.size() < MaxSpare) {
+        dead.slots.clear();
+        dead.texts.clear();
+        m_spare.push_back(std::move(dead));
+    }
 }
 
 bool MenuModel::append_menu(Handle menu, std::string_view text, int id, unsigned flags)
 {
     Menu* target = find(menu);
     if (!target) return false;
-    Slot slot;
+    const bool separator = (flags & mf::Separator) != 0;
+    const bool popup = !separator && (flags & mf::Popup) != 0;
+    if (popup && (id == menu || !find(id))) return false;
+    // Room for a usual drop-down at once, rather than growing entry by entry.
+    if (target->slots.empty()) target->slots.reserve(16);
+    Slot& slot = target->slots.emplace_back();
     slot.flags = flags;
-    if (flags & mf::Separator) {
-        target->slots.push_back(slot);
-        return true;
-    }
-    slot.text.assign(text);
-    if (flags & mf::Popup) {
-        if (id == menu || !find(id)) return false;
+    if (separator) return true;
+    slot.text_at = static_cast<std::uint32_t>(target->texts.size());
+    slot.text_length = static_cast<std::uint32_t>(text.size());
+    target->texts.append(text);
+    if (popup)
         slot.popup = id;
-    } else {
+    else
         slot.id = id;
-    }
-    target->slots.push_back(std::move(slot));
     return true;
 }
 
@@ -53,7 +79,7 @@ std::string MenuModel::menu_string(Handle menu, int position)
 {
     const Menu* m = find(menu);
     if (!m || position < 0 || position >= static_cast<int>(m->slots.size())) return {};
-    return std::string(script::bounded(m->slots[static_cast<std::size_t>(position)].text, script::LineCapacity));
+    return std::string(script::bounded(m->text(m->slots[static_cast<std::size_t>(position)]), script::LineCapacity));
 }
 
 int MenuModel::item_id(Handle menu, int position)
@@ -103,13 +129,13 @@ MenuBar MenuModel::bar() const
     for (const Slot& title : bar->slots) {
         const Menu* popup = find(title.popup);
         if (!popup) continue;
-        DropDown dropdown{title.text, (title.flags & mf::MenuBreak) != 0, {}};
+        DropDown dropdown{std::string(bar->text(title)), (title.flags & mf::MenuBreak) != 0, {}};
         for (const Slot& slot : popup->slots) {
             MenuEntry entry;
             if (slot.flags & mf::Separator) {
                 entry.kind = EntryKind::Separator;
             } else {
-                entry.text = slot.text;
+                entry.text = popup->text(slot);
                 entry.id = slot.id;
                 entry.column_break = (slot.flags & mf::MenuBarBreak) != 0;
                 entry.grayed = slot.grayed;
@@ -124,15 +150,12 @@ MenuBar MenuModel::bar() const
 
 MenuModel::Menu* MenuModel::find(Handle menu)
 {
-    auto it = m_menus.find(menu);
-    return it == m_menus.end() ? nullptr : &it->second;
+    if (menu < m_first || menu - m_first >= static_cast<Handle>(m_menus.size())) return nullptr;
+    Menu& m = m_menus[static_cast<std::size_t>(menu - m_first)];
+    return m.alive ? &m : nullptr;
 }
 
-const MenuModel::Menu* MenuModel::find(Handle menu) const
-{
-    auto it = m_menus.find(menu);
-    return it == m_menus.end() ? nullptr : &it->second;
-}
+const MenuModel::Menu* MenuModel::find(Handle menu) const { return const_cast<MenuModel*>(this)->find(menu); }
 
 std::vector<std::string> menu_bar_lines(const MenuBar& bar)
 {

@@ -1,7 +1,7 @@
 // The main window's menu bar: a plain data model of drop-downs and entries, built through the
 // platform's menu operations and flags so that a view only renders it.
 #pragma once
-#include <map>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,11 +101,13 @@ public:
     MenuBar bar() const;
     int draws() const { return m_draws; }
     // Menus alive, bar and drop-downs counted (a reload must not leave old ones behind).
-    std::size_t live_menus() const { return m_menus.size(); }
+    std::size_t live_menus() const { return m_live; }
 
 private:
+    // An entry; its text lies in its menu's texts.
     struct Slot {
-        std::string text;
+        std::uint32_t text_at = 0;
+        std::uint32_t text_length = 0;
         int id = 0;
         unsigned flags = 0;
         Handle popup = 0;
@@ -114,13 +116,25 @@ private:
     };
     struct Menu {
         std::vector<Slot> slots;
+        std::string texts; // the entries' texts one after the other
+        bool alive = true;
+        std::string_view text(const Slot& slot) const { return std::string_view(texts).substr(slot.text_at, slot.text_length); }
     };
     Menu* find(Handle menu);
     const Menu* find(Handle menu) const;
     Slot* find_command(Handle menu, int id);
+    // Marks a menu and the drop-downs it holds destroyed.
+    void kill(Handle menu);
 
-    std::map<Handle, Menu> m_menus;
-    Handle m_next_handle = 1;
+    // The menu of handle m_first + k is m_menus[k]. Handles only grow, and a load destroys the
+    // old bar with all its drop-downs, so the dead menus at the front are dropped as they die
+    // and the list holds little more than the live bar.
+    std::vector<Menu> m_menus;
+    // Destroyed menus, emptied, kept for the next menus made with the room they had: a reload
+    // builds as many drop-downs as the bar it replaces.
+    std::vector<Menu> m_spare;
+    Handle m_first = 1;
+    std::size_t m_live = 0;
     Handle m_window_bar = 0;
     int m_draws = 0;
 };

@@ -15,8 +15,6 @@ namespace {
 
 constexpr char CR = '\r', CtrlZ = 26;
 
-bool printable(char c) { return static_cast<unsigned char>(c) >= 33 && static_cast<unsigned char>(c) <= 126; }
-
 void show_parse_end(platform::Dialogs& dialogs, const ParseResult& result)
 {
     if (result.message) script::error_box(dialogs, platform::Owner::MainWindow, result.message);
@@ -70,62 +68,8 @@ private:
 
 ParseResult failed(int message, std::string_view line) { return ParseResult{true, message, std::string(line)}; }
 
-} // namespace
-
-bool MenuLineReader::next(MenuLine& line)
-{
-    if (m_pos >= m_text.size()) return false;
-    const std::size_t start = m_pos;
-    // The first CR or Ctrl-Z within the longest line, found with two byte searches.
-    const std::size_t limit = std::min(m_text.size(), start + MaxMenuLine);
-    const char* const from = m_text.data() + start;
-    std::size_t length = limit - start;
-    if (const void* cr = std::memchr(from, CR, length)) length = static_cast<std::size_t>(static_cast<const char*>(cr) - from);
-    // A Ctrl-Z is rare (at most the end-of-file mark): the next one is looked up once, not per line.
-    if (m_next_ctrl_z == std::string_view::npos || m_next_ctrl_z < start) {
-        const void* z = std::memchr(from, CtrlZ, m_text.size() - start);
-        m_next_ctrl_z = z ? static_cast<std::size_t>(static_cast<const char*>(z) - m_text.data()) : m_text.size();
-    }
-    length = std::min(length, m_next_ctrl_z - start);
-    const std::size_t end = start + length;
-    line.offset = start;
-    line.text = m_text.substr(start, end - start);
-    // The terminator (or, after 257 characters, the next character) and one more are skipped.
-    m_pos = std::min(end + 2, m_text.size());
-    return true;
-}
-
-LineClass classify(std::string_view line)
-{
-    if (std::none_of(line.begin(), line.end(), printable)) return LineClass::Skipped;
-    if (line[0] == '\'' || line[0] == ';') return LineClass::Skipped;
-    if (line.size() > MaxClassifiedLine) return LineClass::None;
-    const char c0 = line[0];
-    if (printable(c0)) return LineClass::Title;
-    if (c0 == '\t') return LineClass::Command;
-    if (c0 != ' ') return LineClass::None;
-    // One blank then a printable (the line holds one, so a two-character line qualifies).
-    if (line.size() == 2) return LineClass::Item;
-    if (printable(line[1])) return LineClass::Item;
-    if (line[1] == ' ') return LineClass::Command;
-    return LineClass::None;
-}
-
-TitleText title_text(std::string_view line)
-{
-    if (!line.empty() && line[0] == '|') return TitleText{line.substr(1), true};
-    return TitleText{line, false};
-}
-
-ItemText item_text(std::string_view line)
-{
-    std::string_view text = line.substr(std::min<std::size_t>(1, line.size()));
-    if (!text.empty() && text[0] == '_') return ItemText{text.substr(1), true, false};
-    if (!text.empty() && text[0] == '|') return ItemText{text.substr(1), false, true};
-    return ItemText{text, false, false};
-}
-
-ParseStep parse_step(ParseState state, LineClass cls)
+// The parse step of a line; inline in the parse, whose every line takes it.
+inline ParseStep step_of(ParseState state, LineClass cls)
 {
     if (cls == LineClass::Skipped) return {ParseAction::Ignore, state, 0};
     if (cls == LineClass::None) return {ParseAction::Fail, state, 0};
@@ -148,14 +92,48 @@ ParseStep parse_step(ParseState state, LineClass cls)
     return {ParseAction::Fail, state, msg::InternalError121};
 }
 
+} // namespace
+
+MenuLineReader::MenuLineReader(std::string_view text)
+{
+    const void* nul = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size());
+    m_text = nul ? text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data())) : text;
+}
+
+std::size_t line_rules::find_line_end_bytewise(const char* text, std::size_t from, std::size_t limit)
+{
+    for (std::size_t pos = from; pos < limit; ++pos)
+        if (text[pos] == CR || text[pos] == CtrlZ) return pos;
+    return limit;
+}
+
+LineClass classify(std::string_view line) { return line_rules::classify_line(line.data(), line.size()); }
+
+TitleText title_text(std::string_view line)
+{
+    if (!line.empty() && line[0] == '|') return TitleText{line.substr(1), true};
+    return TitleText{line, false};
+}
+
+ItemText item_text(std::string_view line)
+{
+    std::string_view text = line.substr(std::min<std::size_t>(1, line.size()));
+    if (!text.empty() && text[0] == '_') return ItemText{text.substr(1), true, false};
+    if (!text.empty() && text[0] == '|') return ItemText{text.substr(1), false, true};
+    return ItemText{text, false, false};
+}
+
+ParseStep parse_step(ParseState state, LineClass cls) { return step_of(state, cls); }
+
 ParseResult parse_menu(std::string_view text, MenuBuilder& builder, MenuBuilder::Handle bar, int& next_id)
 {
     BarBuild build(builder, bar);
     ParseState state = ParseState::Start;
     MenuLineReader reader(text);
     MenuLine line;
-    while (reader.next(line)) {
-        const ParseStep step = parse_step(state, classify(line.text));
+    LineClass cls;
+    while (reader.next(line, cls)) {
+        const ParseStep step = step_of(state, cls);
         switch (step.action) {
         case ParseAction::Ignore: break;
         case ParseAction::Fail: return failed(step.message, line.text);
@@ -179,21 +157,32 @@ ParseResult parse_menu(std::string_view text, MenuBuilder& builder, MenuBuilder:
     return {};
 }
 
-ReadFault read_whole(platform::MenuSource& source, platform::MenuFile& file, std::string& text)
+void MenuText::clear()
+{
+    m_block.release();
+    m_length = 0;
+    m_lines.clear();
+    m_converted = false;
+}
+
+ReadFault read_whole(platform::MenuSource& source, platform::MenuFile& file, MenuText& text)
 {
     // Never more than the limit and one byte: a file that is larger, or grows while it is
     // read, costs no more memory than a file at the limit.
     constexpr std::uint64_t Cap = MaxMenuFileLength + 1;
     const std::uint64_t length = std::min(file.length(), Cap);
-    switch (source.get_block(text, static_cast<std::size_t>(length) + 1)) {
+    text.clear();
+    platform::MenuBlock& block = text.m_block;
+    switch (source.get_block(block, static_cast<std::size_t>(length) + 1)) {
     case platform::BlockFault::Allocate: return ReadFault::Allocate;
-    case platform::BlockFault::Lock: text.clear(); return ReadFault::Lock;
+    case platform::BlockFault::Lock: block.release(); return ReadFault::Lock;
     case platform::BlockFault::None: break;
     }
-    if (text.size() < Cap) text.resize(static_cast<std::size_t>(Cap));
+    // Room to see a file that grew since its length was taken.
+    if (block.size() < Cap && !block.allocate(static_cast<std::size_t>(Cap))) return ReadFault::Allocate;
     std::size_t total = 0;
     while (total < Cap) {
-        const auto n = file.read(text.data() + total, std::min<std::uint64_t>(MaxMenuRead, Cap - total));
+        const auto n = file.read(block.data() + total, std::min<std::uint64_t>(MaxMenuRead, Cap - total));
         if (!n) {
             text.clear();
             return ReadFault::Read;
@@ -201,14 +190,19 @@ ReadFault read_whole(platform::MenuSource& source, platform::MenuFile& file, std
         if (*n == 0) break;
         total += *n;
     }
-    text.resize(total);
     if (total > MaxMenuFileLength) {
         text.clear();
         return ReadFault::TooBig;
     }
+    text.m_length = total;
     // A menu file written with line feeds only reads as CR LF lines; load and scan both read
-    // through here, so their offsets agree.
-    platform::read_as_system_lines(text);
+    // through here, so their offsets agree. Only a text without CR can need it.
+    if (!std::memchr(block.data(), CR, total)) {
+        text.m_lines.assign(block.data(), total);
+        platform::read_as_system_lines(text.m_lines);
+        text.m_converted = true;
+        block.release();
+    }
     return ReadFault::None;
 }
 
@@ -241,7 +235,7 @@ bool load_menu(script::Interpreter& in, MenuFileState& menu, MenuBuilder& builde
         file.reset();
         return fail(msg::MenuFileTooBig);
     }
-    std::string text;
+    MenuText text;
     const ReadFault fault = read_whole(source, *file, text);
     file.reset();
     switch (fault) {
@@ -260,7 +254,7 @@ bool load_menu(script::Interpreter& in, MenuFileState& menu, MenuBuilder& builde
     if (const MenuBuilder::Handle old = builder.window_menu()) builder.destroy_menu(old);
     builder.set_window_menu(bar);
 
-    show_parse_end(dialogs, parse_menu(text, builder, bar, menu.next_id));
+    show_parse_end(dialogs, parse_menu(text.text(), builder, bar, menu.next_id));
     builder.draw_menu_bar();
     menu.invalid = false;
     return true;

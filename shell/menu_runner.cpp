@@ -24,10 +24,10 @@ bool MenuScanner::fail(int message)
 
 void MenuScanner::next_item() { m_current = m_next++; }
 
-bool MenuScanner::step(const MenuLine& line)
+// One line of the scan; inline, since the scan of a file takes it for every line.
+inline bool MenuScanner::take(const MenuLine& line, LineClass cls)
 {
     m_last_line = line.text;
-    const LineClass cls = classify(line.text);
     if (cls == LineClass::Skipped) return true;
     if (cls == LineClass::None) return fail(0);
     const bool title = cls == LineClass::Title, item = cls == LineClass::Item;
@@ -65,6 +65,10 @@ bool MenuScanner::step(const MenuLine& line)
     return fail(msg::InternalError526);
 }
 
+bool MenuScanner::step(const MenuLine& line) { return take(line, classify(line.text)); }
+
+bool MenuScanner::step(const MenuLine& line, LineClass cls) { return take(line, cls); }
+
 ScanOutcome MenuScanner::finish(std::size_t text_length)
 {
     m_out.last_line.assign(m_last_line);
@@ -85,8 +89,9 @@ ScanOutcome scan_menu(std::string_view text, int wanted, StartMode mode)
     MenuScanner scanner(wanted, mode);
     MenuLineReader reader(text);
     MenuLine line;
-    while (reader.next(line))
-        if (!scanner.step(line)) break;
+    LineClass cls;
+    while (reader.next(line, cls))
+        if (!scanner.take(line, cls)) break;
     return scanner.finish(reader.size());
 }
 
@@ -121,6 +126,14 @@ void MenuRunner::run_menu_command(int id, std::int32_t param)
 
 bool MenuRunner::find_and_run_item(int id, StartMode mode)
 {
+    ItemLines lines;
+    if (!find_item(id, mode, lines)) return false;
+    if (lines.run) script::run_lines(m_in, lines.block());
+    return true;
+}
+
+bool MenuRunner::find_item(int id, StartMode mode, ItemLines& lines)
+{
     platform::Dialogs& dialogs = m_in.svc.dialogs;
     platform::MenuSource& source = m_in.svc.menu_source;
     auto box = [&](int message) { script::error_box(dialogs, platform::Owner::MainWindow, message); };
@@ -139,8 +152,7 @@ bool MenuRunner::find_and_run_item(int id, StartMode mode)
         if (load_menu()) box(msg::MenuReloaded);
         return false;
     }
-    std::string text;
-    const ReadFault fault = read_whole(source, *file, text);
+    const ReadFault fault = read_whole(source, *file, lines.file);
     file.reset();
     switch (fault) {
     case ReadFault::Allocate: box(msg::ScanWorkareaAlloc); return false;
@@ -152,7 +164,7 @@ bool MenuRunner::find_and_run_item(int id, StartMode mode)
     case ReadFault::None: break;
     }
 
-    const ScanOutcome scan = scan_menu(text, id, mode);
+    const ScanOutcome scan = scan_menu(lines.file.text(), id, mode);
     if (scan.failed) {
         if (scan.message) {
             dialogs.beep();
@@ -161,10 +173,10 @@ bool MenuRunner::find_and_run_item(int id, StartMode mode)
         dialogs.message_box(platform::Owner::MainWindow, scan.last_line, msg::load(msg::MenuError527), platform::mb::Ok);
         return false;
     }
-    if (scan.run) {
-        const std::string block = text.substr(*scan.start, *scan.end - *scan.start);
-        script::run_lines(m_in, block);
-    }
+    // The run reads the item's lines where they lie in the text read for it.
+    lines.start = *scan.start;
+    lines.end = *scan.end;
+    lines.run = scan.run;
     return true;
 }
 

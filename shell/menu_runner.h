@@ -43,12 +43,16 @@ public:
     MenuScanner(int wanted, StartMode mode);
     // Takes the next line; false once the scan is over (an end was found or a step failed).
     bool step(const MenuLine& line);
+    // The same with the line's class already known.
+    bool step(const MenuLine& line, LineClass cls);
     // Closes the scan at the end of a text of this length.
     ScanOutcome finish(std::size_t text_length);
 
     ScanState state = ScanState::Start;
 
 private:
+    friend ScanOutcome scan_menu(std::string_view text, int wanted, StartMode mode);
+    bool take(const MenuLine& line, LineClass cls);
     bool fail(int message);
     void next_item();
 
@@ -62,6 +66,16 @@ private:
 
 // Scans the text with the menu file's line rules to the wanted item's command lines.
 ScanOutcome scan_menu(std::string_view text, int wanted, StartMode mode);
+
+// What choosing an item found: the file as read for it, and where the item's command lines
+// lie in it; they run only when run is set.
+struct ItemLines {
+    MenuText file;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    bool run = false;
+    std::string_view block() const { return file.text().substr(start, end - start); }
+};
 
 class MenuRunner {
 public:
@@ -78,6 +92,9 @@ public:
     void run_menu_command(int id, std::int32_t param);
     // Re-opens and scans the file and runs the item; false when nothing ran.
     bool find_and_run_item(int id, StartMode mode);
+    // Re-opens, re-reads and scans the file to the item (reloading the menu instead when the
+    // file changed), showing the boxes of a failure: true when the item's lines were found.
+    bool find_item(int id, StartMode mode, ItemLines& lines);
 
     bool first_start() const { return m_first_start; }
     void clear_first_start() { m_first_start = false; }

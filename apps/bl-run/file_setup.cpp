@@ -12,10 +12,11 @@ void print_listing(browser::Listing& listing, platform::FileSystem& fs, platform
                    const script::IntlSettings& intl, std::ostream& out)
 {
     browser::refresh_listing(listing, fs, dialogs, platform::Owner::MainWindow);
-    // One write for all the lines: a large directory prints a line per entry.
+    // The lines go out in writes of about 64 KiB: a large directory prints a line per entry,
+    // and one buffer reused keeps the memory it touches small.
+    constexpr std::size_t Chunk = 64 * 1024;
     std::string text;
-    const std::size_t line = listing.longest_name + (listing.display_type == browser::DisplayType::Long ? 56 : 16);
-    text.reserve(listing.count() * line);
+    text.reserve(Chunk + 1024);
     const bool long_view = listing.display_type == browser::DisplayType::Long;
     const std::vector<std::uint32_t>& index = listing.index;
     for (std::size_t i = 0; i < index.size(); ++i) {
@@ -35,6 +36,10 @@ void print_listing(browser::Listing& listing, platform::FileSystem& fs, platform
         if (plain) text += entry;
         else text += escape(entry);
         text += '\n';
+        if (text.size() >= Chunk) {
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
+        }
     }
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }

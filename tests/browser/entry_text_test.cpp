@@ -52,6 +52,15 @@ TEST(LongEntryText, MatchesTheDisplayOfTheSystem)
     for (const auto& c : cases) EXPECT_EQ(browser::long_entry_text(c.r, c.settings), c.text) << c.id;
 }
 
+TEST(LongEntryText, EmptySeparatorsOfTheProfileGiveTheUsualOnes)
+{
+    script::IntlSettings settings = intl(0, 0, '\0');
+    settings.time_separator = '\0';
+    const std::string text = browser::long_entry_text(record("README.TXT", 1234, 1990, 11, 5, 9, 7), settings);
+    EXPECT_EQ(text, " README   .TXT     1234  11/05/90   9:07AM");
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+}
+
 TEST(ShortEntryText, PadsTo14AndKeepsLongNamesWhole)
 {
     EXPECT_EQ(browser::short_entry_text(record("A.TXT", 1, 1990, 1, 1, 0, 0)), " A.TXT        ");

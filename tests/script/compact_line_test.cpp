@@ -154,6 +154,9 @@ std::vector<Outcome> run_program(bool compact, bool fast, const std::vector<std:
     f.in.fast_statements = fast;
     // A clock that has run, so that every call of random() moves its state.
     f.mem.clock.set_ticks(123457);
+    // A fault that jumps to the wrong place must not loop for ever: no program here runs this
+    // many lines.
+    f.in.cancel_after_lines = 200000;
     run_block(f, "a = 3\r\nb = 4\r\ns = 'abc'\r\nt = 't'\r\nJ = 0\r\n");
     std::vector<Outcome> out;
     for (const std::string& block : blocks) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 using namespace testing_support;
@@ -43,6 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"lf_alone_is_text", "a\nb\nc", {"a\nb\nc"}},
         ReaderCase{"ctrl_z_ends_a_line", std::string("a\x1a\nb"), {"a", "b"}},
         ReaderCase{"nul_ends_the_text", std::string("a\r\n\0b\r\n", 7), {"a"}},
+        // A NUL ends the text wherever it lies, also where a character is skipped unread.
+        ReaderCase{"nul_after_cr", std::string("a\r\0b\r\n", 6), {"a"}},
+        ReaderCase{"nul_in_a_line", std::string("ab\0c\r\nd", 7), {"ab"}},
+        ReaderCase{"nul_after_long_line", std::string(257, 'x') + std::string("Y\0rest", 6), {std::string(257, 'x')}},
         ReaderCase{"cr_at_the_very_end", "a\r", {"a"}},
         ReaderCase{"empty_text", "", {}},
         // 257 characters are taken; the next two are skipped and the rest is a further line.
@@ -57,6 +64,112 @@ TEST(LineReader, GivesEachLinesOffset)
     std::vector<std::size_t> offsets;
     while (reader.next(line)) offsets.push_back(line.offset);
     EXPECT_EQ(offsets, (std::vector<std::size_t>{0, 4, 9}));
+}
+
+// --- the reader against the line rules written plainly --------------------------------
+
+// The line rules byte by byte, as written: NUL ends the text; a line runs to CR or Ctrl-Z, at
+// most 257 characters; the next line begins two characters after its end.
+struct PlainLine {
+    std::size_t offset;
+    std::string text;
+    LineClass cls;
+    bool operator==(const PlainLine&) const = default;
+};
+
+LineClass plain_class(std::string_view l)
+{
+    auto printable = [](char c) { return static_cast<unsigned char>(c) >= 33 && static_cast<unsigned char>(c) <= 126; };
+    if (std::none_of(l.begin(), l.end(), printable)) return LineClass::Skipped;
+    if (l[0] == '\'' || l[0] == ';') return LineClass::Skipped;
+    if (l.size() > 256) return LineClass::None;
+    if (printable(l[0])) return LineClass::Title;
+    if (l[0] == ' ' && l.size() == 2) return LineClass::Item;
+    if (l[0] == ' ' && l.size() >= 3 && printable(l[1])) return LineClass::Item;
+    if (l[0] == ' ' && l.size() >= 3 && l[1] == ' ') return LineClass::Command;
+    if (l[0] == '\t') return LineClass::Command;
+    return LineClass::None;
+}
+
+std::vector<PlainLine> plain_lines(std::string_view text)
+{
+    text = text.substr(0, text.find('\0'));
+    std::vector<PlainLine> out;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = pos;
+        while (end < text.size() && end - pos < 257 && text[end] != '\r' && text[end] != '\x1a') ++end;
+        const std::string line(text.substr(pos, end - pos));
+        out.push_back({pos, line, plain_class(line)});
+        pos = end + 2;
+    }
+    return out;
+}
+
+std::vector<PlainLine> read_lines(std::string_view text, std::size_t& size)
+{
+    std::vector<PlainLine> out;
+    shell::MenuLineReader reader(text);
+    shell::MenuLine line;
+    LineClass cls;
+    while (reader.next(line, cls)) {
+        out.push_back({line.offset, std::string(line.text), cls});
+        EXPECT_EQ(shell::classify(line.text), cls) << line.offset;
+    }
+    size = reader.size();
+    return out;
+}
+
+// Random texts made of what matters to the rules: line ends and their neighbours, blanks,
+// tabs, comment marks, 8-bit and control characters, NUL, and runs long enough to cross the
+// 64- and 16-byte pieces the reader looks at and the 257-character limit.
+std::string random_text(std::mt19937& rng, std::size_t length)
+{
+    static const std::string alphabet = std::string("  \t\t\r\r\r\n\n\x1a;'|_&aZ~!\x7f\x80\xff\x01") + '\0';
+    std::string text;
+    while (text.size() < length) {
+        const unsigned pick = rng() % 16;
+        if (pick == 0) {
+            text.append(200 + rng() % 120, rng() % 2 ? 'x' : ' '); // near the limit, either side
+        } else if (pick < 4) {
+            text += rng() % 2 ? " item\r\n" : "  x = 1\r\n";
+        } else {
+            const std::size_t run = 1 + rng() % 40;
+            for (std::size_t k = 0; k < run; ++k) {
+                const char c = alphabet[rng() % alphabet.size()];
+                if (c != '\0' || rng() % 8 == 0) text += c;
+            }
+        }
+    }
+    text.resize(length);
+    return text;
+}
+
+TEST(LineReader, MatchesTheRulesWrittenPlainlyOnRandomTexts)
+{
+    std::mt19937 rng(20261223);
+    for (int round = 0; round < 3000; ++round) {
+        const std::size_t length = round < 2900 ? rng() % 700 : 60000 + rng() % 10000;
+        const std::string text = random_text(rng, length);
+        std::size_t size = 0;
+        const std::vector<PlainLine> got = read_lines(text, size);
+        ASSERT_EQ(got, plain_lines(text)) << "round " << round;
+        ASSERT_EQ(size, std::min(text.size(), text.find('\0'))) << "round " << round;
+    }
+}
+
+// The piecewise search and the byte-by-byte one agree on every stretch, wherever its line ends lie.
+TEST(LineReader, LineEndSearchesAgree)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text(1 + rng() % 400, 'a');
+        for (int k = rng() % 4; k > 0; --k) text[rng() % text.size()] = rng() % 2 ? '\r' : '\x1a';
+        const std::size_t from = rng() % text.size();
+        const std::size_t limit = from + 1 + rng() % (text.size() - from);
+        ASSERT_EQ(shell::line_rules::find_line_end(text.data(), text.size(), from, limit),
+                  shell::line_rules::find_line_end_bytewise(text.data(), from, limit))
+            << round;
+    }
 }
 
 // --- line classes -----------------------------------------------------------------------
@@ -388,11 +501,10 @@ class RecordingSource : public platform::MenuSource {
 public:
     std::unique_ptr<platform::MenuFile> open(std::string_view, std::string&) override { return nullptr; }
     std::unique_ptr<platform::MenuFile> reopen(std::string_view) override { return nullptr; }
-    platform::BlockFault get_block(std::string& block, std::size_t size) override
+    platform::BlockFault get_block(platform::MenuBlock& block, std::size_t size) override
     {
         asked = size;
-        block.assign(size, '\0');
-        return platform::BlockFault::None;
+        return block.allocate(size) ? platform::BlockFault::None : platform::BlockFault::Allocate;
     }
     std::size_t asked = 0;
 };
@@ -405,10 +517,10 @@ TEST(MenuFileRead, ReadsAtMostTheLimitAndOneByte)
     for (std::uint64_t claimed : {std::uint64_t{10}, std::uint64_t{1} << 40}) {
         EndlessFile file(claimed);
         RecordingSource source;
-        std::string text;
+        shell::MenuText text;
         EXPECT_EQ(shell::read_whole(source, file, text), shell::ReadFault::TooBig) << claimed;
         EXPECT_LE(file.read_total, shell::MaxMenuFileLength + 1) << claimed;
         EXPECT_LE(source.asked, shell::MaxMenuFileLength + 2) << claimed;
-        EXPECT_TRUE(text.empty());
+        EXPECT_TRUE(text.text().empty());
     }
 }

@@ -215,8 +215,40 @@ private:
     {
         const int n = row.arity;
         if (!next() || !is(sym::LParen) || !next()) return false;
-        Slots slots; // fresh: no string in any of them, as the full reader has them
-        for (Value& slot : slots) slot.flags = 0;
+        if (m_depth == Interpreter::QuickCallDepth) return false;
+        // Fresh slots, as the full reader has them: no string in any of them.
+        Slots& slots = m_in.quick_slots[m_depth];
+        for (Value& slot : slots) {
+            slot.flags = 0;
+            slot.text.clear();
+        }
+        ++m_depth;
+        const bool read = arguments(n, slots);
+        --m_depth;
+        if (!read) return false;
+        if (m_results == m_in.quick_texts.size()) return false;
+        const err::Code before = m_in.last_error;
+        Value& result = m_in.quick_results[m_depth];
+        dispatch(m_in, row.id, result, slots, false, n, row.string_mask);
+        if (m_in.last_error != err::None) {
+            m_in.last_error = before;
+            return false;
+        }
+        out.integer = result.integer;
+        out.flags = result.flags;
+        if (result.flags & vflag::String) {
+            std::string& kept = m_in.quick_texts[m_results++];
+            kept.swap(result.text);
+            out.text = kept;
+        } else {
+            out.text = {};
+        }
+        return next();
+    }
+
+    // statement { "," statement } ")" into slots 1..n, leaving the ")" current.
+    bool arguments(int n, Slots& slots)
+    {
         for (int i = 1; i <= n; ++i) {
             if (i > 1 && !next()) return false;
             Operand arg;
@@ -227,25 +259,7 @@ private:
             slot.flags = arg.flags;
             if (arg.flags & vflag::String) slot.text.assign(arg.text);
         }
-        if (!is(sym::RParen)) return false; // 3040
-        if (m_results == m_texts.size()) return false;
-        const err::Code before = m_in.last_error;
-        Value result;
-        dispatch(m_in, row.id, result, slots, false, n, row.string_mask);
-        if (m_in.last_error != err::None) {
-            m_in.last_error = before;
-            return false;
-        }
-        out.integer = result.integer;
-        out.flags = result.flags;
-        if (result.flags & vflag::String) {
-            std::string& kept = m_texts[m_results++];
-            kept = std::move(result.text);
-            out.text = kept;
-        } else {
-            out.text = {};
-        }
-        return next();
+        return is(sym::RParen); // 3040
     }
 
     int next_level() const { return m_kind == TokenKind::Keyword ? operator_levels[static_cast<std::size_t>(m_id)] : 0; }
@@ -340,9 +354,8 @@ private:
     int m_id = -1;
     std::string_view m_text;
     Variable* m_variable = nullptr;
-    // The texts of the calls' results, which operands view until the line is done.
-    std::array<std::string, 8> m_texts;
-    std::size_t m_results = 0;
+    std::size_t m_depth = 0;   // calls being read
+    std::size_t m_results = 0; // texts of results kept in the interpreter's work space
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "script/variable_store.h"
 #include "script/error_codes.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -72,6 +73,13 @@ struct Interpreter {
     // Whether plain statements take the quick way (fast_statement) and lines that need no copy
     // are run where they stand in the block; a test compares runs with and without it.
     bool fast_statements = true;
+    // The quick way's work space for calls, kept so that no line builds it afresh: argument
+    // slots and a result for each level of nested calls, and the texts of the calls' results
+    // that operands view until the line is done.
+    static constexpr std::size_t QuickCallDepth = 4;
+    std::array<std::array<Value, 6>, QuickCallDepth> quick_slots;
+    std::array<Value, QuickCallDepth> quick_results;
+    std::array<std::string, 8> quick_texts;
     bool jumped = false; // a jump line ran in this run
 
     // What the debug dialog shows: the previous line, its result and error code.

@@ -68,30 +68,6 @@ private:
 
 ParseResult failed(int message, std::string_view line) { return ParseResult{true, message, std::string(line)}; }
 
-// The parse step of a line; inline in the parse, whose every line takes it.
-inline ParseStep step_of(ParseState state, LineClass cls)
-{
-    if (cls == LineClass::Skipped) return {ParseAction::Ignore, state, 0};
-    if (cls == LineClass::None) return {ParseAction::Fail, state, 0};
-    const bool title = cls == LineClass::Title, item = cls == LineClass::Item;
-    switch (state) {
-    case ParseState::Start:
-        if (title) return {ParseAction::FirstDropDown, ParseState::Title, 0};
-        return {ParseAction::Ignore, ParseState::Start, 0};
-    case ParseState::Title:
-        if (item) return {ParseAction::AddItem, ParseState::Item, 0};
-        return {ParseAction::Fail, state, msg::DropDownNeeded};
-    case ParseState::Item:
-        if (title || item) return {ParseAction::Fail, state, msg::CommandLinesNeeded};
-        return {ParseAction::Ignore, ParseState::Body, 0};
-    case ParseState::Body:
-        if (title) return {ParseAction::NextDropDown, ParseState::Title, 0};
-        if (item) return {ParseAction::AddItem, ParseState::Item, 0};
-        return {ParseAction::Ignore, ParseState::Body, 0};
-    }
-    return {ParseAction::Fail, state, msg::InternalError121};
-}
-
 } // namespace
 
 MenuLineReader::MenuLineReader(std::string_view text)
@@ -123,8 +99,6 @@ ItemText item_text(std::string_view line)
     return ItemText{text, false, false};
 }
 
-ParseStep parse_step(ParseState state, LineClass cls) { return step_of(state, cls); }
-
 ParseResult parse_menu(std::string_view text, MenuBuilder& builder, MenuBuilder::Handle bar, int& next_id)
 {
     BarBuild build(builder, bar);
@@ -133,7 +107,7 @@ ParseResult parse_menu(std::string_view text, MenuBuilder& builder, MenuBuilder:
     MenuLine line;
     LineClass cls;
     while (reader.next(line, cls)) {
-        const ParseStep step = step_of(state, cls);
+        const ParseStep step = parse_step(state, cls);
         switch (step.action) {
         case ParseAction::Ignore: break;
         case ParseAction::Fail: return failed(step.message, line.text);

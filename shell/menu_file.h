@@ -2,6 +2,7 @@
 // and loading it, with the state that lives from one load to the next.
 #pragma once
 #include "platform/menu_source.h"
+#include "script/messages.h"
 #include "shell/menu_bar.h"
 
 #include <algorithm>
@@ -83,7 +84,29 @@ struct ParseStep {
     ParseState next = ParseState::Start;
     int message = 0; // the message of a failing step
 };
-ParseStep parse_step(ParseState state, LineClass cls);
+// The parse step of a line; inline, since the parse takes it for every line.
+inline ParseStep parse_step(ParseState state, LineClass cls)
+{
+    if (cls == LineClass::Skipped) return {ParseAction::Ignore, state, 0};
+    if (cls == LineClass::None) return {ParseAction::Fail, state, 0};
+    const bool title = cls == LineClass::Title, item = cls == LineClass::Item;
+    switch (state) {
+    case ParseState::Start:
+        if (title) return {ParseAction::FirstDropDown, ParseState::Title, 0};
+        return {ParseAction::Ignore, ParseState::Start, 0};
+    case ParseState::Title:
+        if (item) return {ParseAction::AddItem, ParseState::Item, 0};
+        return {ParseAction::Fail, state, msg::DropDownNeeded};
+    case ParseState::Item:
+        if (title || item) return {ParseAction::Fail, state, msg::CommandLinesNeeded};
+        return {ParseAction::Ignore, ParseState::Body, 0};
+    case ParseState::Body:
+        if (title) return {ParseAction::NextDropDown, ParseState::Title, 0};
+        if (item) return {ParseAction::AddItem, ParseState::Item, 0};
+        return {ParseAction::Ignore, ParseState::Body, 0};
+    }
+    return {ParseAction::Fail, state, msg::InternalError121};
+}
 
 // How a parse ended: message is the specific message to show first (0 for none); after an
 // error the offending line is shown in a box captioned with message 502.

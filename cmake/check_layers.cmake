@@ -1,27 +1,8 @@
 # Checks that the folders depend one way: a source file may include headers of its own folder
 # and of the folders below it only. Run as
 #   cmake -DSOURCE_DIR=<root> [-DSTAMP=<file>] -P check_layers.cmake
-# It names every crossing and fails when there is one.
-#
-# What each folder may include besides itself. The core is the chain
-#   platform <- script <- shell <- browser <- library
-# BL-DLL stands alone (it only shares the platform's string table); the Linux implementations
-# sit on the platform and BL-DLL, the Qt half of them also on the core it draws; the
-# companions sit on what they need; the programs, tests, benchmarks and fuzz targets may use
-# everything.
-set(allowed_platform "")
-set(allowed_dll platform)
-set(allowed_script platform)
-set(allowed_shell script platform)
-set(allowed_browser shell script platform)
-set(allowed_library browser shell script platform)
-set(allowed_tree platform)
-set(allowed_blanker script platform)
-set(allowed_sysinfo script platform)
-set(allowed_host platform dll)
-set(allowed_host/x11 host platform dll)
-set(allowed_host/qt host library browser shell script platform dll)
-set(layers platform dll script shell browser library tree blanker sysinfo host host/x11 host/qt)
+# It names every crossing and fails when there is one. The order is in layers.cmake.
+include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_layers: SOURCE_DIR is not set")

@@ -87,6 +87,9 @@ private:
     // The entry of dir that name means (see find_in_host_dir); during an operation through the
     // directory's index.
     std::optional<std::string> lookup(const std::string& dir, std::string_view name) const;
+    // The index of a directory this operation has read already; none outside an operation.
+    DirectoryIndex* kept_index_of(const std::string& dir) const;
+    // That index, read now if need be.
     DirectoryIndex* index_of(const std::string& dir) const;
     void note_made(const std::string& host);
     void note_removed(const std::string& host);

@@ -44,11 +44,17 @@ void HostFileSystem::end_operation()
     if (m_operation.depth > 0 && --m_operation.depth == 0) m_operation.directories.clear();
 }
 
+DirectoryIndex* HostFileSystem::kept_index_of(const std::string& dir) const
+{
+    if (m_operation.depth == 0) return nullptr;
+    auto it = m_operation.directories.find(directory_key(dir));
+    return it == m_operation.directories.end() ? nullptr : it->second.get();
+}
+
 DirectoryIndex* HostFileSystem::index_of(const std::string& dir) const
 {
+    if (DirectoryIndex* kept = kept_index_of(dir)) return kept;
     const std::string key = directory_key(dir);
-    auto it = m_operation.directories.find(key);
-    if (it != m_operation.directories.end()) return it->second.get();
     const int dirfd = ::open(key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirfd < 0) return nullptr;
     DIR* handle = ::fdopendir(dirfd);
@@ -104,22 +110,20 @@ std::optional<std::string> HostFileSystem::lookup(const std::string& dir, std::s
 
 void HostFileSystem::note_made(const std::string& host)
 {
-    if (m_operation.depth == 0) return;
     auto [dir, name] = split_host(host);
-    auto it = m_operation.directories.find(directory_key(dir));
-    if (it == m_operation.directories.end()) return;
-    it->second->removed.erase(name);
-    it->second->made.insert(name);
+    if (DirectoryIndex* index = kept_index_of(dir)) {
+        index->removed.erase(name);
+        index->made.insert(name);
+    }
 }
 
 void HostFileSystem::note_removed(const std::string& host)
 {
-    if (m_operation.depth == 0) return;
     auto [dir, name] = split_host(host);
-    auto it = m_operation.directories.find(directory_key(dir));
-    if (it == m_operation.directories.end()) return;
-    it->second->made.erase(name);
-    it->second->removed.insert(name);
+    if (DirectoryIndex* index = kept_index_of(dir)) {
+        index->made.erase(name);
+        index->removed.insert(name);
+    }
 }
 
 } // namespace host

@@ -2,6 +2,7 @@
 // handlers of its registered windows and its connections. One per process, made on first use.
 #pragma once
 #include "dll/bl_dll.h"
+#include "dll/registry.h"
 #include "dll/shared_state.h"
 
 #include <sys/epoll.h>

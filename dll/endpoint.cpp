@@ -1,6 +1,6 @@
 #include "dll/endpoint.h"
 
-#include "dll/shared_state.h"
+#include "dll/state_record.h"
 
 #include <cerrno>
 #include <cstdio>

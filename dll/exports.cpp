@@ -3,6 +3,7 @@
 #include "dll/attachment.h"
 #include "dll/directory_exchange.h"
 #include "dll/message_protocol.h"
+#include "dll/shared_buffer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,7 @@
 // Where this session's shared items and sockets live, and their removal at its end.
 #include "dll/attachment.h"
 #include "dll/endpoint.h"
+#include "dll/state_record.h"
 
 #include <sys/mman.h>
 

@@ -2,16 +2,16 @@
 // through its name recorded in the user's private directory. A header tells a sound object
 // from a damaged one; readers take snapshots without any lock (each entry and the buffer
 // carry a sequence count); writers hold a short lock that a stopped holder cannot keep
-// from anyone for longer than one failed call.
+// from anyone for longer than one failed call. This file holds the object's layout and the
+// mapping of it into this process.
 #pragma once
+#include "dll/state_lock.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace bldll {
 
@@ -19,6 +19,7 @@ constexpr int MaxWindows = 64;
 constexpr std::size_t ClassNameSize = 32;
 constexpr std::size_t EndpointSize = 108; // sun_path
 constexpr std::size_t BufferSize = 256;
+constexpr std::uint32_t FirstHandle = 0x100; // smaller handles are never given
 
 // Identifies a sound object: all four words and their check must agree.
 struct StateHeader {
@@ -57,19 +58,10 @@ struct SharedState {
     std::atomic<std::uint32_t> memory_mode;
     std::atomic<std::uint32_t> next_handle;
     std::atomic<std::uint64_t> next_order;
-    // The directory buffer in two copies: a writer fills the one not shown, then shows it,
-    // so a writer stopped halfway leaves the shown copy whole.
+    // The directory buffer in two copies (see shared_buffer.h).
     std::atomic<std::uint32_t> buffer_shown;
     BufferCopy buffer[2];
     WindowEntry windows[MaxWindows];
-};
-
-// A copy of a registry entry.
-struct Peer {
-    std::uint32_t handle = 0;
-    int pid = 0;
-    std::string class_name;
-    std::string endpoint;
 };
 
 // The mapping of the shared items into this process.
@@ -87,18 +79,18 @@ public:
     template <typename Fn> bool locked(Fn&& fn)
     {
         SharedState& s = items();
-        if (!lock(s)) return false;
+        if (!m_lock.lock(s, [this] { return object_name_now(); })) return false;
         fn(s);
-        unlock(s);
+        m_lock.unlock(s);
         return true;
     }
     // Runs fn with the lock held only when it is free at once (tidying that can wait).
     template <typename Fn> bool try_locked(Fn&& fn)
     {
         SharedState& s = items();
-        if (!try_lock(s)) return false;
+        if (!m_lock.try_lock(s)) return false;
         fn(s);
-        unlock(s);
+        m_lock.unlock(s);
         return true;
     }
     // True when the items are shared with other processes (not a private fallback copy).
@@ -109,48 +101,21 @@ public:
     void on_replaced(std::function<void(SharedState&)> fn);
 
 private:
-    bool lock(SharedState& s);
-    bool try_lock(SharedState& s);
-    void unlock(SharedState& s);
     void attach();
+    std::string object_name_now();
 
     std::mutex m_attach; // guards the members below against two threads re-attaching
     std::atomic<SharedState*> m_state{nullptr};
     bool m_shared = false;
     std::string m_name;
     std::function<void(SharedState&)> m_replaced;
-    // The lock word a wait timed out on: while the lock stays so, calls fail at once.
-    std::atomic<std::uint64_t> m_stuck{0};
-    std::atomic<std::uint32_t> m_count{0};
+    WriterLock m_lock;
 };
 
-// Registry operations. The writing ones expect the lock held; the reading ones take none.
-// wanted: a handle to use again (after a replaced object), 0 for the next free one.
-std::uint32_t registry_add(SharedState& s, std::string_view class_name, int pid, std::string_view endpoint,
-                           std::uint32_t wanted = 0);
-void registry_remove(SharedState& s, std::uint32_t handle);
-// Drops the entries of processes that have ended.
-void registry_drop_dead(SharedState& s);
-std::optional<Peer> registry_lookup(SharedState& s, std::uint32_t handle);
-// The topmost live window of the class other than skip.
-std::uint32_t registry_find(SharedState& s, std::string_view class_name, std::uint32_t skip,
-                            const std::function<bool(const Peer&)>& accept = {});
-std::vector<Peer> registry_list(SharedState& s);
-// True when some entry belongs to a process that has ended (tidying is due).
-bool registry_has_dead(SharedState& s);
-
-// The directory buffer: reading takes no lock; writing expects it held.
-std::string buffer_read(SharedState& s);
-void buffer_write(SharedState& s, std::string_view text);
+// Whether a process lives (one of another user counts as living).
+bool process_alive(int pid);
 
 // Makes the items consistent again after a holder of the lock ended in the middle.
 void repair(SharedState& s);
-
-// The name used when no other is recorded: /baylark-UID[-SESSION].
-std::string state_name();
-std::string session_suffix();
-// Where the recorded name of the object is kept, in the private directory.
-std::string state_record_path();
-constexpr std::size_t SessionNameLimit = 40; // characters of a $BAYLARK_SESSION value
 
 } // namespace bldll

@@ -38,11 +38,13 @@ Attachment::~Attachment()
             for (const auto& [window, handler] : handlers) registry_remove(s, window);
         });
     close_all();
+    state.detach();
 }
 
 void Attachment::forget_parent()
 {
     if (pid == ::getpid()) return;
+    state.claim_after_fork();
     endpoint.clear(); // the parent's socket file is not ours to remove
     close_all();
     handlers.clear();

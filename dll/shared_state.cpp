@@ -8,7 +8,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace bldll {
 
@@ -26,15 +29,17 @@ void repair(SharedState& s)
 
 StateMap::StateMap() { attach(); }
 
+StateMap::~StateMap() = default;
+
 void StateMap::attach()
 {
-    SharedState* state = nullptr;
+    Mapping mapped;
     std::string name;
     const std::string dir = runtime_directory();
     if (prepare_runtime_directory(dir)) {
         const std::string record = dir + "/state";
-        for (int attempt = 0; attempt < 3 && !state; ++attempt) {
-            if (auto recorded = read_record(record); recorded && open_object(*recorded, state) == Open::Sound) {
+        for (int attempt = 0; attempt < 3 && !mapped.state; ++attempt) {
+            if (auto recorded = read_record(record); recorded && open_object(*recorded, mapped) == Open::Sound) {
                 name = *recorded;
                 break;
             }
@@ -42,7 +47,7 @@ void StateMap::attach()
             if (!guard.held()) break;
             // Another process may have made it meanwhile.
             if (auto recorded = read_record(record)) {
-                const Open o = open_object(*recorded, state);
+                const Open o = open_object(*recorded, mapped);
                 if (o == Open::Sound) {
                     name = *recorded;
                     break;
@@ -51,11 +56,11 @@ void StateMap::attach()
             }
             // A fresh object: the usual name first; a random one when someone else holds it.
             std::string fresh = state_name();
-            for (int k = 0; k < 8 && !state; ++k) {
-                const Make m = make_object(fresh, state);
+            for (int k = 0; k < 8 && !mapped.state; ++k) {
+                const Make m = make_object(fresh, mapped);
                 if (m == Make::Failed) break;
                 if (m == Make::Exists) {
-                    const Open o = open_object(fresh, state);
+                    const Open o = open_object(fresh, mapped);
                     if (o == Open::Damaged) {
                         ::shm_unlink(fresh.c_str());
                         continue;
@@ -66,23 +71,62 @@ void StateMap::attach()
                     }
                 }
             }
-            if (state && !write_record(record, fresh)) {
-                ::munmap(state, sizeof(SharedState));
-                state = nullptr;
+            if (mapped.state && !write_record(record, fresh)) {
+                release(mapped);
                 break;
             }
-            if (state) name = fresh;
+            if (mapped.state) name = fresh;
         }
     }
-    m_shared = state != nullptr;
+    // The claim on an object given up goes; its mapping stays, as another thread may still be
+    // reading from it.
+    if (m_map.fd >= 0) ::close(m_map.fd);
+    m_map = mapped;
+    m_shared = mapped.state != nullptr;
+    SharedState* state = mapped.state;
     if (!state) {
         // Nothing shared can be had: this process keeps its items to itself.
         state = new SharedState{};
         init_state(*state);
     }
     m_name = m_shared ? name : std::string();
-    // A replaced mapping is kept: another thread may still be reading from it.
     m_state.store(state, std::memory_order_release);
+}
+
+void StateMap::detach()
+{
+    std::lock_guard g(m_attach);
+    m_detached = true;
+    if (!m_shared || m_map.fd < 0) return;
+    const std::string dir = runtime_directory();
+    {
+        // Under the set-up lock, so that no one makes or replaces the object meanwhile.
+        const SetUpLock guard(dir + "/state.lock");
+        if (guard.held() && last_claim(m_map)) {
+            retire_object(*m_map.state);
+            ::shm_unlink(m_name.c_str());
+            const std::string record = dir + "/state";
+            if (read_record(record) == m_name) ::unlink(record.c_str());
+        }
+        ::close(m_map.fd);
+        m_map.fd = -1;
+    }
+}
+
+void StateMap::claim_after_fork()
+{
+    std::lock_guard g(m_attach);
+    if (m_map.fd < 0) return;
+    // The same object through a descriptor of its own: the claim is per open file, and the
+    // inherited one is the parent's.
+    const std::string self = "/proc/self/fd/" + std::to_string(m_map.fd);
+    const int fd = ::open(self.c_str(), O_RDWR | O_CLOEXEC);
+    ::close(m_map.fd);
+    m_map.fd = fd;
+    if (fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        ::close(fd);
+        m_map.fd = -1;
+    }
 }
 
 SharedState& StateMap::items()
@@ -93,7 +137,8 @@ SharedState& StateMap::items()
     {
         std::lock_guard g(m_attach);
         s = m_state.load(std::memory_order_acquire);
-        if (header_sound(*s)) return *s;
+        // Left already (the process is ending): an object removed behind it is not made again.
+        if (header_sound(*s) || m_detached) return *s;
         attach();
         s = m_state.load(std::memory_order_acquire);
         replaced = m_replaced;

@@ -6,6 +6,7 @@
 // mapping of it into this process.
 #pragma once
 #include "dll/state_lock.h"
+#include "dll/state_object.h"
 
 #include <atomic>
 #include <cstdint>
@@ -68,7 +69,7 @@ struct SharedState {
 class StateMap {
 public:
     StateMap();
-    ~StateMap() = default;
+    ~StateMap();
     StateMap(const StateMap&) = delete;
     StateMap& operator=(const StateMap&) = delete;
 
@@ -99,6 +100,12 @@ public:
     std::string object_name();
     // Called after the items were replaced by a fresh object (own windows are put back).
     void on_replaced(std::function<void(SharedState&)> fn);
+    // This process leaves the items; the last program to leave removes the object and its
+    // record, as a library's data goes when the last program using it ends.
+    void detach();
+    // In the child of a fork: a claim of its own, so that the parent leaving does not take
+    // the child for gone.
+    void claim_after_fork();
 
 private:
     void attach();
@@ -107,6 +114,8 @@ private:
     std::mutex m_attach; // guards the members below against two threads re-attaching
     std::atomic<SharedState*> m_state{nullptr};
     bool m_shared = false;
+    Mapping m_map; // the object in use (its state also in m_state), when shared
+    bool m_detached = false; // after detach nothing is made or replaced any more
     std::string m_name;
     std::function<void(SharedState&)> m_replaced;
     WriterLock m_lock;

@@ -55,7 +55,22 @@ void init_state(SharedState& s)
     std::memcpy(&s.header, &h, sizeof h);
 }
 
-Open open_object(const std::string& name, SharedState*& state)
+namespace {
+
+// Takes the claim and records which object it is; false when the last program is removing
+// the object at this moment (it holds the claim alone until it has spoilt the header).
+bool claim(Mapping& m)
+{
+    struct stat st{};
+    if (::flock(m.fd, LOCK_SH | LOCK_NB) != 0 || ::fstat(m.fd, &st) != 0) return false;
+    m.device = static_cast<unsigned long long>(st.st_dev);
+    m.inode = static_cast<unsigned long long>(st.st_ino);
+    return true;
+}
+
+} // namespace
+
+Open open_object(const std::string& name, Mapping& out)
 {
     const int fd = ::shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0) return errno == ENOENT ? Open::Missing : errno == EACCES ? Open::Foreign : Open::Failed;
@@ -74,18 +89,26 @@ Open open_object(const std::string& name, SharedState*& state)
         return Open::Damaged;
     }
     void* p = ::mmap(nullptr, sizeof(SharedState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ::close(fd);
-    if (p == MAP_FAILED) return Open::Failed;
-    auto* s = static_cast<SharedState*>(p);
-    if (!header_sound(*s)) {
-        ::munmap(p, sizeof(SharedState));
+    if (p == MAP_FAILED) {
+        ::close(fd);
+        return Open::Failed;
+    }
+    Mapping m{static_cast<SharedState*>(p), fd};
+    if (!header_sound(*m.state)) {
+        release(m);
         return Open::Damaged;
     }
-    state = s;
+    // The header is looked at again once the claim is held: a program that removed the
+    // object meanwhile spoilt it first.
+    if (!claim(m) || !header_sound(*m.state)) {
+        release(m);
+        return Open::Failed;
+    }
+    out = m;
     return Open::Sound;
 }
 
-Make make_object(const std::string& name, SharedState*& state)
+Make make_object(const std::string& name, Mapping& out)
 {
     const int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return errno == EEXIST ? Make::Exists : Make::Failed;
@@ -96,14 +119,38 @@ Make make_object(const std::string& name, SharedState*& state)
         return Make::Failed;
     }
     void* p = ::mmap(nullptr, sizeof(SharedState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ::close(fd);
     if (p == MAP_FAILED) {
+        ::close(fd);
         ::shm_unlink(name.c_str());
         return Make::Failed;
     }
-    state = static_cast<SharedState*>(p);
-    init_state(*state);
+    Mapping m{static_cast<SharedState*>(p), fd};
+    if (!claim(m)) {
+        release(m);
+        ::shm_unlink(name.c_str());
+        return Make::Failed;
+    }
+    init_state(*m.state);
+    out = m;
     return Make::Made;
+}
+
+bool last_claim(const Mapping& m) { return m.fd >= 0 && ::flock(m.fd, LOCK_EX | LOCK_NB) == 0; }
+
+void retire_object(SharedState& s)
+{
+    StateHeader h{};
+    std::memcpy(&h, &s.header, sizeof h);
+    h.magic = 0;
+    std::memcpy(&s.header, &h, sizeof h);
+    std::atomic_thread_fence(std::memory_order_release);
+}
+
+void release(Mapping& m)
+{
+    if (m.state) ::munmap(m.state, sizeof(SharedState));
+    if (m.fd >= 0) ::close(m.fd);
+    m = Mapping{};
 }
 
 SetUpLock::SetUpLock(const std::string& path)

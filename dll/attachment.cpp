@@ -89,12 +89,8 @@ void Attachment::remove_stale_sockets(const std::string& dir)
     DIR* d = ::opendir(dir.c_str());
     if (!d) return;
     while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name.size() < 6 || name.compare(name.size() - 5, 5, ".sock") != 0) continue;
-        const std::string digits = name.substr(0, name.size() - 5);
-        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
-        const int owner = std::stoi(digits);
-        if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(d), name.c_str(), 0);
+        const int owner = endpoint_owner(e->d_name);
+        if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(d), e->d_name, 0);
     }
     ::closedir(d);
 }

@@ -112,6 +112,18 @@ bool prepare_runtime_directory(const std::string& dir)
     return make_private_dir(dir);
 }
 
+int endpoint_owner(std::string_view file_name)
+{
+    constexpr std::string_view Suffix = ".sock";
+    if (file_name.size() <= Suffix.size() || file_name.size() > 9 + Suffix.size() || !file_name.ends_with(Suffix))
+        return 0;
+    const std::string_view digits = file_name.substr(0, file_name.size() - Suffix.size());
+    if (digits.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+    int pid = 0;
+    for (char c : digits) pid = pid * 10 + (c - '0');
+    return pid;
+}
+
 int listen_backlog()
 {
     // listen() takes the system's limit for anything larger; read it to say so plainly.

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace bldll {
 
@@ -12,6 +13,10 @@ namespace bldll {
 // directory of this user that no one else may enter.
 std::string runtime_directory();
 bool prepare_runtime_directory(const std::string& dir);
+
+// The process an endpoint's file name in that directory (PID.sock) belongs to; 0 for any
+// other name.
+int endpoint_owner(std::string_view file_name);
 
 // A listening socket at path (an old socket file there is replaced), with the system's
 // largest backlog; -1 on failure.

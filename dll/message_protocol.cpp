@@ -26,7 +26,7 @@ int whole_packet(const std::string& data)
     if (data.size() < sizeof(Packet)) return 0;
     Packet p{};
     std::memcpy(&p, data.data(), sizeof p);
-    if (p.magic != PacketMagic || (p.kind != PacketSend && p.kind != PacketPost) || p.text_size > MaxText) return -1;
+    if (p.magic != PacketMagic || (p.kind != PacketSend && p.kind != PacketPost && p.kind != PacketNotice) || p.text_size > MaxText) return -1;
     return data.size() >= sizeof p + p.text_size ? 1 : 0;
 }
 

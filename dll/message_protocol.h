@@ -13,7 +13,7 @@ namespace bldll {
 // exchange hands over; none for other messages).
 struct Packet {
     std::uint32_t magic;
-    std::uint32_t kind; // PacketSend or PacketPost
+    std::uint32_t kind; // PacketSend, PacketPost or PacketNotice
     std::uint32_t window;
     std::uint32_t message;
     std::uint32_t wparam;
@@ -33,6 +33,8 @@ struct Answer {
 constexpr std::uint32_t PacketMagic = 0x424C4D32; // "BLM2"
 constexpr std::uint32_t PacketSend = 1;
 constexpr std::uint32_t PacketPost = 2;
+// The shared items were replaced: the receiver looks again (no window, no answer).
+constexpr std::uint32_t PacketNotice = 3;
 constexpr std::uint32_t AnswerOk = 0;
 constexpr std::uint32_t AnswerNoWindow = 1;
 // The longest text a packet or an answer carries: a host path.

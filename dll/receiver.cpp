@@ -90,6 +90,16 @@ int serve_connection(int fd)
             in.partial_since = in.data.empty() ? Clock::time_point{} : Clock::now();
             in.busy = true;
         }
+        if (p.kind == PacketNotice) {
+            a.state.look_again();
+            ++handled;
+            std::lock_guard g(a.lock);
+            if (auto it = a.incoming.find(fd); it != a.incoming.end()) {
+                it->second.busy = false;
+                it->second.last_active = Clock::now();
+            }
+            continue;
+        }
         const std::optional<Handler> handler = a.handler_of(p.window);
         const Message m = message_of(p.window, p.message, p.wparam, p.lparam, text);
         Exchange ex;
@@ -201,6 +211,9 @@ int event_descriptor()
 int dispatch_incoming(int timeout_ms)
 {
     Attachment& a = attachment();
+    // Each turn looks at the object's header (a few loads): one found damaged is replaced, and
+    // this program's windows put back, before anything else is handled.
+    a.state.items();
     int ep = -1, listen_fd = -1;
     {
         std::lock_guard g(a.lock);

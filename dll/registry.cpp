@@ -78,6 +78,8 @@ std::uint32_t registry_add(SharedState& s, std::string_view class_name, int pid,
 {
     if (class_name.empty() || class_name.size() >= ClassNameSize || endpoint.size() >= EndpointSize) return 0;
     WindowEntry* slot = nullptr;
+    std::uint32_t used_handles[MaxWindows];
+    int used_count = 0;
     for (WindowEntry& w : s.windows) {
         WindowFields f{};
         const bool used = read_fields(w, f);
@@ -88,11 +90,16 @@ std::uint32_t registry_add(SharedState& s, std::string_view class_name, int pid,
             if (!slot) slot = &w;
             continue;
         }
+        if (used) used_handles[used_count++] = f.handle;
         if (!used && !slot) slot = &w;
     }
     if (!slot) return 0;
+    // The next handle that no window holds (one that came over from a replaced object may).
+    const auto taken = [&](std::uint32_t h) {
+        return std::find(used_handles, used_handles + used_count, h) != used_handles + used_count;
+    };
     std::uint32_t handle = wanted;
-    if (handle == 0) {
+    while (handle == 0 || (wanted == 0 && taken(handle))) {
         handle = s.next_handle.fetch_add(1);
         if (handle < FirstHandle) { // wrapped, or damaged
             handle = FirstHandle;

@@ -3,6 +3,7 @@
 #include "dll/endpoint.h"
 #include "dll/registry.h"
 #include "dll/shared_buffer.h"
+#include "dll/state_notice.h"
 #include "dll/state_object.h"
 #include "dll/state_record.h"
 
@@ -35,6 +36,7 @@ void StateMap::attach()
 {
     Mapping mapped;
     std::string name;
+    bool made = false;
     const std::string dir = runtime_directory();
     if (prepare_runtime_directory(dir)) {
         const std::string record = dir + "/state";
@@ -59,6 +61,7 @@ void StateMap::attach()
             for (int k = 0; k < 8 && !mapped.state; ++k) {
                 const Make m = make_object(fresh, mapped);
                 if (m == Make::Failed) break;
+                made = m == Make::Made;
                 if (m == Make::Exists) {
                     const Open o = open_object(fresh, mapped);
                     if (o == Open::Damaged) {
@@ -91,6 +94,33 @@ void StateMap::attach()
     }
     m_name = m_shared ? name : std::string();
     m_state.store(state, std::memory_order_release);
+    // Programs that use an object replaced just now, or one nobody can find any more, are
+    // told, so that even an idle one comes over at once.
+    if (made) notify_replaced(dir);
+}
+
+bool StateMap::still_current() const
+{
+    SharedState* s = m_state.load(std::memory_order_acquire);
+    if (!header_sound(*s)) return false;
+    const std::optional<std::string> recorded = read_record(state_record_path());
+    // Without a record nothing better is known; a private copy gives way to a shared object.
+    if (!recorded) return true;
+    return m_shared && *recorded == m_name && is_object(m_name, m_map);
+}
+
+void StateMap::look_again()
+{
+    std::function<void(SharedState&)> replaced;
+    SharedState* s = nullptr;
+    {
+        std::lock_guard g(m_attach);
+        if (m_detached || still_current()) return;
+        attach();
+        s = m_state.load(std::memory_order_acquire);
+        replaced = m_replaced;
+    }
+    if (replaced) replaced(*s);
 }
 
 void StateMap::detach()

@@ -100,6 +100,9 @@ public:
     std::string object_name();
     // Called after the items were replaced by a fresh object (own windows are put back).
     void on_replaced(std::function<void(SharedState&)> fn);
+    // Told that another program replaced the object: when the one in use is damaged or no
+    // longer the recorded one, the recorded one is taken (and own windows put back).
+    void look_again();
     // This process leaves the items; the last program to leave removes the object and its
     // record, as a library's data goes when the last program using it ends.
     void detach();
@@ -109,6 +112,8 @@ public:
 
 private:
     void attach();
+    // Whether the object in use is still the one to use; expects m_attach held.
+    bool still_current() const;
     std::string object_name_now();
 
     std::mutex m_attach; // guards the members below against two threads re-attaching

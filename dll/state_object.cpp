@@ -20,6 +20,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t StateMagic = 0x424C4432; // "BLD2"
 constexpr std::uint32_t StateVersion = 2;
+// Where a fresh object's handles may start: below 2^30, so that handles stay positive
+// 32-bit numbers for a long time.
+constexpr std::uint32_t HandleStarts = 1u << 30;
 // How long a process waits for another that is making or replacing the object.
 constexpr auto SetUpWait = std::chrono::milliseconds(1000);
 
@@ -46,7 +49,9 @@ bool header_sound(const SharedState& s)
 
 void init_state(SharedState& s)
 {
-    s.next_handle.store(FirstHandle);
+    // Handles start at a random place, so that those of programs coming over from a replaced
+    // object (they keep theirs) do not meet the ones the fresh object gives meanwhile.
+    s.next_handle.store(FirstHandle + random_word() % HandleStarts);
     s.next_order.store(1);
     StateHeader h{StateMagic, StateVersion, sizeof(SharedState), random_word() | 1, 0};
     h.check = header_check(h);
@@ -133,6 +138,17 @@ Make make_object(const std::string& name, Mapping& out)
     init_state(*m.state);
     out = m;
     return Make::Made;
+}
+
+bool is_object(const std::string& name, const Mapping& m)
+{
+    const int fd = ::shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) return false;
+    struct stat st{};
+    const bool same = ::fstat(fd, &st) == 0 && static_cast<unsigned long long>(st.st_dev) == m.device &&
+                      static_cast<unsigned long long>(st.st_ino) == m.inode;
+    ::close(fd);
+    return same;
 }
 
 bool last_claim(const Mapping& m) { return m.fd >= 0 && ::flock(m.fd, LOCK_EX | LOCK_NB) == 0; }

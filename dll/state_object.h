@@ -31,6 +31,8 @@ enum class Make { Made, Exists, Failed };
 // Makes a fresh object of that name (never one that exists), maps and claims it.
 Make make_object(const std::string& name, Mapping& out);
 
+// Whether the object of that name is the one mapped (it may have been replaced meanwhile).
+bool is_object(const std::string& name, const Mapping& m);
 // True when no other program holds a claim on the object (this one's becomes exclusive).
 bool last_claim(const Mapping& m);
 // Spoils the header, so that a program that opened the object just before it was removed

@@ -110,6 +110,14 @@ int ask()
     return 0;
 }
 
+// list: prints "WINDOW <class> <pid>" for each registered window, then "END".
+int list()
+{
+    for (const bldll::WindowInfo& w : bldll::windows()) say("WINDOW " + w.class_name + " " + std::to_string(w.pid));
+    say("END");
+    return 0;
+}
+
 int hang(const char* class_name)
 {
     const std::uint32_t window = bldll::register_window(class_name, [](const bldll::Message&) { return 0; });
@@ -150,9 +158,10 @@ int main(int argc, char** argv)
     }
     if (cmd == "exchange" && argc == 4) return exchange(std::atoi(argv[2]), std::atoi(argv[3]));
     if (cmd == "ask") return ask();
+    if (cmd == "list") return list();
     if (cmd == "hang" && argc == 3) return hang(argv[2]);
     if (cmd == "hold") return hold();
     if (cmd == "iniwrite" && argc == 5) return iniwrite(argv[2], argv[3], std::atoi(argv[4]));
-    std::fprintf(stderr, "usage: bl-dll-peer serve CLASS DIR [SEND_MS] | exchange COUNT WANT | ask | hang CLASS | hold | iniwrite FILE PREFIX N\n");
+    std::fprintf(stderr, "usage: bl-dll-peer serve CLASS DIR [SEND_MS] | exchange COUNT WANT | ask | list | hang CLASS | hold | iniwrite FILE PREFIX N\n");
     return 2;
 }

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +52,13 @@ public:
     {
         const auto name = recorded_name();
         return name && ::access(("/dev/shm" + *name).c_str(), F_OK) == 0;
+    }
+    // Which object the record names now (its inode), 0 for none.
+    ino_t recorded_object() const
+    {
+        struct stat st{};
+        const auto name = recorded_name();
+        return name && ::stat(("/dev/shm" + *name).c_str(), &st) == 0 ? st.st_ino : 0;
     }
     std::string usual_object() const { return "/dev/shm/baylark-" + std::to_string(::geteuid()) + "-" + m_name; }
 
@@ -93,6 +104,67 @@ TEST(SharedObject, AKilledProgramsObjectGoesWithTheNextLastOneToLeave)
     EXPECT_EQ(asker.read_line(), "NONE");
     EXPECT_EQ(asker.wait(), 0);
     EXPECT_EQ(::access(session.usual_object().c_str(), F_OK), -1);
+}
+
+// The windows a fresh program finds registered, as "CLASS PID".
+std::vector<std::string> registered_windows()
+{
+    ChildProcess lister({BL_DLL_PEER, "list"});
+    std::vector<std::string> found;
+    for (std::string line; (line = lister.read_line()).rfind("WINDOW ", 0) == 0;) found.push_back(line.substr(7));
+    lister.wait();
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Garbage over the object's header, as a stray write or another program's fault would leave.
+void damage_header(const std::string& object)
+{
+    const int fd = ::open(("/dev/shm" + object).c_str(), O_RDWR);
+    ASSERT_GE(fd, 0) << object;
+    const char junk[24] = "not a sound header here";
+    ASSERT_EQ(::pwrite(fd, junk, sizeof junk, 0), static_cast<ssize_t>(sizeof junk));
+    ::close(fd);
+}
+
+// An idle runner's window and an idle peer's: neither calls into BL-DLL by itself. Once a third
+// program finds the object damaged (or gone) and replaces it, both come over at their next turn
+// and register again, and an exchange with the runner reaches it instead of falling back.
+TEST(SharedObject, IdleProgramsRegisterAgainAfterTheObjectWasReplaced)
+{
+    struct Case {
+        const char* what;
+        void (*spoil)(const std::string& object);
+    } cases[] = {
+        {"a damaged header", [](const std::string& object) { damage_header(object); }},
+        // The header of the old one stays sound: only the notice tells its programs.
+        {"an object removed", [](const std::string& object) { ::shm_unlink(object.c_str()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionOfItsOwn session("replaced");
+        testing_support::TempDir where;
+        ChildProcess runner({BL_RUN, "--drive", "C=" + where.path(), "--window", "Peanuts24", "--serve", "30"});
+        ASSERT_EQ(runner.read_line().rfind("WINDOW Peanuts24 ", 0), 0u);
+        ChildProcess peer({BL_DLL_PEER, "serve", "BayTree", "C:\\TREE"});
+        ASSERT_NE(ready_window(peer), 0u);
+        const std::vector<std::string> before = registered_windows();
+        ASSERT_EQ(before.size(), 2u);
+        const ino_t old_object = session.recorded_object();
+        ASSERT_NE(old_object, 0u);
+
+        c.spoil(*session.recorded_name());
+        std::vector<std::string> after;
+        for (int i = 0; i < 100 && after != before; ++i) {
+            after = registered_windows(); // the first of these replaces the object
+            if (after != before) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(after, before) << "the idle programs did not register again";
+        EXPECT_NE(session.recorded_object(), old_object) << "the old object is still in use";
+        ChildProcess asker({BL_DLL_PEER, "ask"});
+        EXPECT_EQ(asker.read_line(), "ANSWER C:\\");
+        EXPECT_EQ(asker.wait(), 0);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <optional>
 #include <random>
@@ -45,17 +46,35 @@ std::string parent_of(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The system's own text for the failure just met.
+std::string system_reason() { return std::strerror(errno); }
+
+// Whether a link may be followed where it lies: in a directory others may write, only a link
+// of this user's or of the directory's owner is, as the kernel's protected_symlinks rule has
+// it. A link someone else planted there would lead the write into a file of their choosing.
+bool link_trusted(const std::string& link, const struct stat& link_st)
+{
+    struct stat dir{};
+    if (::stat(parent_of(link).c_str(), &dir) != 0) return false;
+    if ((dir.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
+    return link_st.st_uid == ::geteuid() || link_st.st_uid == dir.st_uid;
+}
+
 // The file a write replaces: a profile that is a symbolic link keeps the link, and the
-// file it points to is the one rewritten, or made when the link dangles. Nothing for a link
-// that loops (or a chain too long to follow): it is neither followed nor replaced.
-std::optional<std::string> write_target(const std::string& path)
+// file it points to is the one rewritten, or made when the link dangles. Nothing, with the
+// reason in problem, for a link that loops (or a chain too long to follow) and for one that
+// is not to be trusted: neither is followed nor replaced.
+std::optional<std::string> write_target(const std::string& path, std::string& problem)
 {
     constexpr int MaxLinks = 40;
     std::string current = path;
     for (int hop = 0; hop <= MaxLinks; ++hop) {
         struct stat st{};
         if (::lstat(current.c_str(), &st) != 0) {
-            if (errno != ENOENT) return std::nullopt;
+            if (errno != ENOENT) {
+                problem = system_reason();
+                return std::nullopt;
+            }
             // Missing: the file is made here; its directory is resolved where it exists.
             char resolved[PATH_MAX];
             if (::realpath(parent_of(current).c_str(), resolved)) {
@@ -68,13 +87,32 @@ std::optional<std::string> write_target(const std::string& path)
             char resolved[PATH_MAX];
             return ::realpath(current.c_str(), resolved) ? std::string(resolved) : current;
         }
+        if (!link_trusted(current, st)) {
+            problem = current + " is a link of another user in a directory others may write";
+            return std::nullopt;
+        }
         char target[PATH_MAX];
         const ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
-        if (n <= 0) return std::nullopt;
+        if (n <= 0) {
+            problem = system_reason();
+            return std::nullopt;
+        }
         const std::string next(target, static_cast<std::size_t>(n));
         current = next[0] == '/' ? next : parent_of(current) + "/" + next;
     }
+    errno = ELOOP;
+    problem = system_reason();
     return std::nullopt;
+}
+
+// Only a regular file, or a name not there yet, is ever replaced: a named pipe, a socket or
+// a device in the profile's place is left as it is. The reason when it is not.
+std::optional<std::string> not_replaceable(const std::string& target)
+{
+    struct stat st{};
+    if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT ? std::nullopt : std::optional(system_reason());
+    if (S_ISREG(st.st_mode)) return std::nullopt;
+    return target + " is not a regular file";
 }
 
 // The temporary files a write makes beside the profile: hidden, named after it, so that a
@@ -107,19 +145,38 @@ bool read_only(const std::string& path)
     return ::access(path.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+bool own_regular_file(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid(); }
+
 // Serialises read-modify-write of the profile between processes: the profile itself is
-// replaced at every write, so the lock lives in a file beside it.
+// replaced at every write, so the lock lives in a file beside it. That file is never opened
+// through a link and must be a regular file of this user's: a lock someone else planted (a
+// link to another place, a device, a file of theirs) is refused, not used.
 class WriteLock {
 public:
-    explicit WriteLock(const std::string& target)
+    explicit WriteLock(const std::string& target) : m_path(target + ".lock")
     {
-        m_fd = ::open((target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd < 0) return;
+        struct stat st{};
+        if (::lstat(m_path.c_str(), &st) == 0 && !own_regular_file(st)) {
+            m_problem = "its lock " + m_path + " is not a file of this user's";
+            return;
+        }
+        m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+        if (m_fd < 0) {
+            m_problem = "its lock " + m_path + ": " + system_reason();
+            return;
+        }
+        if (::fstat(m_fd, &st) != 0 || !own_regular_file(st)) {
+            release("its lock " + m_path + " is not a file of this user's");
+            return;
+        }
         const auto deadline = std::chrono::steady_clock::now() + LockWait;
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
-                ::close(m_fd);
-                m_fd = -1;
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                release("its lock " + m_path + ": " + system_reason());
+                return;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                release("another program has held its lock " + m_path + " for more than 5 seconds");
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -132,8 +189,19 @@ public:
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
     bool held() const { return m_fd >= 0; }
+    // Why the lock is not held.
+    const std::string& problem() const { return m_problem; }
 
 private:
+    void release(std::string problem)
+    {
+        ::close(m_fd);
+        m_fd = -1;
+        m_problem = std::move(problem);
+    }
+
+    std::string m_path;
+    std::string m_problem;
     int m_fd = -1;
 };
 
@@ -162,8 +230,8 @@ std::string random_suffix()
 
 // The new text is written to an anonymous file (O_TMPFILE) that gets a hidden name only for the
 // moment of the rename over the profile, so a killed write leaves nothing, or at most a
-// leftover that the next write removes.
-bool write_atomically(const std::string& path, const std::string& text)
+// leftover that the next write removes. The reason when it fails.
+std::optional<std::string> write_atomically(const std::string& path, const std::string& text)
 {
     const std::string dir = parent_of(path);
     const std::string prefix = dir + "/" + temp_prefix(path);
@@ -176,9 +244,9 @@ bool write_atomically(const std::string& path, const std::string& text)
         for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
             temp = prefix + random_suffix();
             fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd < 0 && errno != EEXIST) return false;
+            if (fd < 0 && errno != EEXIST) return system_reason();
         }
-        if (fd < 0) return false;
+        if (fd < 0) return system_reason();
     }
     ::flock(fd, LOCK_EX | LOCK_NB); // held while in use: never taken for a leftover
     ::fchmod(fd, mode);
@@ -193,15 +261,24 @@ bool write_atomically(const std::string& path, const std::string& text)
         }
     }
     ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    const std::string reason = ok ? std::string() : system_reason();
     if (!ok && !temp.empty()) ::unlink(temp.c_str());
     ::close(fd);
-    if (!ok) return false;
+    if (!ok) return reason;
     // The rename itself is made durable too, so a crash cannot bring back the old file.
     if (const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
         ::fsync(d);
         ::close(d);
     }
-    return true;
+    return std::nullopt;
+}
+
+// A write that failed where the user would not see it: the script's "iniwrite" gives 0 either
+// way, so the program says on its standard error which profile was not written and why.
+void report_not_written(const std::string& path, const std::string& problem)
+{
+    std::fprintf(stderr, "%s: the profile %s was not written: %s\n", program_invocation_short_name, path.c_str(),
+                 problem.c_str());
 }
 
 } // namespace
@@ -230,17 +307,28 @@ std::string ProfileFile::get_string(std::string_view section, std::string_view k
 
 bool ProfileFile::write_string(std::string_view section, std::string_view key, std::string_view value)
 {
-    // An entry that would break into other lines is not written at all.
+    // An entry that would break into other lines is not written at all; nor is a profile the
+    // user made read-only. Both are ordinary outcomes that the system reports as 0 alone.
     if (!platform::ini_entry_fits(section, key, value)) return false;
     if (read_only(m_path)) return false;
     make_parent_dirs(m_path);
-    const std::optional<std::string> target = write_target(m_path);
-    if (!target) return false; // a looping link is neither followed nor replaced
+    std::string problem;
+    const std::optional<std::string> target = write_target(m_path, problem);
+    if (!target) {
+        report_not_written(m_path, problem);
+        return false;
+    }
     make_parent_dirs(*target);
     const WriteLock lock(*target);
-    if (!lock.held()) return false;
+    if (!lock.held()) {
+        report_not_written(m_path, lock.problem());
+        return false;
+    }
     remove_leftovers(*target);
-    return write_atomically(*target, platform::ini_set(read_all(*target), section, key, value));
+    std::optional<std::string> failed = not_replaceable(*target);
+    if (!failed) failed = write_atomically(*target, platform::ini_set(read_all(*target), section, key, value));
+    if (failed) report_not_written(m_path, *failed);
+    return !failed;
 }
 
 std::string default_profile_path()

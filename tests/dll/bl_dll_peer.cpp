@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -136,6 +138,16 @@ int hold()
     return 0;
 }
 
+// holdlock FILE: holds an exclusive flock on FILE (made when missing) until told to stop.
+int holdlock(const char* file)
+{
+    const int fd = ::open(file, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 1;
+    say("LOCKED");
+    while (!stop) ::pause();
+    return 0;
+}
+
 // iniwrite FILE PREFIX N: writes keys PREFIX0 .. PREFIX(N-1) into section "Race".
 int iniwrite(const char* file, const char* prefix, int n)
 {
@@ -161,7 +173,8 @@ int main(int argc, char** argv)
     if (cmd == "list") return list();
     if (cmd == "hang" && argc == 3) return hang(argv[2]);
     if (cmd == "hold") return hold();
+    if (cmd == "holdlock" && argc == 3) return holdlock(argv[2]);
     if (cmd == "iniwrite" && argc == 5) return iniwrite(argv[2], argv[3], std::atoi(argv[4]));
-    std::fprintf(stderr, "usage: bl-dll-peer serve CLASS DIR [SEND_MS] | exchange COUNT WANT | ask | list | hang CLASS | hold | iniwrite FILE PREFIX N\n");
+    std::fprintf(stderr, "usage: bl-dll-peer serve CLASS DIR [SEND_MS] | exchange COUNT WANT | ask | list | hang CLASS | hold | holdlock FILE | iniwrite FILE PREFIX N\n");
     return 2;
 }

@@ -35,15 +35,17 @@ protected:
     }
     std::string path(const std::string& name) const { return m_dir.path() + "/" + name; }
 
-    // Runs the lines (CR LF added) and returns the runner's output lines.
-    std::vector<std::string> run_script(const std::string& lines, const std::vector<std::string>& extra = {})
+    // Runs the lines (CR LF added) and returns the runner's output lines; its standard error
+    // goes to error_file when one is given.
+    std::vector<std::string> run_script(const std::string& lines, const std::vector<std::string>& extra = {},
+                                        const std::string& error_file = {})
     {
         std::ofstream(path("script.bl"), std::ios::binary) << testing_support::crlf(lines) << "\r\n";
         // The runner's one drive is the test directory, so its current directory holds "recorder".
         std::vector<std::string> argv = {BL_RUN, "--win-ini", path("win.ini"), "--drive", "C=" + m_dir.path()};
         argv.insert(argv.end(), extra.begin(), extra.end());
         argv.push_back(path("script.bl"));
-        ChildProcess runner(argv, m_dir.path());
+        ChildProcess runner(argv, m_dir.path(), error_file);
         std::vector<std::string> out;
         for (std::string line; !(line = runner.read_line()).empty();) out.push_back(line);
         EXPECT_EQ(runner.wait(), 0);
@@ -135,6 +137,27 @@ TEST_F(Runner, IniwriteToAReadOnlyProfileGives0AndNoError)
               (std::vector<std::string>{"r=0", "e=0"}));
     std::ifstream in(path("win.ini"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}).find("Greeting"), std::string::npos);
+}
+
+// Another program holds the profile's lock past the wait (a NewLark stopped in the middle of a
+// write): "iniwrite" gives 0 as always and the profile stays as it was, but the runner says on
+// its standard error which profile was not written and why, rather than nothing.
+TEST_F(Runner, IniwriteWhileAnotherProgramHoldsTheProfileLockSaysWhy)
+{
+    ChildProcess holder({BL_DLL_PEER, "holdlock", path("win.ini.lock")});
+    ASSERT_EQ(holder.read_line(), "LOCKED");
+    std::ifstream in(path("win.ini"));
+    const std::string before(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(run_script("r = iniwrite(\"NewLark\", \"Greeting\", \"hi\")\ne = LastError", {"--dump", "r,e"}, path("errors")),
+              (std::vector<std::string>{"r=0", "e=0"}));
+    std::ifstream errors(path("errors"));
+    std::vector<std::string> said;
+    for (std::string line; std::getline(errors, line);) said.push_back(line);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "bl-run: the profile " + path("win.ini") + " was not written: another program has held its lock " +
+                           path("win.ini.lock") + " for more than 5 seconds");
+    std::ifstream after(path("win.ini"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), before);
 }
 
 TEST_F(Runner, CommandsFromAnotherProgramReachTheRunnersWindow)

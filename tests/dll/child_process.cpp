@@ -15,7 +15,7 @@ extern char** environ;
 
 namespace testing_support {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& dir)
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& dir, const std::string& error_file)
 {
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return;
@@ -23,6 +23,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
     if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    if (!error_file.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

@@ -8,8 +8,9 @@ namespace testing_support {
 
 class ChildProcess {
 public:
-    // Starts argv[0] (a path) with the arguments, in directory dir when given.
-    ChildProcess(const std::vector<std::string>& argv, const std::string& dir = {});
+    // Starts argv[0] (a path) with the arguments, in directory dir when given, its standard
+    // error written to error_file when given.
+    ChildProcess(const std::vector<std::string>& argv, const std::string& dir = {}, const std::string& error_file = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -3,6 +3,8 @@
 #include "platform/dos_names.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,6 +43,44 @@ int open_regular_file(const std::string& path)
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
+}
+
+std::optional<std::string> read_regular_file(const std::string& path, std::size_t limit, std::string& problem)
+{
+    const int fd = open_regular_file(path);
+    if (fd < 0) {
+        problem = errno == EINVAL ? "not a regular file" : std::strerror(errno);
+        return std::nullopt;
+    }
+    const std::string too_large = "larger than " + std::to_string(limit >> 20) + " MiB";
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) > limit) {
+        ::close(fd);
+        problem = too_large;
+        return std::nullopt;
+    }
+    // One buffer sized by the file; a file that grows while it is read stops one byte past the limit.
+    std::string text;
+    text.reserve(static_cast<std::size_t>(st.st_size) + 1);
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            problem = std::strerror(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > limit) {
+            ::close(fd);
+            problem = too_large;
+            return std::nullopt;
+        }
+    }
+    ::close(fd);
+    return text;
 }
 
 std::string read_and_close(int fd)

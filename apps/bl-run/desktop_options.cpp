@@ -2,6 +2,7 @@
 
 #include "apps/bl-run/transcript.h"
 #include "host/host_bl_dll.h"
+#include "host/host_names.h"
 #include "platform/memory_desktop.h"
 #include "platform/memory_services.h"
 #ifdef BAYLARK_HAS_X11
@@ -9,13 +10,14 @@
 #include "host/x11/x11_input.h"
 #endif
 
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <optional>
 #include <sstream>
 
 namespace blrun {
 namespace {
+
+constexpr std::size_t DesktopFileLimit = 16u << 20;
 
 const char* command_name(platform::SysCommand command)
 {
@@ -93,14 +95,14 @@ bool DesktopSession::open(const DesktopOptions& options, std::string& error)
 {
     m->print_desktop = options.print_desktop;
     if (!options.file.empty()) {
-        std::ifstream file(options.file, std::ios::binary);
-        if (!file) {
-            error = "cannot read desktop file " + options.file;
+        // Read as script files are: a regular file of at most 16 MiB, never blocking on a pipe.
+        std::string problem;
+        const std::optional<std::string> text = host::read_regular_file(options.file, DesktopFileLimit, problem);
+        if (!text) {
+            error = "cannot read desktop file " + options.file + ": " + problem;
             return false;
         }
-        const std::string text((std::istreambuf_iterator<char>(file)), {});
-        std::string problem;
-        if (!platform::load_desktop_file(text, m->memory, problem)) {
+        if (!platform::load_desktop_file(*text, m->memory, problem)) {
             error = options.file + ": " + problem;
             return false;
         }

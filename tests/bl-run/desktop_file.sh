@@ -42,3 +42,17 @@ status=$?
 set -e
 [[ $status -eq 2 ]] || { echo "status $status"; exit 1; }
 [[ "$err" == *"line 2: unknown or malformed window setting rect=1,2"* ]] || { echo "$err"; exit 1; }
+
+# A desktop file is read as script files are: a directory, a named pipe, an endless device and a
+# file over 16 MiB each end the run at once with exit status 2 and one line.
+mkdir "$work/a-directory"
+mkfifo "$work/a-pipe"
+truncate -s 17M "$work/too-large.txt"
+for desk in "$work/a-directory" "$work/a-pipe" /dev/zero "$work/too-large.txt"; do
+  set +e
+  err="$(timeout 10 "$blrun" --desktop "$desk" "$work/run.bl" 2>&1 >/dev/null)"
+  status=$?
+  set -e
+  [[ $status -eq 2 ]] || { echo "$desk: status $status"; exit 1; }
+  [[ "$err" == "bl-run: cannot read desktop file $desk: "* && "$err" != *$'\n'* ]] || { echo "$desk: $err"; exit 1; }
+done

@@ -189,8 +189,12 @@ std::unique_ptr<platform::WriteStream> HostFileSystem::open_device(std::string_v
 {
     auto it = m_devices.find(platform::upper_text(device));
     if (it == m_devices.end()) return nullptr;
-    const int fd = ::open(it->second.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0600);
+    // Opened without waiting: a printer pipe nobody reads (ENXIO) or a port that waits for its
+    // line fails at once, as a printer that is not ready; the writes then wait as a busy
+    // printer makes them.
+    const int fd = ::open(it->second.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return std::make_unique<HostDeviceStream>(fd);
 }
 

@@ -1,5 +1,5 @@
-// The host file service: the drive table, path resolution, the temporary file of a copy, and
-// reading a script's file by its DOS name.
+// The host file service: the drive table, path resolution, the temporary file of a copy,
+// reading a script's file by its DOS name, and devices that are named pipes.
 #include "library/catalogue.h"
 #include "platform/file_system_reader.h"
 #include "host/host_directory_find.h"
@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using testing_support::HostFilesFixture;
 
@@ -308,3 +311,48 @@ TEST(ProcessState, UmaskIsNeverChanged)
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(host::process_umask() & 0777, host::process_umask()); // a plain permission mask
 }
+
+namespace {
+
+// A printer mapped to a named pipe that no program reads: the copy fails at once as a printer
+// that is not ready ('To' file open error, 3013) and never waits for a reader. Should the open
+// wait, a reader comes after 5 seconds to end it, and the test fails.
+TEST(Devices, APrinterPipeWithoutAReaderIsNotReady)
+{
+    HostFilesFixture f({{'C', "c"}}, {}, {{"LPT1", "printer"}});
+    ASSERT_EQ(::mkfifo(f.host("printer").c_str(), 0600), 0);
+    f.write("c/A.TXT", "page");
+    std::atomic<bool> done{false}, rescued{false};
+    std::thread rescuer([&] {
+        for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done) return;
+        rescued = true;
+        const int fd = ::open(f.host("printer").c_str(), O_RDONLY | O_NONBLOCK);
+        char buf[64];
+        while (!done) {
+            if (::read(fd, buf, sizeof buf) < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::close(fd);
+    });
+    EXPECT_EQ(f.call(R"(filecopy("A.TXT", "LPT1"))"), 3013);
+    done = true;
+    rescuer.join();
+    EXPECT_FALSE(rescued) << "the copy waited for a reader of the printer pipe";
+}
+
+// With a reader there, the copy goes to it whole.
+TEST(Devices, APrinterPipeWithAReaderGetsTheFile)
+{
+    HostFilesFixture f({{'C', "c"}}, {}, {{"LPT1", "printer"}});
+    ASSERT_EQ(::mkfifo(f.host("printer").c_str(), 0600), 0);
+    f.write("c/A.TXT", "page one");
+    const int reader = ::open(f.host("printer").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(f.call(R"(filecopy("A.TXT", "LPT1"))"), 0);
+    char buf[64] = {};
+    EXPECT_EQ(::read(reader, buf, sizeof buf), 8);
+    EXPECT_STREQ(buf, "page one");
+    ::close(reader);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "host/host_file_attributes.h"
 #include "host/host_file_system.h"
 #include "host/host_name_resolution.h"
+#include "host/host_temporary_files.h"
 
 #include <algorithm>
 #include <climits>
@@ -199,6 +200,12 @@ std::vector<FoundFile> HostFileSystem::search(const DosPath& directory, std::str
     }
     read_entries(dirfd, [&](std::string_view name, unsigned char type) {
         if (platform::is_dot_entry(name)) return;
+        // What a copy killed at the moment of its rename left goes when the directory is next
+        // listed; a live copy holds its file locked and keeps it.
+        if (name[0] == '.' && is_temporary_name(name, CopyTempPrefix)) {
+            remove_stale_temporaries(dirfd, name, CopyTempPrefix);
+            return;
+        }
         if (name[0] == '.' && !want_hidden) return;
         const EntryKind k = entry_kind(type);
         if (k == EntryKind::Directory && !want_dirs) return;

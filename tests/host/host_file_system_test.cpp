@@ -13,6 +13,7 @@
 #include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
@@ -102,6 +103,27 @@ TEST(CreateFile, ReplacesTheTargetOnlyWhenComplete)
     EXPECT_EQ(f.read("c/T.TXT"), "new");
     EXPECT_EQ(f.names("c"), (Names{"T.TXT"}));
     EXPECT_EQ(testing_support::fs::status(f.host("c/T.TXT")).permissions(), testing_support::fs::perms(0640));
+}
+
+// A copy killed between giving its file a hidden name and renaming it over the target leaves
+// that name: the next listing of the directory removes it, unless a live copy holds it
+// locked; names of that form that are not exactly this system's stay.
+TEST(CreateFile, ALeftoverOfAKilledCopyGoesWhenTheDirectoryIsListed)
+{
+    HostFilesFixture f;
+    f.write("c/T.TXT", "target");
+    f.write("c/.bl-copy-0123456789ab", "a whole copy, killed before its rename");
+    f.write("c/.bl-copy-a1b2c3d4e5f6", "a live copy");
+    f.write("c/.bl-copy-mine", "the user's");
+    const int live = ::open(f.host("c/.bl-copy-a1b2c3d4e5f6").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    const auto listed = f.file_system->find_for_listing({'C', "\\"}, "*.*", platform::attr::Directory,
+                                                        platform::FindKind::All, platform::FindFields::NamesAndKinds);
+    ::close(live);
+    Names shown;
+    for (const platform::FoundFile& e : listed) shown.push_back(e.name);
+    EXPECT_EQ(shown, (Names{"T.TXT"}));
+    EXPECT_EQ(f.names("c"), (Names{".bl-copy-a1b2c3d4e5f6", ".bl-copy-mine", "T.TXT"}));
 }
 
 TEST(CreateFile, RefusesDirectoriesReadOnlyFilesAndMissingDirectories)

@@ -211,9 +211,6 @@ int event_descriptor()
 int dispatch_incoming(int timeout_ms)
 {
     Attachment& a = attachment();
-    // Each turn looks at the object's header (a few loads): one found damaged is replaced, and
-    // this program's windows put back, before anything else is handled.
-    a.state.items();
     int ep = -1, listen_fd = -1;
     {
         std::lock_guard g(a.lock);
@@ -221,6 +218,9 @@ int dispatch_incoming(int timeout_ms)
         ep = a.event_fd;
         listen_fd = a.listen_fd;
     }
+    // Each turn looks at the object's header (a few loads): one found damaged is replaced, and
+    // this program's windows put back, before anything else is handled.
+    a.state.items();
     epoll_event events[64];
     int n = ::epoll_wait(ep, events, 64, timeout_ms);
     if (n < 0) n = 0;

@@ -28,7 +28,9 @@ void repair(SharedState& s)
     repair_registry(s);
 }
 
-StateMap::StateMap() { attach(); }
+// Attached at the first use: a program that never touches the shared items (a script that
+// uses none of them) neither makes nor removes the object.
+StateMap::StateMap() = default;
 
 StateMap::~StateMap() = default;
 
@@ -38,7 +40,8 @@ void StateMap::attach()
     std::string name;
     bool made = false;
     const std::string dir = runtime_directory();
-    if (prepare_runtime_directory(dir)) {
+    // After leaving, a late call gets a private copy: an object made now would outlive us.
+    if (!m_detached && prepare_runtime_directory(dir)) {
         const std::string record = dir + "/state";
         for (int attempt = 0; attempt < 3 && !mapped.state; ++attempt) {
             if (auto recorded = read_record(record); recorded && open_object(*recorded, mapped) == Open::Sound) {
@@ -102,6 +105,7 @@ void StateMap::attach()
 bool StateMap::still_current() const
 {
     SharedState* s = m_state.load(std::memory_order_acquire);
+    if (!s) return true; // not attached yet: the first use finds the recorded object
     if (!header_sound(*s)) return false;
     const std::optional<std::string> recorded = read_record(state_record_path());
     // Without a record nothing better is known; a private copy gives way to a shared object.
@@ -162,16 +166,17 @@ void StateMap::claim_after_fork()
 SharedState& StateMap::items()
 {
     SharedState* s = m_state.load(std::memory_order_acquire);
-    if (header_sound(*s)) return *s;
+    if (s && header_sound(*s)) return *s;
     std::function<void(SharedState&)> replaced;
     {
         std::lock_guard g(m_attach);
         s = m_state.load(std::memory_order_acquire);
         // Left already (the process is ending): an object removed behind it is not made again.
-        if (header_sound(*s) || m_detached) return *s;
+        if (s && (header_sound(*s) || m_detached)) return *s;
+        const bool first = s == nullptr;
         attach();
         s = m_state.load(std::memory_order_acquire);
-        replaced = m_replaced;
+        if (!first) replaced = m_replaced;
     }
     if (replaced) replaced(*s);
     return *s;

@@ -73,7 +73,8 @@ public:
     StateMap(const StateMap&) = delete;
     StateMap& operator=(const StateMap&) = delete;
 
-    // The items to read from without a lock; a damaged object is replaced first.
+    // The items to read from without a lock; attached at the first call, and a damaged object
+    // is replaced first.
     SharedState& items();
     // Runs fn with the writers' lock held; false when it could not be had in time (100 ms;
     // a holder already waited for in vain is not waited for again).

@@ -141,6 +141,11 @@ void StateMap::detach()
             ::shm_unlink(m_name.c_str());
             const std::string record = dir + "/state";
             if (read_record(record) == m_name) ::unlink(record.c_str());
+        } else if (guard.directory_gone() && last_claim(m_map) && is_object(m_name, m_map)) {
+            // The private directory went first (a session's end removes the runtime directory
+            // while its programs still end): no record leads anyone here any more.
+            retire_object(*m_map.state);
+            ::shm_unlink(m_name.c_str());
         }
         ::close(m_map.fd);
         m_map.fd = -1;

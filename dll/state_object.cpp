@@ -172,7 +172,10 @@ void release(Mapping& m)
 SetUpLock::SetUpLock(const std::string& path)
 {
     m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (m_fd < 0) return;
+    if (m_fd < 0) {
+        m_gone = errno == ENOENT;
+        return;
+    }
     const auto deadline = Clock::now() + SetUpWait;
     while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
         if ((errno != EWOULDBLOCK && errno != EINTR) || Clock::now() > deadline) {

@@ -50,9 +50,12 @@ public:
     SetUpLock(const SetUpLock&) = delete;
     SetUpLock& operator=(const SetUpLock&) = delete;
     bool held() const { return m_fd >= 0; }
+    // Not held because the private directory is gone (the session's end removed it).
+    bool directory_gone() const { return m_gone; }
 
 private:
     int m_fd = -1;
+    bool m_gone = false;
 };
 
 } // namespace bldll

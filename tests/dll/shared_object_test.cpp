@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -104,6 +105,22 @@ TEST(SharedObject, AKilledProgramsObjectGoesWithTheNextLastOneToLeave)
     EXPECT_EQ(asker.read_line(), "NONE");
     EXPECT_EQ(asker.wait(), 0);
     EXPECT_EQ(::access(session.usual_object().c_str(), F_OK), -1);
+}
+
+// A session's end removes its runtime directory while its programs still end: the last one
+// still takes the object away.
+TEST(SharedObject, TheLastProgramRemovesItAlsoAfterThePrivateDirectoryWent)
+{
+    SessionOfItsOwn session("gone");
+    ChildProcess serving({BL_DLL_PEER, "serve", "Peanuts24", "C:\\KEPT"});
+    ASSERT_NE(ready_window(serving), 0u);
+    const std::optional<std::string> name = session.recorded_name();
+    ASSERT_TRUE(name);
+    std::error_code ec;
+    std::filesystem::remove_all(session.directory(), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    serving.stop(SIGTERM);
+    EXPECT_EQ(::access(("/dev/shm" + *name).c_str(), F_OK), -1) << "left behind by the last program";
 }
 
 // The windows a fresh program finds registered, as "CLASS PID".

@@ -1,6 +1,8 @@
 #include "library/user_dialogs.h"
 
 #include "platform/host_text.h"
+#include "platform/text_columns.h"
+#include "platform/utf8_text.h"
 
 #include "script/bounded_text.h"
 #include "script/interpreter.h"
@@ -17,12 +19,20 @@ using script::LineCapacity;
 constexpr std::size_t DisplayTextLimit = 1280;
 constexpr std::size_t ListLineLimit = 254;
 
-// A list-box line keeps its first 254 characters and ends at a NUL, as the list box stores it.
+// What a line collects before it is cut: room for the whole last character at the limit.
+constexpr std::size_t ListLineCollect = ListLineLimit + 3;
+
+// A list-box line keeps its first 254 bytes, never ending inside a character, and ends at a
+// NUL, as the list box stores it.
 std::string list_line(std::string_view text)
 {
     text = text.substr(0, text.find('\0'));
-    return std::string(text.substr(0, ListLineLimit));
+    return std::string(platform::cut_at_char(text, ListLineLimit));
 }
+
+// A title, prompt or default text of a dialog: its first 256 bytes, never ending inside a
+// character.
+std::string_view dialog_text(std::string_view text) { return platform::cut_at_char(text, LineCapacity - 1); }
 
 void cancelled(Interpreter& in) { in.last_error = err::UserCancel; }
 
@@ -57,19 +67,19 @@ platform::DisplayBox make_display_box(int seconds, std::string_view title, std::
     platform::DisplayBox box;
     box.visible = visible;
     box.title = title;
-    box.text = text.substr(0, DisplayTextLimit);
-    std::size_t longest = box.title.size(), current = 0;
+    box.text = platform::cut_at_char(text, DisplayTextLimit);
+    // Widths in display columns; a carriage return ends a line and is not counted, a line feed
+    // counts as a character of its line and adds a line.
+    std::size_t longest = platform::text_columns(box.title), start = 0;
     int lines = 1;
-    for (char ch : box.text) {
-        if (ch == '\r') {
-            longest = std::max(longest, current);
-            current = 0;
-            continue;
+    const std::string_view all = box.text;
+    for (std::size_t i = 0; i <= all.size(); ++i) {
+        if (i < all.size() && all[i] == '\n') ++lines;
+        if (i == all.size() || all[i] == '\r') {
+            longest = std::max(longest, platform::text_columns(all.substr(start, i - start)));
+            start = i + 1;
         }
-        ++current;
-        if (ch == '\n') ++lines;
     }
-    longest = std::max(longest, current);
     box.width_chars = static_cast<int>(longest) + 6;
     box.lines = lines + 2;
     box.seconds = seconds <= 0 ? 2 : std::min(seconds, 15);
@@ -91,7 +101,7 @@ std::vector<std::string> split_items(std::string_view list, std::string_view del
         if (ch == delim) {
             items.push_back(list_line(item));
             item.clear();
-        } else if (item.size() < ListLineLimit) {
+        } else if (item.size() < ListLineCollect) {
             item.push_back(ch);
         }
     }
@@ -108,7 +118,7 @@ std::vector<std::string> split_text_lines(std::string_view bytes)
         if (ch == '\r') {
             lines.push_back(list_line(line));
             line.clear();
-        } else if (line.size() < ListLineLimit) {
+        } else if (line.size() < ListLineCollect) {
             line.push_back(ch);
         }
     }
@@ -154,8 +164,8 @@ void fn_askyesno(Interpreter& in, Call& c)
 void fn_askline(Interpreter& in, Call& c)
 {
     const bool was_on = script::input_on_for_box(in);
-    platform::LineAnswer answer = in.svc.dialogs.ask_line(bounded(c.str(1), LineCapacity), bounded(c.str(2), LineCapacity),
-                                                          bounded(c.str(3), LineCapacity));
+    platform::LineAnswer answer = in.svc.dialogs.ask_line(dialog_text(c.str(1)), dialog_text(c.str(2)),
+                                                          dialog_text(c.str(3)));
     if (!answer.ok) {
         cancelled(in);
         return;
@@ -168,7 +178,7 @@ void fn_itemselect(Interpreter& in, Call& c)
 {
     const bool was_on = script::input_on_for_box(in);
     const std::vector<std::string> items = split_items(c.str(2), c.str(3));
-    platform::ListAnswer answer = in.svc.dialogs.item_select(bounded(c.str(1), LineCapacity), items);
+    platform::ListAnswer answer = in.svc.dialogs.item_select(dialog_text(c.str(1)), items);
     list_result(in, c, answer, items, was_on);
 }
 
@@ -183,7 +193,7 @@ void fn_textbox(Interpreter& in, Call& c)
     }
     else
         lines = {"Error opening/finding file:", list_line(name)};
-    platform::ListAnswer answer = in.svc.dialogs.text_box(bounded(c.str(1), LineCapacity), lines);
+    platform::ListAnswer answer = in.svc.dialogs.text_box(dialog_text(c.str(1)), lines);
     list_result(in, c, answer, lines, was_on);
 }
 

@@ -1,5 +1,6 @@
 #include "host/qt/debug_dialog.h"
 
+#include "host/qt/byte_limit.h"
 #include "host/qt/dialog_template.h"
 #include "host/qt/text_codec.h"
 
@@ -10,7 +11,7 @@
 namespace hostqt {
 namespace {
 
-constexpr int VariableLimit = 256; // characters Show Var reads from control 14
+constexpr int VariableLimit = 256; // bytes Show Var reads from control 14
 
 QLabel* static_text(QWidget* parent, const DisplayFont& font, const QString& text, int x, int y, int width, int height)
 {
@@ -50,7 +51,7 @@ DebugDialog::DebugDialog(QWidget* owner, const DisplayFont& font, platform::Debu
     for (int i = 0; i < 4; ++i) m_texts[i]->setObjectName(QStringLiteral("control%1").arg(LastStatement + i));
 
     m_variable->setObjectName(QStringLiteral("control14"));
-    m_variable->setMaxLength(VariableLimit);
+    limit_bytes(*m_variable, VariableLimit);
     place(*m_variable, font, 2, 48, 110, 12);
     place(*m_show_var, font, 118, 47, 38, 14);
     place(*m_next, font, 4, 68, 40, 14);
@@ -86,7 +87,7 @@ void DebugDialog::reject() { finish(platform::DebugAnswer::Cancel); }
 void DebugDialog::show_variable()
 {
     if (!m_view.show_var) return;
-    const std::string typed = to_script(m_variable->text().left(VariableLimit));
+    const std::string typed = to_script(m_variable->text());
     m_variable->setText(from_script(m_view.show_var(typed)));
 }
 

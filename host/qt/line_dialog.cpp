@@ -1,29 +1,15 @@
 #include "host/qt/line_dialog.h"
 
+#include "host/qt/byte_limit.h"
 #include "host/qt/dialog_template.h"
 #include "host/qt/text_codec.h"
+#include "platform/utf8_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QValidator>
 
 namespace hostqt {
-namespace {
-
-// The script's texts are Latin-1: a character it cannot hold is not taken.
-class Latin1Validator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        for (QChar ch : input)
-            if (ch.unicode() > 0xFF) return Invalid;
-        return Acceptable;
-    }
-};
-
-} // namespace
 
 LineDialog::LineDialog(QWidget* owner, const DisplayFont& font, std::string_view title, std::string_view prompt,
                        std::string_view initial)
@@ -41,9 +27,9 @@ LineDialog::LineDialog(QWidget* owner, const DisplayFont& font, std::string_view
     place(*m_prompt, font, 5, 7, 164, 32);
 
     m_edit->setObjectName(QStringLiteral("answer"));
-    m_edit->setMaxLength(TextLimit);
-    m_edit->setValidator(new Latin1Validator(m_edit));
-    m_edit->setText(from_script(initial.substr(0, TextLimit)));
+    limit_bytes(*m_edit, TextLimit);
+    m_initial = std::string(platform::cut_at_char(initial, TextLimit));
+    m_edit->setText(from_script(m_initial));
     m_edit->selectAll();
     place(*m_edit, font, 5, 41, 164, 12);
 
@@ -57,6 +43,12 @@ LineDialog::LineDialog(QWidget* owner, const DisplayFont& font, std::string_view
     m_edit->setFocus();
 }
 
-std::string LineDialog::text() const { return to_script(m_edit->text()); }
+std::string LineDialog::text() const
+{
+    // The default answer left as it was goes back as its own bytes, also where they are not
+    // UTF-8 (a host name of other bytes, say).
+    if (m_edit->text() == from_script(m_initial)) return m_initial;
+    return to_script(m_edit->text());
+}
 
 } // namespace hostqt

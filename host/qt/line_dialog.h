@@ -17,12 +17,12 @@ namespace hostqt {
 class LineDialog : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int TextLimit = 256; // characters the edit field takes
+    static constexpr int TextLimit = 256; // bytes of UTF-8 the edit field takes
 
     LineDialog(QWidget* owner, const DisplayFont& font, std::string_view title, std::string_view prompt,
                std::string_view initial);
 
-    // The text in the edit field, as the script's bytes.
+    // The text in the edit field, as the script's bytes (UTF-8).
     std::string text() const;
 
     QLabel* prompt_label() const { return m_prompt; }
@@ -31,6 +31,7 @@ public:
     QPushButton* cancel_button() const { return m_cancel; }
 
 private:
+    std::string m_initial; // the default answer as shown
     QLabel* m_prompt;
     QLineEdit* m_edit;
     QPushButton* m_ok;

@@ -45,7 +45,8 @@ void QtClipboard::empty() { m_clipboard->clear(QClipboard::Clipboard); }
 
 void QtClipboard::set_text(std::string text)
 {
-    // QClipboard offers a text to other programs as UTF-8 (UTF8_STRING, text/plain;charset=utf-8).
+    // The script's UTF-8 goes to other programs as it is (UTF8_STRING, text/plain;charset=utf-8);
+    // only bytes that are not UTF-8 go as the characters they are shown as.
     m_clipboard->setText(from_script(text), QClipboard::Clipboard);
 }
 

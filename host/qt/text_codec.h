@@ -1,4 +1,7 @@
-// Texts between the script (8-bit Latin-1 bytes) and the desktop (Unicode).
+// Texts between the script (UTF-8 bytes) and the desktop (Unicode). Every text a Baylark
+// window shows is decoded here: well-formed UTF-8 as its characters, each byte of an
+// ill-formed sequence as the Latin-1 character of that byte, so nothing is hidden and no two
+// different names look alike. Text the user types or chooses goes back as UTF-8.
 #pragma once
 #include <QString>
 
@@ -7,25 +10,11 @@
 
 namespace hostqt {
 
-inline QString from_script(std::string_view bytes)
-{
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
+QString from_script(std::string_view bytes);
 
-// Characters Latin-1 cannot hold become "?".
-inline std::string to_script(const QString& text)
-{
-    const QByteArray bytes = text.toLatin1();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
+std::string to_script(const QString& text);
 
 // A text shown in a label: carriage return and line feed, or either alone, break the line.
-inline QString shown_lines(std::string_view bytes)
-{
-    QString text = from_script(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
+QString shown_lines(std::string_view bytes);
 
 } // namespace hostqt

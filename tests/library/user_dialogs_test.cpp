@@ -168,6 +168,30 @@ TEST(Textbox, ShowsTheFileLineByLine)
 
 // A Unix text file (no CR at all) shows one line per LF; one CR anywhere keeps the system's rules,
 // where a lone LF belongs to its line.
+// Texts are UTF-8: a byte limit cuts before a character that would not fit whole, and a box
+// is as wide as its text's display columns.
+TEST(DialogTexts, LimitsCutAtACharacterAndBoxesCountColumns)
+{
+    const std::string han = "\xE4\xB8\xAD"; // three bytes, two columns
+    std::string long_item;
+    for (int i = 0; i < 100; ++i) long_item += han;
+    EXPECT_EQ(library::split_items(long_item + "|r", "|")[0].size(), 252u) << "84 whole characters of 254 bytes";
+    EXPECT_EQ(library::split_text_lines(long_item + "\r\n")[0].size(), 252u);
+
+    testing_support::InterpreterFixture f;
+    f.mem.dialogs.add_answer({Answer::Kind::Ok});
+    std::string u100;
+    for (int i = 0; i < 100; ++i) u100 += "\xC3\xBC";
+    EXPECT_TRUE(f.run("u = 'x" + u100 + "'\na = askline('T', 'P', strcat(u, '" + u100 + "'))"));
+    ASSERT_EQ(f.shown().size(), 1u);
+    EXPECT_EQ(f.shown()[0].initial.size(), 255u) << "x and 127 whole two-byte characters";
+
+    // Title "Gr\xC3\xBC\xC3\x9F" is 4 columns; the line of two wide characters 4 too.
+    const auto box = library::make_display_box(3, "Gr\xC3\xBC\xC3\x9F", han + han + "\r\nab", true);
+    EXPECT_EQ(box.width_chars, 4 + 6);
+    EXPECT_EQ(library::make_display_box(3, "", "\xE6\x96\x87" + std::string("\xE6\x96\x87") + "xy", true).width_chars, 6 + 6);
+}
+
 TEST(Textbox, ShowsUnixTextFilesLineByLine)
 {
     using V = std::vector<std::string>;

@@ -1,5 +1,5 @@
-// The desktop clipboard: Latin-1 bytes with the script, Unicode (UTF-8) with the desktop,
-// and data that is not text.
+// The desktop clipboard: UTF-8 both ways, the script's bytes unchanged, and data that is not
+// text.
 // The core headers come before Qt's, which defines "slots" as a keyword.
 #include "library/user_dialogs.h"
 #include "tests/qt/qt_script_fixture.h"
@@ -18,24 +18,32 @@ struct QtClipboardTest : testing::Test {
     void SetUp() override { desktop->clear(); }
 };
 
-TEST_F(QtClipboardTest, TextRoundTripsAsLatin1WithTheScriptAndUnicodeWithTheDesktop)
+TEST_F(QtClipboardTest, TextGoesBothWaysAsUtf8)
 {
     ASSERT_TRUE(clip.open());
     EXPECT_FALSE(clip.open()) << "opened once at a time";
     clip.empty();
-    clip.set_text("caf\xE9 \xBD\r\nline");
+    clip.set_text("caf\xC3\xA9 \xC2\xBD \xE4\xB8\xAD\r\nline");
     clip.close();
-    EXPECT_EQ(desktop->text(), QStringLiteral("caf\u00e9 \u00bd\r\nline"));
+    EXPECT_EQ(desktop->text(), QStringLiteral("caf\u00e9 \u00bd \u4e2d\r\nline"));
     const QMimeData* data = desktop->mimeData();
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->data(QStringLiteral("text/plain")).toStdString(), "caf\xC3\xA9 \xC2\xBD\r\nline") << "UTF-8 to the desktop";
+    EXPECT_EQ(data->data(QStringLiteral("text/plain")).toStdString(), "caf\xC3\xA9 \xC2\xBD \xE4\xB8\xAD\r\nline")
+        << "the script's bytes, unchanged";
 
-    desktop->setText(QStringLiteral("na\u00efve \u20ac 5"));
+    desktop->setText(QStringLiteral("na\u00efve \u20ac 5 \U0001F600"));
     ASSERT_TRUE(clip.open());
     EXPECT_TRUE(clip.has_text());
     EXPECT_FALSE(clip.has_other_data());
-    EXPECT_EQ(clip.text(), "na\xEFve ? 5") << "what Latin-1 cannot hold becomes ?";
+    EXPECT_EQ(clip.text(), "na\xC3\xAFve \xE2\x82\xAC 5 \xF0\x9F\x98\x80") << "every character, as UTF-8";
     clip.close();
+
+    // Bytes that are not UTF-8 go as the characters they are shown as.
+    ASSERT_TRUE(clip.open());
+    clip.empty();
+    clip.set_text("M\xFCll");
+    clip.close();
+    EXPECT_EQ(desktop->text(), QStringLiteral("M\u00fcll"));
 }
 
 TEST_F(QtClipboardTest, EmptyTextAndOtherData)
@@ -59,9 +67,9 @@ using ClipboardScript = qt_testing::QtScriptFixture<qt_testing::QtService::Clipb
 TEST_F(ClipboardScript, ClipgetClipputAndClipappendOverTheDesktopClipboard)
 {
     QGuiApplication::clipboard()->clear();
-    EXPECT_TRUE(run("a = clipget()\nclipappend('Gr\xFC\xDF')\nclipappend(' Gott')\nb = clipget()"));
+    EXPECT_TRUE(run("a = clipget()\nclipappend('Gr\xC3\xBC\xC3\x9F')\nclipappend(' Gott')\nb = clipget()"));
     EXPECT_EQ(var("a"), "0") << "an empty clipboard gives the integer 0";
-    EXPECT_EQ(var("b"), "Gr\xFC\xDF Gott");
+    EXPECT_EQ(var("b"), "Gr\xC3\xBC\xC3\x9F Gott");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Gr\u00fc\u00df Gott"));
 
     auto* picture = new QMimeData;

@@ -13,6 +13,7 @@
 #include "host/qt/screen_place.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -250,7 +251,6 @@ TEST_F(QtDialogsTest, AsklineShowsPromptAndDefaultAndAnswersWithTheEditField)
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Baylark asks"));
     EXPECT_EQ(d.prompt_label()->text(), QStringLiteral("Your name?"));
     EXPECT_EQ(d.edit()->text().size(), 256) << "a 300-character default shows its first 256";
-    EXPECT_EQ(d.edit()->maxLength(), 256);
     EXPECT_TRUE(d.ok_button()->isDefault());
     EXPECT_EQ(d.ok_button()->text(), QStringLiteral("&Ok"));
     EXPECT_EQ(d.cancel_button()->text(), QStringLiteral("&Cancel"));
@@ -258,10 +258,41 @@ TEST_F(QtDialogsTest, AsklineShowsPromptAndDefaultAndAnswersWithTheEditField)
     d.edit()->clear();
     QTest::keyClicks(d.edit(), QString(300, QLatin1Char('y')));
     EXPECT_EQ(d.edit()->text().size(), 256) << "the edit field refuses more than 256 characters";
-    // Only characters the script's Latin-1 text can hold are taken.
+    // The script's texts are UTF-8: every character is taken, CJK too.
     d.edit()->clear();
-    type_text(d.edit(), QStringLiteral("caf\u00e9\u20ac!"));
-    EXPECT_EQ(d.text(), "caf\xE9!");
+    type_text(d.edit(), QStringLiteral("caf\u00e9\u20ac! \u4e2d\u6587"));
+    EXPECT_EQ(d.text(), "caf\xC3\xA9\xE2\x82\xAC! \xE4\xB8\xAD\xE6\x96\x87");
+}
+
+// The limit counts the script's bytes: what is typed or pasted past it is cut before the first
+// character that would not fit whole, and the rest of the field stays.
+TEST_F(QtDialogsTest, AsklineLimitsTheAnswerTo256BytesAtACharacter)
+{
+    const std::string u_umlaut = "\xC3\xBC";
+    std::string full = "x";
+    for (int i = 0; i < 127; ++i) full += u_umlaut; // 255 bytes
+    hostqt::LineDialog d(nullptr, dialogs.font(), "T", "P", full + u_umlaut);
+    EXPECT_EQ(d.text(), full) << "the default is cut before the character that would end past 256 bytes";
+    d.show();
+    d.edit()->end(false);
+    type_text(d.edit(), QStringLiteral("\u4e2d"));
+    EXPECT_EQ(d.text(), full) << "three more bytes do not fit";
+    QTest::keyClicks(d.edit(), QStringLiteral("y"));
+    EXPECT_EQ(d.text(), full + "y") << "one more byte does";
+
+    d.edit()->setText(QStringLiteral("ab"));
+    d.edit()->setCursorPosition(1);
+    QApplication::clipboard()->setText(QString(300, QChar(0x6587)));
+    d.edit()->paste();
+    const std::string text = d.text();
+    EXPECT_EQ(text.size(), 254u) << "84 pasted characters of three bytes and the two kept";
+    EXPECT_EQ(text.front(), 'a');
+    EXPECT_EQ(text.back(), 'b') << "the text after the cursor stays";
+
+    // A default of bytes that are not UTF-8 goes back as it was when left unchanged.
+    hostqt::LineDialog raw(nullptr, dialogs.font(), "T", "P", "M\xFCll");
+    EXPECT_EQ(raw.edit()->text(), QStringLiteral("M\u00fcll"));
+    EXPECT_EQ(raw.text(), "M\xFCll");
 }
 
 TEST_F(QtDialogsTest, AsklineOkEnterAndCancel)
@@ -439,7 +470,7 @@ TEST_F(ScriptOverQt, ItemselectAsklineAndAskyesno)
         QTest::keyClick(edit, Qt::Key_Return);
     });
     EXPECT_TRUE(run("name = askline('Ask', 'Name?', 'nobody')"));
-    EXPECT_EQ(var("name"), "\xC5ngstr\xF6m");
+    EXPECT_EQ(var("name"), "\xC3\x85ngstr\xC3\xB6m") << "typed text comes back as UTF-8";
 
     when_shown([](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);

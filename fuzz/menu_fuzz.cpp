@@ -35,8 +35,10 @@ bool scan_is_sound(std::string_view text, const shell::ScanOutcome& out)
 bool menu_load_one(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    // The scans below see the text as the shell reads it: a file without CR as CR LF lines.
+    // The scans below see the text as the shell reads it: a file without CR as CR LF lines, one
+    // of the original platform as UTF-8.
     std::string text = bytes;
+    platform::read_as_utf8(text);
     platform::read_as_system_lines(text);
     platform::MemoryServices mem;
     script::Interpreter in{mem.services(), library::catalogue()};

@@ -1,6 +1,7 @@
 #include "shell/menu_file.h"
 
 #include "platform/host_text.h"
+#include "platform/utf8_text.h"
 
 #include "script/interpreter.h"
 #include "script/error_report.h"
@@ -169,11 +170,15 @@ ReadFault read_whole(platform::MenuSource& source, platform::MenuFile& file, Men
         return ReadFault::TooBig;
     }
     text.m_length = total;
-    // A menu file written with line feeds only reads as CR LF lines; load and scan both read
-    // through here, so their offsets agree. Only a text without CR can need it.
-    if (!std::memchr(block.data(), CR, total)) {
-        text.m_lines.assign(block.data(), total);
-        platform::read_as_system_lines(text.m_lines);
+    // A menu file written with line feeds only reads as CR LF lines, and one written on the
+    // original platform (not UTF-8) as UTF-8; load and scan both read through here, so their
+    // offsets agree. Only a text without CR can need the first.
+    const std::string_view bytes(block.data(), total);
+    const bool unix_lines = !std::memchr(block.data(), CR, total);
+    const bool windows_1252 = platform::read_as_windows_1252(bytes);
+    if (unix_lines || windows_1252) {
+        text.m_lines = windows_1252 ? platform::utf8_from_windows_1252(bytes) : std::string(bytes);
+        if (unix_lines) platform::read_as_system_lines(text.m_lines);
         text.m_converted = true;
         block.release();
     }

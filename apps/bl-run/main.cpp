@@ -253,7 +253,9 @@ std::string read_script(const std::string& name)
         if (!ok) usage_error("cannot read script " + name);
     }
     if (bytes.size() > ScriptLimit) usage_error("cannot read script " + name + ": larger than 16 MiB");
-    // A script written with line feeds only runs line by line, as if it had CR LF line ends.
+    // A script written with line feeds only runs line by line, as if it had CR LF line ends; one
+    // written on the original platform (not UTF-8) runs as UTF-8.
+    platform::read_as_utf8(bytes);
     platform::read_as_system_lines(bytes);
     return bytes;
 }

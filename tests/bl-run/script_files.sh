@@ -42,6 +42,15 @@ for session in . "$(printf 'x%.0s' {1..41})" 'a/b'; do
   grep -q BAYLARK_SESSION "$work/err" || fail "session '$session': $(cat "$work/err")"
 done
 
+# Texts are UTF-8: a script that is not was written on the original platform and runs as
+# Windows-1252 read into UTF-8; a UTF-8 script runs as it is.
+printf "a = 'Gr\xfc\xdf \x80'\n" > "$work/cp1252.bl"
+out="$("$blrun" --dump a "$work/cp1252.bl")" || fail "cp1252 script exit"
+[[ "$out" == $'a=Gr\xc3\xbc\xc3\x9f \xe2\x82\xac' ]] || fail "cp1252 script: $out"
+printf "a = 'Gr\xc3\xbc\xc3\x9f \xe4\xb8\xad'\n" > "$work/utf8.bl"
+out="$("$blrun" --dump a "$work/utf8.bl")" || fail "utf8 script exit"
+[[ "$out" == $'a=Gr\xc3\xbc\xc3\x9f \xe4\xb8\xad' ]] || fail "utf8 script: $out"
+
 # A menu file with Unix line ends: the bar, the start-up block and the items all work.
 mkdir -p "$work/c"
 printf '  started = 1\n&File\n &First\n  first = 1\n &Second\n  second = currentfile()\n' > "$work/unix.blm"

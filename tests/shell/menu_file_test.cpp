@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"line_of_257_characters_502",
                  "&A\n x\n  a\n&B\n y\n" + Long257 + "\n", "TITLE &A\nITEM 5000 x\n", {line_box(502, Long257)}, 5002},
         LoadCase{"blank_then_tab_502", "&A\n x\n \ta\n", "", {line_box(502, " \ta")}, 5001},
-        LoadCase{"eight_bit_first_502", "\xe9t\xe9\n&A\n x\n  a\n", "", {line_box(502, "\xe9t\xe9")}, 5000},
+        LoadCase{"eight_bit_first_502", "\xe9t\xe9\n&A\n x\n  a\n", "", {line_box(502, "\xc3\xa9t\xc3\xa9")}, 5000},
         // A lone CR swallows the blank of the next line, which then reads as a title.
         LoadCase{"lone_cr", "&A\r x\n  a\n", "", {error_box(519), line_box(502, "x")}, 5000},
         // A NUL inside the file ends it.
@@ -319,6 +319,35 @@ TEST_F(MenuTest, UnixLineEndsReadAsCrLfLines)
     write_raw("&File\n E&xit\n  exit\r\n"); // one title line holding two line feeds
     EXPECT_TRUE(load());
     EXPECT_EQ(menu(), "TITLE &File\n E&xit\n  exit\n");
+    EXPECT_TRUE(boxes().empty());
+}
+
+// Texts are UTF-8. A menu file that is not was written on the original platform: it is read as
+// Windows-1252, in UTF-8, both for the bar and for the lines an item runs, unless it holds a
+// jump line, whose offsets count the file's own bytes.
+TEST_F(MenuTest, AFileOfTheOriginalPlatformReadsAsUtf8)
+{
+    loaded("&Fen\xeatre\n &M\xfcll \x80\n  a = 'Gr\xfc\xdf\x85'\n");
+    EXPECT_EQ(menu(), "TITLE &Fen\xc3\xaatre\nITEM 5000 &M\xc3\xbcll \xe2\x82\xac\n");
+    runner.run_menu_command(5000, 0);
+    EXPECT_EQ(var("a"), "Gr\xc3\xbc\xc3\x9f\xe2\x80\xa6");
+
+    const std::string utf8 = "&Fen\xc3\xaatre\n &\xe4\xb8\xad\n  b = '\xc3\xbc'\n";
+    loaded(utf8);
+    EXPECT_EQ(menu(), "TITLE &Fen\xc3\xaatre\nITEM 5000 &\xe4\xb8\xad\n") << "UTF-8 stays as it is";
+    runner.run_menu_command(5000, 0);
+    EXPECT_EQ(var("b"), "\xc3\xbc");
+
+    // The jump line (0x9F and four offset bytes) goes on at offset 0x20 of the block, past the
+    // assignment of c: the bytes before it keep their offsets, so the file is not converted.
+    const std::string block = "  \x9f" "0020\r\n  c = '\xfc'\r\n  e = 1234\r\n  d = 1\r\n";
+    ASSERT_EQ(block.find("  d"), 0x20u);
+    write_raw("&J\r\n &Jump\r\n" + block);
+    EXPECT_TRUE(load());
+    runner.clear_first_start();
+    runner.run_menu_command(5000, 0);
+    EXPECT_EQ(var("d"), "1");
+    EXPECT_EQ(var("c"), "<undefined>") << "the jump went past it";
     EXPECT_TRUE(boxes().empty());
 }
 

@@ -1,42 +1,85 @@
 #include "browser/entry_text.h"
 
+#include "platform/text_columns.h"
+#include "platform/utf8_text.h"
+
 namespace browser {
 
 namespace {
 
-constexpr std::size_t ShortWidth = 14;
-constexpr std::size_t NameColumns = 14;  // positions 0-13: blank, root, blank, extension
-constexpr std::size_t SizeColumns = 9;   // positions 14-22
+using platform::pad_to_columns;
+using platform::text_columns;
 
-struct LongLayout {
-    std::size_t name_extra = 0; // widening of the name columns
-    std::size_t size_extra = 0; // widening of the size columns
+// Widths and positions are display columns: a name of wide characters takes two columns for
+// each, one with combining marks none for the marks, as a fixed-pitch font shows them.
+constexpr std::size_t ShortWidth = 14;
+constexpr std::size_t NameColumns = 14; // positions 0-13: blank, root, blank, extension
+constexpr std::size_t RootColumns = 8;  // positions 1-8
+constexpr std::size_t ExtensionAt = 10; // the dot and up to 3 characters, positions 10-13
+constexpr std::size_t SizeAt = 14;      // positions 14-22
+constexpr std::size_t SizeColumns = 9;
+constexpr std::size_t DateAt = 25;      // date and time, positions 25-41
+constexpr std::size_t TimeEnd = 41;
+
+struct NameParts {
+    std::string_view root;
+    std::string_view extension; // from the first dot on; empty without one
 };
 
-// 8.3 by the listing's own split: up to 8 characters before the first dot, up to 3 after it.
-bool fits_8_3(std::string_view name)
+NameParts parts_of(std::string_view name)
 {
     const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos) return name.size() <= 8;
-    return dot <= 8 && name.size() - dot - 1 <= 3;
+    if (dot == std::string_view::npos) return {name, {}};
+    return {name.substr(0, dot), name.substr(dot)};
 }
 
-std::string size_text(const FileRecord& record) { return std::to_string(record.size); }
+// 8.3 by the listing's own split: up to 8 columns before the first dot, up to 3 after it.
+bool fits_8_3(std::string_view name)
+{
+    const NameParts p = parts_of(name);
+    return text_columns(p.root) <= RootColumns && text_columns(p.extension) <= NameColumns - ExtensionAt;
+}
 
-LongLayout layout_of(const FileRecord& record)
+struct LongLayout {
+    bool whole_name = false;    // the name does not fit 8.3 and is written whole
+    std::size_t name_extra = 0; // widening of the name columns
+    std::size_t size_extra = 0; // widening of the size columns
+    std::size_t size_length = 0;
+};
+
+std::string size_text(const FileRecord& record)
+{
+    return record.is_directory() ? std::string("<DIR>") : std::to_string(record.size);
+}
+
+LongLayout layout_of(const FileRecord& record, std::size_t size_length)
 {
     LongLayout l;
-    if (!fits_8_3(record.name)) {
+    l.size_length = size_length;
+    l.whole_name = !fits_8_3(record.name);
+    if (l.whole_name) {
         // blank, the whole name, one blank
-        const std::size_t needed = record.name.size() + 2;
+        const std::size_t needed = text_columns(record.name) + 2;
         l.name_extra = needed > NameColumns ? needed - NameColumns : 0;
     }
-    if (!record.is_directory()) {
-        // Up to nine digits keep their columns; a longer size gets a blank before it.
-        const std::size_t digits = size_text(record).size();
-        if (digits > SizeColumns) l.size_extra = digits + 1 - SizeColumns;
-    }
+    // Up to eight digits keep their columns; a longer size gets a blank before it, so that it
+    // never runs into the extension.
+    if (!record.is_directory() && size_length >= SizeColumns) l.size_extra = size_length + 1 - SizeColumns;
     return l;
+}
+
+// The dot and the characters of the KIND key (up to 3 bytes after the first dot from the
+// second character on) within a name written whole, in columns; none without a key.
+std::optional<TextRange> kind_key_columns(std::string_view name)
+{
+    const std::size_t dot = name.size() > 1 ? name.find('.', 1) : std::string_view::npos;
+    if (dot == std::string_view::npos || dot + 1 >= name.size()) return std::nullopt;
+    std::size_t end = dot + 1;
+    // Every character a byte of the key belongs to.
+    while (end < name.size() && end < dot + 4) end += platform::char_at(name, end).length;
+    const std::size_t first = 1 + text_columns(name.substr(0, dot));
+    const std::size_t columns = text_columns(name.substr(dot, end - dot));
+    return TextRange{first, first + columns - 1};
 }
 
 } // namespace
@@ -44,28 +87,27 @@ LongLayout layout_of(const FileRecord& record)
 std::string short_entry_text(const FileRecord& record)
 {
     std::string text = " " + record.name;
-    if (text.size() < ShortWidth) text.resize(ShortWidth, ' ');
+    pad_to_columns(text, ShortWidth);
     return text;
 }
 
 std::string long_entry_text(const FileRecord& record, const script::IntlSettings& intl)
 {
-    const LongLayout l = layout_of(record);
-    std::string text(NameColumns + l.name_extra, ' ');
-    const std::string_view name = record.name;
-    if (l.name_extra == 0 && fits_8_3(name)) {
-        const std::size_t dot = name.find('.');
-        const std::string_view root = name.substr(0, dot);
-        text.replace(1, root.size(), root);
-        if (dot != std::string_view::npos) text.replace(10, name.size() - dot, name.substr(dot));
+    const std::string size = size_text(record);
+    const LongLayout l = layout_of(record, size.size());
+    std::string text = " ";
+    if (!l.whole_name) {
+        const NameParts p = parts_of(record.name);
+        text += p.root;
+        pad_to_columns(text, ExtensionAt);
+        text += p.extension;
     } else {
-        text.replace(1, name.size(), name);
+        text += record.name;
     }
+    pad_to_columns(text, NameColumns + l.name_extra);
 
-    std::string size_field(SizeColumns + l.size_extra, ' ');
-    const std::string digits = record.is_directory() ? std::string("<DIR>") : size_text(record);
-    size_field.replace(size_field.size() - digits.size(), digits.size(), digits);
-    text += size_field;
+    text.append(SizeColumns + l.size_extra - size.size(), ' ');
+    text += size;
     text += "  ";
 
     const int year = 1980 + (record.date >> 9);
@@ -98,19 +140,28 @@ std::string entry_text(const Listing& listing, const FileRecord& record, const s
 std::optional<TextRange> emphasis(const Listing& listing, const FileRecord& record)
 {
     if (listing.display_type == DisplayType::Short) {
+        // A directory's name, every character of it.
         if (!record.is_directory()) return std::nullopt;
-        return TextRange{0, std::max<std::size_t>(12, record.name.size())};
+        return TextRange{1, std::max<std::size_t>(1, text_columns(record.name))};
     }
     if (listing.display_type != DisplayType::Long) return std::nullopt;
-    const LongLayout l = layout_of(record);
+    const LongLayout l = layout_of(record, size_text(record).size());
     const std::size_t n = l.name_extra;
     const std::size_t s = l.size_extra;
     switch (listing.requested_sort) {
-    case SortOrder::Size: return TextRange{16 + n, 23 + n + s};
-    case SortOrder::Kind: return TextRange{9, 13 + n};
-    case SortOrder::Date: return TextRange{25 + n + s, 41 + n + s};
+    case SortOrder::Size: {
+        // Exactly the digits (or "<DIR>"), however many there are.
+        const std::size_t last = SizeAt + n + SizeColumns + s - 1;
+        return TextRange{last + 1 - l.size_length, last};
+    }
+    case SortOrder::Kind:
+        if (l.whole_name) return kind_key_columns(record.name);
+        return TextRange{ExtensionAt, NameColumns - 1};
+    case SortOrder::Date: return TextRange{DateAt + n + s, TimeEnd + n + s};
     case SortOrder::Name:
-    default: return TextRange{0, 7 + n};
+    default:
+        if (l.whole_name) return TextRange{1, std::max<std::size_t>(1, text_columns(record.name))};
+        return TextRange{1, RootColumns};
     }
 }
 

@@ -9,25 +9,29 @@
 
 namespace browser {
 
-// A blank and the name, padded with blanks to 14 characters; a longer name stays whole.
+// Lengths and positions here are display columns (platform/text_columns.h).
+
+// A blank and the name, padded with blanks to 14 columns; a longer name stays whole.
 std::string short_entry_text(const FileRecord& record);
 
-// The 42-character line: name and extension, size or "<DIR>", date and time in the
+// The 42-column line: name and extension, size or "<DIR>", date and time in the
 // international settings. A name that does not fit 8.3 is written whole and widens the line
-// after it; so does a size of ten digits or more.
+// after it; a size of nine digits or more gets a blank before it and widens it too.
 std::string long_entry_text(const FileRecord& record, const script::IntlSettings& intl);
 
 // The text for the listing's display type; "" for PCX.
 std::string entry_text(const Listing& listing, const FileRecord& record, const script::IntlSettings& intl);
 
-// Character positions, first to last inclusive.
+// Column positions, first to last inclusive.
 struct TextRange {
     std::size_t first = 0;
     std::size_t last = 0;
     bool operator==(const TextRange&) const = default;
 };
 
-// LONG: the columns of the chosen sort key; SHORT: a directory's name. Nothing otherwise.
+// LONG: the columns of the chosen sort key's field (the root, or a name written whole; the
+// extension, or the KIND key within a name written whole; the digits of the size; the date and
+// time); SHORT: a directory's name. Nothing otherwise.
 std::optional<TextRange> emphasis(const Listing& listing, const FileRecord& record);
 
 } // namespace browser

@@ -2,6 +2,7 @@
 
 #include "browser/entry_text.h"
 #include "platform/dos_names.h"
+#include "platform/text_columns.h"
 
 #include <algorithm>
 
@@ -206,11 +207,13 @@ void FileList::paint_cell(Canvas& canvas, std::size_t position, const Rect& cell
     if (m_listing.display_type != DisplayType::Pcx) {
         const std::string text = entry_text(m_listing, record, m_intl);
         canvas.text(cell.left, cell.top, text, TextBackground::Opaque);
-        // The emphasised part once more, a pixel to the right: it reads bold.
-        if (const auto range = emphasis(m_listing, record); range && range->first < text.size()) {
-            const std::size_t length = std::min(range->last + 1, text.size()) - range->first;
-            canvas.text(cell.left + static_cast<int>(range->first) * cw + 1, cell.top,
-                        std::string_view(text).substr(range->first, length), TextBackground::Transparent);
+        // The emphasised part once more, a pixel to the right, on the same cells: it reads bold.
+        if (const auto range = emphasis(m_listing, record)) {
+            const std::string_view part = platform::text_in_columns(text, range->first, range->last);
+            if (!part.empty()) {
+                const auto column = platform::text_columns(std::string_view(text).substr(0, part.data() - text.data()));
+                canvas.text(cell.left + static_cast<int>(column) * cw + 1, cell.top, part, TextBackground::Transparent);
+            }
         }
     }
     if (position == m_listing.cursor)

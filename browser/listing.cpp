@@ -1,6 +1,7 @@
 #include "browser/listing.h"
 
 #include "platform/split_list.h"
+#include "platform/text_columns.h"
 #include "script/drive_selection.h"
 #include "script/error_report.h"
 #include "script/interpreter.h"
@@ -75,7 +76,10 @@ struct Reader {
         if (listing.count() >= listing.capacity && !grow()) return false;
         if (!found.name.empty() && found.name[0] == '.') return true;
         listing.index.push_back(static_cast<std::uint32_t>(listing.records.size()));
-        listing.longest_name = std::max(listing.longest_name, found.name.size());
+        // In display columns. A name takes no more columns than bytes, so only a name longer
+        // in bytes than the longest so far can be longer on the screen.
+        if (found.name.size() > listing.longest_name)
+            listing.longest_name = std::max(listing.longest_name, platform::text_columns(found.name));
         listing.records.push_back(FileRecord{found.attributes, found.stamp.time, found.stamp.date, found.size,
                                              std::move(found.name), 0, found.details});
         return true;

@@ -49,7 +49,7 @@ struct Listing : script::FunctionData {
     std::vector<std::uint32_t> index;
     bool allocated = false;     // both stores exist
     std::size_t capacity = 0;   // entries both stores can hold
-    std::size_t longest_name = 0;
+    std::size_t longest_name = 0; // in display columns
     SortOrder requested_sort = SortOrder::Name;
     int applied_sort = NotSorted;
     DisplayType display_type = DisplayType::Short;

@@ -1,6 +1,7 @@
 #include "browser/path_line.h"
 
 #include "platform/dos_names.h"
+#include "platform/text_columns.h"
 
 namespace browser {
 
@@ -24,7 +25,8 @@ void PathLine::paint(Canvas& canvas) const
     canvas.text(cw, y, m_listing.current_path, TextBackground::Opaque);
     // From the root's "\" to the end of the candidate.
     if (m_dragging)
-        canvas.invert({3 * cw, y, static_cast<int>(m_candidate.size() + 1) * cw, y + m_metrics.char_height + 1});
+        canvas.invert({3 * cw, y, static_cast<int>(platform::text_columns(m_candidate) + 1) * cw,
+                       y + m_metrics.char_height + 1});
 }
 
 void PathLine::mouse(MouseEvent event, int x, int y)
@@ -51,11 +53,13 @@ void PathLine::mouse(MouseEvent event, int x, int y)
 void PathLine::track(int x, int y)
 {
     const std::string& path = m_listing.current_path;
-    const long long k = x / m_metrics.char_width - 1; // the text starts one character in
-    const long long n = static_cast<long long>(path.size());
+    // In display columns: the text starts one column in.
+    const long long k = x / m_metrics.char_width - 1;
+    const long long n = static_cast<long long>(platform::text_columns(path));
     std::string candidate = path;
     if (y >= 1 && y < 2 * m_metrics.char_height && k > 0 && k < n) {
-        const std::size_t slash = path.find('\\', static_cast<std::size_t>(k));
+        const std::size_t at = platform::byte_at_column(path, static_cast<std::size_t>(k));
+        const std::size_t slash = path.find('\\', at);
         if (slash != std::string::npos) {
             candidate = path.substr(0, slash);
             if (candidate.size() == 2) candidate += '\\'; // a drive such as "C:"

@@ -1,6 +1,7 @@
 #include "script/intl_settings.h"
 
 #include "platform/profile.h"
+#include "platform/text_columns.h"
 #include "script/messages.h"
 
 namespace script {
@@ -55,7 +56,8 @@ void put_intl_hour_minute(std::string& out, int hour, int minute, HourClock cloc
 
 std::string_view half_day_mark(const IntlSettings& intl, int hour)
 {
-    return std::string_view(hour < 12 ? intl.am : intl.pm).substr(0, 2);
+    // Two places of the clock text: a character that would not fit whole is left out.
+    return platform::cut_at_columns(hour < 12 ? intl.am : intl.pm, 2);
 }
 
 std::string day_date_time_text(const platform::LocalTime& t, const IntlSettings& intl, const DayDateTimeStyle& style)
@@ -81,7 +83,7 @@ std::string day_date_time_text(const platform::LocalTime& t, const IntlSettings&
     if (style.clock == HourClock::Twelve) {
         const std::string_view mark = half_day_mark(intl, t.hour);
         out += mark;
-        out.append(2 - mark.size(), ' ');
+        out.append(2 - platform::text_columns(mark), ' ');
     } else {
         out += "  ";
     }

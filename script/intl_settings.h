@@ -41,8 +41,8 @@ void put_intl_date(std::string& out, const IntlSettings& intl, int year, int mon
 // separator and the minutes: " 1:05".
 void put_intl_hour_minute(std::string& out, int hour, int minute, HourClock clock, char separator);
 
-// The first two characters of s1159 (hours 0-11) or of s2359 (hours 12-23); fewer when the
-// setting is shorter.
+// The first two columns of s1159 (hours 0-11) or of s2359 (hours 12-23), whole characters only;
+// fewer when the setting is shorter.
 std::string_view half_day_mark(const IntlSettings& intl, int hour);
 
 // How a caller writes the day, date and time text: which clock iTime selects for it, whether

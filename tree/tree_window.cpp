@@ -1,5 +1,6 @@
 #include "tree/tree_window.h"
 
+#include "platform/text_columns.h"
 #include "tree/tree_strings.h"
 
 #include <algorithm>
@@ -178,8 +179,8 @@ void TreeWindow::button_down(int x, int y, Button button)
     const Node& node = m_tree.node(m_tree.line_node(m_cursor));
     const int level3 = 3 * node.level;
     // On or near the name: from one column before it to the tenth column of it, or to one
-    // column past a longer host name.
-    const int reach = std::max(10, static_cast<int>(node.name().size()) + 1);
+    // column past a longer host name (in display columns).
+    const int reach = std::max(10, static_cast<int>(platform::text_columns(node.name())) + 1);
     if (level3 - 2 < k && k < level3 + reach) {
         m_selected = m_cursor;
         select_line(m_selected);

@@ -3,6 +3,7 @@
 #include "browser/entry_text.h"
 #include "library/catalogue.h"
 #include "platform/memory_services.h"
+#include "platform/text_columns.h"
 #include "script/evaluator.h"
 #include "script/interpreter.h"
 
@@ -67,28 +68,84 @@ TEST(ShortEntryText, PadsTo14AndKeepsLongNamesWhole)
     EXPECT_EQ(browser::short_entry_text(record("a-long-file-name.txt", 1, 1990, 1, 1, 0, 0)), " a-long-file-name.txt");
 }
 
-TEST(Emphasis, FollowsTheSortKeyColumns)
+// The emphasis covers exactly the characters of the sort key's field, in display columns: an
+// 8-character root keeps its last letter, a size of any length all its digits.
+TEST(Emphasis, CoversExactlyTheSortKeysField)
 {
+    struct Case {
+        const char* id;
+        browser::SortOrder sort;
+        FileRecord r;
+        const char* emphasised; // the text drawn a second time
+    } cases[] = {
+        {"name 8.3", browser::SortOrder::Name, record("AUTOEXEC.BAT", 1, 1990, 1, 1, 0, 0), "AUTOEXEC"},
+        {"name short root", browser::SortOrder::Name, record("A.TXT", 1, 1990, 1, 1, 0, 0), "A       "},
+        {"name whole", browser::SortOrder::Name, record("a-long-file-name.txt", 7, 2024, 2, 29, 8, 0), "a-long-file-name.txt"},
+        {"name CJK", browser::SortOrder::Name, record("\xE4\xB8\xAD\xE6\x96\x87\xE6\x96\x87\xE4\xB8\xAD.txt", 1, 1990, 1, 1, 0, 0),
+         "\xE4\xB8\xAD\xE6\x96\x87\xE6\x96\x87\xE4\xB8\xAD"},
+        {"name NFD", browser::SortOrder::Name, record("Cafe\xCC\x81.txt", 1, 1990, 1, 1, 0, 0), "Cafe\xCC\x81    "},
+        {"size 4 digits", browser::SortOrder::Size, record("A.TXT", 1234, 1990, 1, 1, 0, 0), "1234"},
+        {"size 8 digits", browser::SortOrder::Size, record("A.TXT", 12345678, 1990, 1, 1, 0, 0), "12345678"},
+        {"size 9 digits", browser::SortOrder::Size, record("A.TXT", 123456789, 1990, 1, 1, 0, 0), "123456789"},
+        {"size 10 digits", browser::SortOrder::Size, record("big.iso", 5000000000ull, 1990, 1, 1, 0, 0), "5000000000"},
+        {"size directory", browser::SortOrder::Size, record("DOS", 0, 1990, 1, 1, 0, 0, 0x10), "<DIR>"},
+        {"kind 8.3", browser::SortOrder::Kind, record("README.TXT", 1, 1990, 1, 1, 0, 0), ".TXT"},
+        {"kind whole", browser::SortOrder::Kind, record("archive.tar.gz", 1, 1990, 1, 1, 0, 0), ".tar"},
+        {"kind whole UTF-8", browser::SortOrder::Kind, record("\xC3\x9C" "berweisung.p\xC3\xA4" "d", 1, 1990, 1, 1, 0, 0), ".p\xC3\xA4"},
+        {"date", browser::SortOrder::Date, record("A.TXT", 1, 1990, 11, 5, 9, 7), "11/05/90   9:07AM"},
+        {"date after a whole name", browser::SortOrder::Date, record("a-long-file-name.txt", 7, 1990, 11, 5, 9, 7),
+         "11/05/90   9:07AM"},
+    };
     browser::Listing l;
     l.display_type = browser::DisplayType::Long;
-    const FileRecord plain = record("A.TXT", 1, 1990, 1, 1, 0, 0);
-    const std::pair<browser::SortOrder, browser::TextRange> cases[] = {
-        {browser::SortOrder::Name, {0, 7}},
-        {browser::SortOrder::Size, {16, 23}},
-        {browser::SortOrder::Kind, {9, 13}},
-        {browser::SortOrder::Date, {25, 41}},
-    };
-    for (const auto& [sort, range] : cases) {
-        l.requested_sort = sort;
-        EXPECT_EQ(browser::emphasis(l, plain), range);
+    for (const Case& c : cases) {
+        l.requested_sort = c.sort;
+        const std::string text = browser::long_entry_text(c.r, script::IntlSettings{});
+        const auto range = browser::emphasis(l, c.r);
+        ASSERT_TRUE(range) << c.id;
+        EXPECT_EQ(platform::text_in_columns(text, range->first, range->last), c.emphasised) << c.id;
     }
-    l.requested_sort = browser::SortOrder::Date;
-    EXPECT_EQ(browser::emphasis(l, record("a-long-file-name.txt", 7, 2024, 2, 29, 8, 0)), (browser::TextRange{33, 49}));
+    l.requested_sort = browser::SortOrder::Kind;
+    EXPECT_EQ(browser::emphasis(l, record("a-long-name-without", 1, 1990, 1, 1, 0, 0)), std::nullopt) << "no key";
     l.display_type = browser::DisplayType::Short;
-    EXPECT_EQ(browser::emphasis(l, plain), std::nullopt);
-    EXPECT_EQ(browser::emphasis(l, record("DOS", 0, 1990, 1, 1, 0, 0, 0x10)), (browser::TextRange{0, 12}));
+    EXPECT_EQ(browser::emphasis(l, record("A.TXT", 1, 1990, 1, 1, 0, 0)), std::nullopt);
+    EXPECT_EQ(browser::emphasis(l, record("DOS", 0, 1990, 1, 1, 0, 0, 0x10)), (browser::TextRange{1, 3}));
+    EXPECT_EQ(browser::emphasis(l, record("PROGRAMS.OLD", 0, 1990, 1, 1, 0, 0, 0x10)), (browser::TextRange{1, 12}));
     l.display_type = browser::DisplayType::Pcx;
-    EXPECT_EQ(browser::entry_text(l, plain, script::IntlSettings{}), "");
+    EXPECT_EQ(browser::entry_text(l, record("A.TXT", 1, 1990, 1, 1, 0, 0), script::IntlSettings{}), "");
+}
+
+// Columns of names a Linux desktop holds: the 8.3 split and every position count display
+// columns, so the fields stay in line whatever the name's bytes.
+TEST(LongEntryText, ColumnsHoldForUtf8Names)
+{
+    const script::IntlSettings us = intl(0, 0, '/');
+    struct Case {
+        const char* id;
+        FileRecord r;
+        const char* text;
+    } cases[] = {
+        {"NFC", record("Caf\xC3\xA9.txt", 12, 1990, 11, 5, 9, 7), " Caf\xC3\xA9     .txt       12  11/05/90   9:07AM"},
+        {"NFD", record("Cafe\xCC\x81.txt", 12, 1990, 11, 5, 9, 7), " Cafe\xCC\x81     .txt       12  11/05/90   9:07AM"},
+        {"CJK 8 columns", record("\xE4\xB8\xAD\xE6\x96\x87\xE6\x96\x87\xE4\xB8\xAD.txt", 12, 1990, 11, 5, 9, 7),
+         " \xE4\xB8\xAD\xE6\x96\x87\xE6\x96\x87\xE4\xB8\xAD .txt       12  11/05/90   9:07AM"},
+        {"CJK 9 columns written whole", record("\xE4\xB8\xAD\xE6\x96\x87\xE6\x96\x87\xE4\xB8\xAD" "a.txt", 12, 1990, 11, 5, 9, 7),
+         " \xE4\xB8\xAD\xE6\x96\x87\xE6\x96\x87\xE4\xB8\xAD" "a.txt        12  11/05/90   9:07AM"},
+        {"bytes not UTF-8", record("M\xFCll", 3, 1990, 11, 5, 9, 7), " M\xFCll                 3  11/05/90   9:07AM"},
+        {"9 digits do not run into the extension", record("README.TXT", 123456789, 1990, 11, 5, 9, 7),
+         " README   .TXT 123456789  11/05/90   9:07AM"},
+        {"8 digits", record("README.TXT", 12345678, 1990, 11, 5, 9, 7), " README   .TXT 12345678  11/05/90   9:07AM"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = browser::long_entry_text(c.r, us);
+        EXPECT_EQ(text, c.text) << c.id;
+    }
+    EXPECT_EQ(platform::text_columns(browser::long_entry_text(cases[2].r, us)), 42u);
+    // A suffix of the 12-hour clock keeps whole characters within its two columns.
+    EXPECT_EQ(browser::long_entry_text(record("A", 1, 1990, 11, 5, 9, 7), intl(0, 0, '/', "\xE5\x8D\x88\xE5\x89\x8D")),
+              " A                    1  11/05/90   9:07\xE5\x8D\x88");
+    EXPECT_EQ(browser::short_entry_text(record("\xE4\xB8\xAD\xE6\x96\x87.txt", 1, 1990, 1, 1, 0, 0)),
+              " \xE4\xB8\xAD\xE6\x96\x87.txt     ");
 }
 
 TEST(SortOrder, DirectoriesFirstThenTheKeyThenTheName)

@@ -238,7 +238,7 @@ TEST_F(FileListFixture, FullPaintShortDisplay)
     // drawn a second time a pixel to the right; the cursor's frame, then its mark inverted.
     ASSERT_EQ(ops.size(), 33u);
     EXPECT_EQ(ops[0], "text 0,8 opaque \" BIN          \"");
-    EXPECT_EQ(ops[1], "text 1,8 transparent \" BIN         \"");
+    EXPECT_EQ(ops[1], "text 9,8 transparent \"BIN\"");
     EXPECT_EQ(ops[2], "rect 4,8-108,24 dotted:windowtext fill:none");
     EXPECT_EQ(ops[3], "invert 0,8-112,24");
     EXPECT_EQ(ops[4], "text 0,24 opaque \" ENTRY000.TXT \"");
@@ -251,9 +251,9 @@ TEST_F(FileListFixture, LongDisplayEmphasisesTheSortKey)
     fs.add_file("C:\\README.TXT", std::string(1234, 'x'), platform::pack_dos_stamp(1990, 11, 5, 9, 7, 0));
     listing.display_type = DisplayType::Long;
     const std::pair<SortOrder, std::string> cases[] = {
-        {SortOrder::Name, "text 1,8 transparent \" README \""},
-        {SortOrder::Size, "text 129,8 transparent \"   1234 \""},
-        {SortOrder::Kind, "text 73,8 transparent \" .TXT\""},
+        {SortOrder::Name, "text 9,8 transparent \"README  \""},
+        {SortOrder::Size, "text 153,8 transparent \"1234\""},
+        {SortOrder::Kind, "text 81,8 transparent \".TXT\""},
         {SortOrder::Date, "text 201,8 transparent \"11/05/90   9:07AM\""},
     };
     for (const auto& [sort, emphasised] : cases) {

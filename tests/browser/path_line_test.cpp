@@ -74,6 +74,36 @@ TEST_F(PathLineFixture, PressesOnCDosUtil)
     }
 }
 
+// Hit tests and the inversion count display columns: in C:\中文\Über (the wide characters
+// on columns 3-4 and 5-6, "\" on 7, Ü on 8) every column of a name selects that name.
+TEST_F(PathLineFixture, PressesCountDisplayColumns)
+{
+    const std::string wide = "\xE4\xB8\xAD\xE6\x96\x87";
+    const std::string uber = "\xC3\x9C" "ber";
+    f.write("c/" + wide + "/" + uber + "/x", "");
+    const std::string whole = "C:\\" + wide + "\\" + uber;
+    // A candidate of nullptr: the whole path stays.
+    const PressCase cases[] = {
+        {"first wide character, first column", over(3), 5, "wide"},
+        {"first wide character, second column", over(4), 5, "wide"},
+        {"second wide character", over(6), 5, "wide"},
+        {"\\ after it", over(7), 5, "wide"},
+        {"U-umlaut", over(8), 5, nullptr},
+        {"r", over(10), 5, nullptr},
+    };
+    for (const PressCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        go_to("\\" + wide + "\\" + uber);
+        line.mouse(MouseEvent::LeftDown, c.x, c.y);
+        EXPECT_EQ(line.candidate(), c.candidate ? "C:\\" + wide : whole);
+        RecordingCanvas canvas;
+        line.paint(canvas);
+        // The inversion ends after the candidate's last column.
+        EXPECT_EQ(canvas.ops().back(), c.candidate ? "invert 24,4-64,21" : "invert 24,4-104,21");
+        line.mouse(MouseEvent::LeftUp, c.x, c.y);
+    }
+}
+
 TEST_F(PathLineFixture, PaintInvertsTheCandidateWhileDragging)
 {
     go_to("\\DOS\\UTIL");

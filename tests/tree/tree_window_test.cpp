@@ -114,6 +114,30 @@ TEST(TreeDrawing, NamesAndConnectingLinesInFontUnits)
         "text 19,36 B", "line 4,34-4,42", "line 4,42-19,42"));
 }
 
+// A name longer than 9 columns is clickable along its whole length plus one column, counted in
+// display columns: six wide characters take 12.
+TEST(TreeClicks, ALongNameReachesAsFarAsItsColumns)
+{
+    platform::MemoryFileSystem fs;
+    fs.add_drive('C');
+    fs.set_free_space('C', platform::FreeSpace{1, 1, 512});
+    const std::string wide = "\xE4\xB8\xAD\xE6\x96\x87\xE7\x9B\xAE\xE5\xBD\x95\xE5\x90\x8D\xE5\xAD\x97"; // 18 bytes
+    fs.add_directory("C:\\" + wide);
+    platform::MemoryDialogs dialogs;
+    platform::MemoryBlDll dll(dialogs);
+    RecordingHost host;
+    tree::TreeWindow w(fs, dll, host);
+    w.create(8, 16);
+    w.size(400, 160);
+    const int line = 1; // the wide name, level 1: its text starts at column 3
+    for (const auto& [column, selected] : {std::pair{15, true}, std::pair{16, false}, std::pair{20, false}}) {
+        w.button_down(column * 8 + 1, line * 16 + 1, tree::Button::Left);
+        EXPECT_EQ(w.selected_line() == line, selected) << "column " << column;
+        w.button_down(1, 0, tree::Button::Left); // back to the root
+        w.after_paint();
+    }
+}
+
 // The real window over an in-memory drive C with 40 directories and a NewLark that answers.
 class TreeWidget : public testing::Test {
 protected:

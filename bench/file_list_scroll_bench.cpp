@@ -3,6 +3,7 @@
 // into an image of a 1280 x 900 window, in the SHORT and the LONG display.
 #include "bench/bench_listing.h"
 #include "browser/file_list.h"
+#include "host/qt/display_font.h"
 #include "host/qt/qt_canvas.h"
 #include "platform/memory_file_system.h"
 
@@ -23,13 +24,13 @@ struct ScrollSetup {
     browser::RecordingLauncher launcher;
     browser::TextMetrics metrics;
     script::IntlSettings intl;
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    hostqt::DisplayFont font = hostqt::measure_display_font();
     std::unique_ptr<browser::FileList> list;
 
     ScrollSetup(std::size_t entries, browser::DisplayType type)
     {
-        const QFontMetrics fm(font);
-        metrics = {fm.horizontalAdvance(QLatin1Char('0')), fm.height(), fm.leading()};
+        const QFontMetrics fm(font.font);
+        metrics = {font.cell.width, font.cell.height, fm.leading()};
         list = std::make_unique<browser::FileList>(listing, fs, launcher, metrics, intl);
         bench_support::fill_listing(listing, entries, type);
         list->resize(1280, 900, 16);
@@ -49,7 +50,7 @@ void scroll_step(benchmark::State& state, browser::DisplayType type)
         s.list->scroll(direction > 0 ? browser::ScrollCode::LineDown : browser::ScrollCode::LineUp);
         QPainter p(&image);
         p.fillRect(image.rect(), Qt::white);
-        hostqt::QtCanvas canvas(p, s.font, Qt::white, Qt::black);
+        hostqt::QtCanvas canvas(p, s.font.font, s.font.cell.width, Qt::white, Qt::black);
         s.list->paint(canvas, s.list->invalidations().bounds());
         s.list->invalidations().take();
     }

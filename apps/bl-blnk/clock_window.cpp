@@ -3,6 +3,7 @@
 #include "blanker/blanker_strings.h"
 #include "dll/bl_dll.h"
 #include "host/host_services.h"
+#include "host/qt/text_codec.h"
 #include "platform/profile.h"
 
 #include <QApplication>
@@ -62,7 +63,7 @@ ClockWindow::ClockWindow(const ClockOptions& options, platform::Profile& profile
       m_font(display_font()),
       m_model(*this, options.settings, start_mode(profile, options.settings.clock_shown), compute_geometry())
 {
-    setWindowTitle(QString::fromLatin1(blanker::msg::load(blanker::msg::ClockTitle).c_str()));
+    setWindowTitle(hostqt::from_script(blanker::msg::load(blanker::msg::ClockTitle)));
     setAttribute(Qt::WA_ShowWithoutActivating); // SW_SHOWNA
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
@@ -292,7 +293,7 @@ void ClockWindow::paintEvent(QPaintEvent* event)
     }
     const std::string s = clock_line();
     p.setPen(text);
-    p.drawText(client.adjusted(0, 1, 0, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, QString::fromLatin1(s.c_str()));
+    p.drawText(client.adjusted(0, 1, 0, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, hostqt::from_script(s));
 }
 
 void ClockWindow::place_greeting()
@@ -322,9 +323,9 @@ void ClockWindow::paint_greeting(QPainter& p)
     p.setBrush(Qt::NoBrush);
     const QRect upper(box.x(), box.y(), box.width(), box.height() / 2);
     const QRect lower(box.x(), box.y() + box.height() / 2, box.width(), box.height() - box.height() / 2);
-    p.drawText(upper, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, QString::fromLatin1(greeting.c_str()));
+    p.drawText(upper, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, hostqt::from_script(greeting));
     p.drawText(lower, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
-               QString::fromLatin1(blanker::msg::load(blanker::msg::PressAnyKey).c_str()));
+               hostqt::from_script(blanker::msg::load(blanker::msg::PressAnyKey)));
 }
 
 void ClockWindow::mousePressEvent(QMouseEvent* event)

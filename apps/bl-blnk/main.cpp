@@ -10,6 +10,7 @@
 #include "dll/bl_dll.h"
 #include "host/instance_lock.h"
 #include "host/profile_file.h"
+#include "host/qt/text_codec.h"
 #include "screensaver_service.h"
 
 #include <QAbstractEventDispatcher>
@@ -85,8 +86,8 @@ int main(int argc, char** argv)
     blnk::ClockWindow clock(options, profile);
 
     bldll::set_notice([](std::string_view text, std::string_view caption) {
-        QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(caption.data(), static_cast<int>(caption.size())),
-                        QString::fromUtf8(text.data(), static_cast<int>(text.size())), QMessageBox::Ok);
+        QMessageBox box(QMessageBox::NoIcon, hostqt::from_script(caption),
+                        hostqt::from_script(text), QMessageBox::Ok);
         box.setWindowModality(Qt::ApplicationModal);
         box.exec();
     });

@@ -2,6 +2,7 @@
 
 #include "host/qt/dialog_template.h"
 #include "host/qt/screen_place.h"
+#include "host/qt/text_codec.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -13,7 +14,7 @@ namespace bl_info {
 
 InfoDialog::InfoDialog(const sysinfo::Measurements& m) : QDialog(nullptr, hostqt::DialogFrame)
 {
-    setWindowTitle(QString::fromLatin1(sysinfo::dialog_caption().c_str()));
+    setWindowTitle(hostqt::from_script(sysinfo::dialog_caption()));
     // The template's size and places are in dialog units of the display font.
     const hostqt::DisplayFont font = hostqt::measure_display_font();
     hostqt::size_dialog(*this, font, 183, 137);
@@ -22,7 +23,7 @@ InfoDialog::InfoDialog(const sysinfo::Measurements& m) : QDialog(nullptr, hostqt
     for (const sysinfo::Control& c : sysinfo::dialog_controls(m)) {
         const platform::ScreenRect at = platform::dialog_rect(c.x, c.y, c.width, c.height, font.cell);
         const QRect r(at.x, at.y, at.width, at.height);
-        const QString text = QString::fromLatin1(c.text.c_str());
+        const QString text = hostqt::from_script(c.text);
         if (c.kind == sysinfo::Control::Button) {
             auto* b = new QPushButton(text, this);
             b->setGeometry(r);

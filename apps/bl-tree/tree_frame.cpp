@@ -1,7 +1,9 @@
 #include "apps/bl-tree/tree_frame.h"
 
 #include "apps/bl-tree/about_box.h"
+#include "host/qt/cell_text.h"
 #include "host/qt/display_font.h"
+#include "host/qt/text_codec.h"
 #include "tree/tree_strings.h"
 
 #include <QApplication>
@@ -18,26 +20,18 @@ namespace {
 // The system's default caption of a message box given none.
 constexpr const char* DefaultCaption = "Error";
 
-QString latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
-
-// The tree's canvas on a QPainter: the window font, the desktop's window colours.
+// The tree's canvas on a QPainter: the window font on its cells, the desktop's window colours.
 class PainterCanvas : public tree::TreeCanvas {
 public:
-    PainterCanvas(QPainter& p, const QFont& font, QColor window, QColor text)
-        : m_p(p), m_metrics(font), m_window(window), m_text(text)
+    PainterCanvas(QPainter& p, const hostqt::DisplayFont& font, QColor window, QColor text)
+        : m_p(p), m_cells(font.font, font.cell.width), m_window(window), m_text(text)
     {
-        m_p.setFont(font);
+        m_p.setFont(font.font);
     }
     void text(int x, int y, std::string_view text, tree::TextColours colours) override
     {
         const bool swapped = colours == tree::TextColours::Swapped;
-        // Host names are bytes; shown as UTF-8 when they are, else byte by byte.
-        QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-        if (s.contains(QChar::ReplacementCharacter)) s = latin1(text);
-        const QRect cell(x, y, m_metrics.horizontalAdvance(s), m_metrics.height());
-        m_p.fillRect(cell, swapped ? m_text : m_window);
-        m_p.setPen(swapped ? m_window : m_text);
-        m_p.drawText(x, y + m_metrics.ascent(), s);
+        m_cells.draw(m_p, x, y, text, swapped ? m_window : m_text, swapped ? &m_text : &m_window);
     }
     void line(int x1, int y1, int x2, int y2) override
     {
@@ -51,7 +45,7 @@ public:
 
 private:
     QPainter& m_p;
-    QFontMetrics m_metrics;
+    hostqt::CellText m_cells;
     QColor m_window;
     QColor m_text;
 };
@@ -90,7 +84,7 @@ void TreeClient::paintEvent(QPaintEvent* e)
     {
         QPainter p(this);
         p.setClipRect(e->rect());
-        PainterCanvas canvas(p, m_frame.tree_font(), palette().color(QPalette::Base), palette().color(QPalette::Text));
+        PainterCanvas canvas(p, m_frame.display_font(), palette().color(QPalette::Base), palette().color(QPalette::Text));
         m_frame.model().paint(canvas, client_rect(e->rect()));
     }
     m_frame.painted();
@@ -124,7 +118,7 @@ void TreeClient::resizeEvent(QResizeEvent*) { m_frame.model().size(width(), heig
 QSize TreeFrame::start_size(const QSize& screen) { return QSize(screen.width() / 80 * 25, screen.height() / 25 * 18); }
 
 TreeFrame::TreeFrame(platform::FileSystem& fs, platform::BlDll& dll, platform::Dialogs& dialogs)
-    : m_dialogs(dialogs), m_model(fs, dll, *this), m_font(hostqt::measure_display_font().font)
+    : m_dialogs(dialogs), m_model(fs, dll, *this), m_font(hostqt::measure_display_font())
 {
     setWindowTitle(tree::text::InitialTitle);
     setWindowIcon(QIcon(tree_icon(32)));
@@ -142,8 +136,9 @@ TreeFrame::TreeFrame(platform::FileSystem& fs, platform::BlDll& dll, platform::D
     setCentralWidget(body);
     connect(m_scroll, &QScrollBar::actionTriggered, this, &TreeFrame::scroll_action);
 
-    const QFontMetrics fm(m_font);
-    m_model.create(fm.averageCharWidth(), fm.height() + std::max(0, fm.leading()));
+    // Columns in the measured advance of the checked fixed-pitch font.
+    const QFontMetrics fm(m_font.font);
+    m_model.create(m_font.cell.width, m_font.cell.height + std::max(0, fm.leading()));
     build_menus();
     m_client->setFocus();
 }
@@ -162,7 +157,7 @@ void TreeFrame::build_menus()
             m_disks->addSeparator();
             continue;
         }
-        QAction* a = m_disks->addAction(QString::fromStdString(e.text));
+        QAction* a = m_disks->addAction(hostqt::from_script(e.text));
         const int id = e.command;
         connect(a, &QAction::triggered, this, [this, id] { m_model.menu_command(id); });
     }
@@ -193,7 +188,7 @@ void TreeFrame::restore_and_raise()
     activateWindow();
 }
 
-void TreeFrame::set_title(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
+void TreeFrame::set_title(const std::string& title) { setWindowTitle(hostqt::from_script(title)); }
 
 void TreeFrame::set_scroll_range(int maximum)
 {

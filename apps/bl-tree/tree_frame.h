@@ -2,6 +2,7 @@
 // "&About Tree...", the "&Disks" menu, the client area that draws the tree model and hands
 // it the keys and the mouse, and the vertical scroll bar.
 #pragma once
+#include "host/qt/display_font.h"
 #include "platform/dialogs.h"
 #include "tree/tree_window.h"
 
@@ -44,7 +45,8 @@ public:
     QScrollBar* scroll_bar() const { return m_scroll; }
     QMenu* disks_menu() const { return m_disks; }
     QMenu* system_menu() const { return m_system; }
-    const QFont& tree_font() const { return m_font; }
+    const QFont& tree_font() const { return m_font.font; }
+    const hostqt::DisplayFont& display_font() const { return m_font; }
     // The size the window starts with: 25/80 of the screen's width, 18/25 of its height.
     static QSize start_size(const QSize& screen);
 
@@ -72,7 +74,7 @@ private:
 
     platform::Dialogs& m_dialogs;
     tree::TreeWindow m_model;
-    QFont m_font;
+    hostqt::DisplayFont m_font;
     TreeClient* m_client = nullptr;
     QScrollBar* m_scroll = nullptr;
     QMenu* m_system = nullptr;

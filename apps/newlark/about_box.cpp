@@ -1,6 +1,7 @@
 #include "apps/newlark/about_box.h"
 
 #include "host/qt/screen_place.h"
+#include "host/qt/text_codec.h"
 #include "script/messages.h"
 #include "shell/system_commands.h"
 
@@ -16,7 +17,7 @@ namespace {
 // The makers' notice, three lines.
 constexpr const char* NoticeLines[3] = {"Baylark menu shell and", "program launcher for the", "Linux desktop."};
 
-QString latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+QString shown(const std::string& s) { return hostqt::from_script(s); }
 
 } // namespace
 
@@ -113,7 +114,7 @@ void AboutBox::paintEvent(QPaintEvent*)
     p.setFont(font());
     // Control 500: the version line.
     p.drawText(QRect(dx(15), dy(60), dx(110), line), Qt::AlignLeft | Qt::AlignTop,
-               latin1(msg::load(msg::WindowTitle)));
+               shown(msg::load(msg::WindowTitle)));
     for (int i = 0; i < 3; ++i)
         p.drawText(QRect(dx(65), dy(15 + 10 * i), dx(160), line), Qt::AlignLeft | Qt::AlignTop, NoticeLines[i]);
 }

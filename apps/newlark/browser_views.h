@@ -19,6 +19,7 @@ namespace newlark {
 // (post a refresh the model asked for, repaint the other children).
 struct ViewContext {
     QFont font;
+    int cell_width = 8; // the display font's advance, the unit of every column
     std::function<void()> after_input;
 };
 

@@ -35,6 +35,7 @@ MainWindow::MainWindow(NewLarkState& state) : QWidget(nullptr), m_s(state)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     m_context.font = m_s.font;
+    m_context.cell_width = m_s.metrics.char_width;
     m_context.after_input = [this] { after_input(); };
 
     m_bar = new MenuBarWidget(this);

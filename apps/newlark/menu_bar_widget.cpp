@@ -1,5 +1,8 @@
 #include "apps/newlark/menu_bar_widget.h"
 
+#include "host/qt/text_codec.h"
+#include "platform/utf8_text.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -16,18 +19,23 @@ constexpr int ItemRight = 16;
 constexpr int SeparatorHeight = 7;
 constexpr int ColumnGap = 7; // the bar between two columns stands in its middle
 
-QString latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+// Menu texts are the script's UTF-8, as every text drawn.
+QString menu_text(const std::string& s) { return hostqt::from_script(s); }
 
 // Draws a menu text with its mnemonic letter underlined.
 void draw_menu_text(QPainter& p, const QRect& r, const std::string& raw, int flags)
 {
     const shell::ShownText shown = shell::shown_text(raw);
-    const QString text = latin1(shown.text);
+    const QString text = menu_text(shown.text);
     p.drawText(r, flags | Qt::AlignVCenter | Qt::TextSingleLine, text);
-    if (shown.mnemonic_at < 0 || shown.mnemonic_at >= text.size()) return;
+    if (shown.mnemonic_at < 0 || static_cast<std::size_t>(shown.mnemonic_at) >= shown.text.size()) return;
+    // The mnemonic's place counts bytes of the text; it underlines the whole character there.
+    const auto at = static_cast<std::size_t>(shown.mnemonic_at);
+    const QString before = menu_text(shown.text.substr(0, at));
+    const QString letter = menu_text(shown.text.substr(at, platform::char_at(shown.text, at).length));
     const QFontMetrics fm = p.fontMetrics();
-    const int x0 = r.left() + fm.horizontalAdvance(text.left(shown.mnemonic_at));
-    const int x1 = x0 + fm.horizontalAdvance(text.at(shown.mnemonic_at));
+    const int x0 = r.left() + fm.horizontalAdvance(before);
+    const int x1 = x0 + fm.horizontalAdvance(letter);
     const int y = r.top() + (r.height() - fm.height()) / 2 + fm.ascent() + 1;
     p.drawLine(x0, y, x1 - 1, y);
 }
@@ -62,7 +70,7 @@ bool is_system_title(const shell::DropDown& d) { return d.title == "&-"; }
 int MenuBarWidget::title_width(const shell::DropDown& d) const
 {
     if (is_system_title(d)) return row_height() + 4;
-    return fontMetrics().horizontalAdvance(latin1(shell::shown_text(d.title).text)) + 2 * TitlePadding;
+    return fontMetrics().horizontalAdvance(menu_text(shell::shown_text(d.title).text)) + 2 * TitlePadding;
 }
 
 std::vector<shell::TitleSlot> MenuBarWidget::title_slots(int width) const
@@ -186,7 +194,7 @@ DropDownPopup::DropDownPopup(const shell::DropDown& dropdown, QWidget* parent)
         for (std::size_t e : m_columns[c]) {
             const shell::MenuEntry& entry = m_dropdown.entries[e];
             if (entry.kind == shell::EntryKind::Item)
-                widest = std::max(widest, fm.horizontalAdvance(latin1(shell::shown_text(entry.text).text)) +
+                widest = std::max(widest, fm.horizontalAdvance(menu_text(shell::shown_text(entry.text).text)) +
                                               ItemLeft + ItemRight);
         }
         int y = 2;

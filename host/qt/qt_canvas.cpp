@@ -1,30 +1,14 @@
 #include "host/qt/qt_canvas.h"
 
-#include <QFontInfo>
-#include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
 
 namespace hostqt {
 
-QtCanvas::QtCanvas(QPainter& painter, const QFont& font, QColor window, QColor text)
-    : m_painter(painter), m_metrics(font), m_window(window), m_text(text)
+QtCanvas::QtCanvas(QPainter& painter, const QFont& font, int cell_width, QColor window, QColor text)
+    : m_painter(painter), m_cells(font, cell_width), m_window(window), m_text(text)
 {
-    // Listing texts need no shaping: a fixed-pitch font drawn glyph by glyph.
-    QFont plain = font;
-    plain.setStyleStrategy(QFont::PreferNoShaping);
-    m_painter.setFont(plain);
-    if (QFontInfo(plain).fixedPitch()) {
-        m_raw = QRawFont::fromFont(plain);
-        if (m_raw.isValid()) {
-            QChar chars[256];
-            for (int c = 0; c < 256; ++c) chars[c] = QChar(c < 32 ? ' ' : c);
-            int count = 256;
-            if (!m_raw.glyphIndexesForChars(chars, 256, m_glyphs.data(), &count) || count != 256) m_raw = QRawFont();
-            m_advance = m_metrics.horizontalAdvance(QLatin1Char('0'));
-            m_run.setRawFont(m_raw);
-        }
-    }
+    m_painter.setFont(font);
 }
 
 QColor QtCanvas::colour(browser::Colour c) const
@@ -50,28 +34,7 @@ void QtCanvas::set_pen(browser::Pen pen)
 
 void QtCanvas::text(int x, int y, std::string_view text, browser::TextBackground background)
 {
-    if (m_raw.isValid()) {
-        const int n = static_cast<int>(text.size());
-        if (background == browser::TextBackground::Opaque)
-            m_painter.fillRect(QRect(x, y, n * m_advance, m_metrics.height()), m_window);
-        m_run_glyphs.resize(n);
-        m_run_positions.resize(n);
-        for (int i = 0; i < n; ++i) {
-            m_run_glyphs[i] = m_glyphs[static_cast<unsigned char>(text[static_cast<std::size_t>(i)])];
-            m_run_positions[i] = QPointF(i * m_advance, 0);
-        }
-        m_run.setGlyphIndexes(m_run_glyphs);
-        m_run.setPositions(m_run_positions);
-        m_painter.setPen(m_text);
-        m_painter.drawGlyphRun(QPointF(x, y + m_metrics.ascent()), m_run);
-        return;
-    }
-    // Script and listing texts are 8-bit Latin-1.
-    const QString s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    if (background == browser::TextBackground::Opaque)
-        m_painter.fillRect(QRect(x, y, m_metrics.horizontalAdvance(s), m_metrics.height()), m_window);
-    m_painter.setPen(m_text);
-    m_painter.drawText(QPoint(x, y + m_metrics.ascent()), s);
+    m_cells.draw(m_painter, x, y, text, m_text, background == browser::TextBackground::Opaque ? &m_window : nullptr);
 }
 
 void QtCanvas::rectangle(const browser::Rect& r, browser::Pen pen, std::optional<browser::Colour> fill)

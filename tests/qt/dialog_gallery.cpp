@@ -3,7 +3,7 @@
 //
 //   dialog_gallery message|pause|askyesno|error|askline|textbox|itemselect|display|delay|debug [SECONDS]
 //   dialog_gallery debug-twice       the DEBUG dialog, Next, and again: prints where each was
-//   dialog_gallery clip-put SECONDS  puts a Latin-1 text on the desktop clipboard and serves it
+//   dialog_gallery clip-put SECONDS  puts a UTF-8 text on the desktop clipboard and serves it
 //   dialog_gallery clip-get          prints the clipboard's text as the script gets it, in hex
 //
 // Prints one line "ANSWER <kind> <answer>" when the dialog has closed.
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     } else if (kind == "askline") {
         platform::LineAnswer a = dialogs.ask_line("Baylark: Information Request",
                                                   "Type the name of the directory to make on drive C:", "C:\\WORK");
-        answer = a.ok ? "OK " + a.text : "CANCEL";
+        answer = a.ok ? "OK " + hex(a.text) : "CANCEL";
     } else if (kind == "textbox" || kind == "itemselect") {
         platform::ListAnswer a = kind == "textbox"
                                      ? dialogs.text_box("C:\\BAYLARK\\SAMPLE.INI", lines)
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
         hostqt::QtClipboard clip;
         if (!clip.open()) return 1;
         clip.empty();
-        clip.set_text("Gr\xFC\xDF Gott \xA9 1\r\n2");
+        clip.set_text("Gr\xC3\xBC\xC3\x9F Gott \xC2\xA9 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80 1\r\n2");
         clip.close();
         std::printf("READY\n");
         std::fflush(stdout);

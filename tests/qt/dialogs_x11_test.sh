@@ -72,6 +72,20 @@ answer_box pause "Pause" Escape "ANSWER pause CANCEL"
 # A Yes/No/Cancel box answered with the underlined letter of No, without Alt.
 answer_box askyesno "Question" n "ANSWER askyesno NO"
 
+# askline typed into with real keys (xdotool type): accented letters and CJK come back as the
+# script's UTF-8 bytes.
+"$gallery" askline >"$out/askline" &
+pid=$!
+win="$(find_window "Baylark: Information Request")" || { kill $pid; fail "no askline dialog"; }
+focus "$win" || { kill $pid; fail "the askline dialog never got the focus"; }
+xdotool key --clearmodifiers ctrl+a BackSpace
+typed=$'M\xc3\xbcll \xe4\xb8\xad\xe6\x96\x87'
+xdotool type --delay 50 "$typed"
+sleep 0.3
+xdotool key --clearmodifiers Return
+answer="$(answer_of $pid askline)"
+[ "$answer" = "ANSWER askline OK $(printf '%s' "$typed" | od -An -tx1 | tr -d ' \n')" ] || fail "askline typed: '$answer'"
+
 # The display box: class, title, centred on the screen, closed by a character key.
 "$gallery" display 15 >"$out/display" &
 pid=$!
@@ -139,19 +153,18 @@ case "$answer" in
   *) fail "DEBUG dialogs: '$answer'" ;;
 esac
 
-# The clipboard with another program (xclip): the script's Latin-1 text reaches it as UTF-8,
-# its UTF-8 text reaches the script as Latin-1 ("?" for what Latin-1 cannot hold), and a
-# picture is data that is not text.
+# The clipboard with another program (xclip): UTF-8 both ways, the script's bytes unchanged,
+# and a picture is data that is not text.
 if command -v xclip >/dev/null; then
   "$gallery" clip-put 10 >"$out/clip-put" &
   pid=$!
   wait_for 200 grep -q READY "$out/clip-put" || fail "the gallery did not take the clipboard"
   got="$(timeout 10 xclip -selection clipboard -o -target UTF8_STRING | od -An -tx1 | tr -d ' \n')"
-  want="$(printf 'Gr\xc3\xbc\xc3\x9f Gott \xc2\xa9 1\r\n2' | od -An -tx1 | tr -d ' \n')"
+  want="$(printf 'Gr\xc3\xbc\xc3\x9f Gott \xc2\xa9 \xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80 1\r\n2' | od -An -tx1 | tr -d ' \n')"
   kill $pid 2>/dev/null; wait $pid 2>/dev/null
   [ "$got" = "$want" ] || fail "clipboard to xclip: $got, wanted $want"
 
-  printf 'na\xc3\xafve \xe2\x82\xac 5' >"$out/utf8.txt"
+  printf 'na\xc3\xafve \xe2\x82\xac 5 \xe4\xb8\xad' >"$out/utf8.txt"
   xclip -quiet -selection clipboard -i "$out/utf8.txt" 2>/dev/null &
   xpid=$!
   # xclip holds the clipboard once it offers its text
@@ -159,7 +172,7 @@ if command -v xclip >/dev/null; then
   wait_for 200 offers UTF8_STRING || fail "xclip did not take the clipboard"
   answer="$(timeout 10 "$gallery" clip-get)"
   kill $xpid 2>/dev/null; wait $xpid 2>/dev/null
-  [ "$answer" = "ANSWER clip-get TEXT $(printf 'na\xefve ? 5' | od -An -tx1 | tr -d ' \n')" ] || fail "clipboard from xclip: '$answer'"
+  [ "$answer" = "ANSWER clip-get TEXT $(od -An -tx1 "$out/utf8.txt" | tr -d ' \n')" ] || fail "clipboard from xclip: '$answer'"
 
   printf '\x89PNG\r\n\x1a\n' >"$out/picture.png"
   xclip -quiet -selection clipboard -t image/png -i "$out/picture.png" 2>/dev/null &

@@ -12,7 +12,10 @@
 # system) and wall time are reported; every side writes its output to a file, which is checked
 # (entry counts, copied contents). All data lives under one temporary directory in /tmp,
 # removed at the end.
-# Usage: bench/compare_with_ls_and_cp.sh [--rounds R] [--big] [--baseline BL_RUN] [--listing-only] [BUILD_DIR]
+# --utf8 instead lists the 100,000 files twice, once under mixed UTF-8 names (accented, NFD,
+# CJK, an emoji) and once under ASCII names of the same bytes, each side against `ls -f` of the
+# same directory, SHORT by name and LONG by date: the UTF-8 listing's cost over the ASCII one.
+# Usage: bench/compare_with_ls_and_cp.sh [--rounds R] [--big] [--baseline BL_RUN] [--listing-only] [--utf8] [BUILD_DIR]
 #        (default BUILD_DIR: build)
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -21,7 +24,7 @@ import os, random, shutil, statistics, subprocess, sys, tempfile, time
 
 top = sys.argv[1]
 args = sys.argv[2:]
-rounds, big, build, baseline, listing_only = 7, False, os.path.join(top, 'build'), None, False
+rounds, big, build, baseline, listing_only, utf8 = 7, False, os.path.join(top, 'build'), None, False, False
 while args:
     a = args.pop(0)
     if a == '--rounds':
@@ -34,6 +37,8 @@ while args:
             sys.exit(f"missing {baseline}")
     elif a == '--listing-only':
         listing_only = True
+    elif a == '--utf8':
+        utf8 = True
     else:
         build = a
 blrun = os.path.join(build, 'apps', 'bl-run', 'bl-run')
@@ -80,9 +85,58 @@ def compare(title, sides, check):
         rel = '' if name == first else (f"   bl-run = {statistics.median(wall[first]) / w:5.2f}x wall, "
                                         f"{statistics.median(cpu[first]) / c:5.2f}x CPU")
         print(f"  {name:12} wall {w * 1e3:8.1f} ms   CPU {c * 1e3:8.1f} ms{rel}")
+    return {name: (statistics.median(cpu[name]), statistics.median(wall[name])) for name in sides}
+
+
+def utf8_comparison():
+    """The same 100,000 files under ASCII and under mixed UTF-8 names, interleaved."""
+    exts = [".txt", ".c", ".h", ".EXE", "", ".markdown", ".o"]
+    # Prefixes of each kind a Linux desktop holds, against an ASCII one.
+    prefixes = ["\u00dcber", "Cafe\u0301", "\u4e2d\u6587", "\U0001F600x", "file"]
+    dirs = {'ascii': os.path.join(work, 'ascii'), 'utf8': os.path.join(work, 'utf8')}
+    # An ASCII name holds as many bytes as its UTF-8 twin (each byte of a UTF-8 sequence an
+    # "x"), so that both directories and listings are the same size and only the names' kind
+    # differs.
+    def as_ascii(name):
+        return bytes(b if b < 0x80 else 0x78 for b in name)
+
+    for kind, d in dirs.items():
+        os.mkdir(d)
+        for i in range(100000):
+            name = ("%s%d_%d%s" % (prefixes[i % len(prefixes)], (i * 7919) % 100000, i, exts[i % 7])).encode('utf-8')
+            with open(os.path.join(d.encode(), name if kind == 'utf8' else as_ascii(name)), "wb") as f:
+                f.truncate((i * 37) % 65536)
+        for i in range(100):
+            name = ("dir\u00e9%d" % i).encode('utf-8')
+            os.mkdir(os.path.join(d.encode(), name if kind == 'utf8' else as_ascii(name)))
+
+    def check(name, out):
+        with open(out, 'rb') as f:
+            lines = f.read().splitlines()
+        want = 100100 + (2 if name.startswith('ls') else 0)
+        if len(lines) != want:
+            sys.exit(f"{name}: {len(lines)} lines, expected {want}")
+
+    long_script = os.path.join(work, 'long.bl')
+    with open(long_script, 'w', newline='') as f:
+        f.write('setdisplay("long", "date", "")\r\n')
+    for title, extra in (('SHORT by name', []), ('LONG by date', [long_script])):
+        sides = {}
+        for kind, d in dirs.items():
+            sides['bl-run ' + kind] = ([blrun, '--drive', 'C=' + d] + extra + ['--print-listing'], None)
+            sides['ls -f ' + kind] = (['ls', '-f', d], None)
+        medians = compare(f'listing: 100,000 files, {title}, ASCII and UTF-8 names', sides, check)
+        ours = medians['bl-run utf8'][1] / medians['bl-run ascii'][1]
+        theirs = medians['ls -f utf8'][1] / medians['ls -f ascii'][1]
+        print(f"  UTF-8 names against ASCII: bl-run {100 * (ours - 1):+.1f}% wall "
+              f"({100 * (medians['bl-run utf8'][0] / medians['bl-run ascii'][0] - 1):+.1f}% CPU), "
+              f"ls -f {100 * (theirs - 1):+.1f}% wall")
 
 
 try:
+    if utf8:
+        utf8_comparison()
+        sys.exit(0)
     # The listing: 100,000 files of mixed names, extensions and sizes, and 100 directories.
     listing = os.path.join(work, 'list')
     os.mkdir(listing)

@@ -24,23 +24,11 @@ grep -qxF "ENTRY  $(printf 'M\xfcll')     .txt      777  11/05/90   9:07AM" "$wo
   || { echo "Latin-1 line"; exit 1; }
 grep -qxF "ENTRY  one.txt two.txt      1443  11/05/90   9:07AM" "$work/long.out" || { echo "list name"; exit 1; }
 
-python3 - "$work" "${utf8_names[@]}" <<'PY'
-import sys, unicodedata
-work, names = sys.argv[1], [n.encode("utf-8", "surrogateescape") for n in sys.argv[2:]]
-
-def columns(b):
-    # Bytes that are not UTF-8 are one column each, as the drawing shows them.
-    width = 0
-    for ch in b.decode("utf-8", "surrogateescape"):
-        if 0xDC80 <= ord(ch) <= 0xDCFF:
-            width += 1
-        elif unicodedata.category(ch) in ("Mn", "Me", "Cf"):
-            pass
-        elif unicodedata.east_asian_width(ch) in ("W", "F"):
-            width += 2
-        else:
-            width += 1
-    return width
+python3 - "$work" "$here/../support" "${utf8_names[@]}" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[2])
+from display_columns import columns
+work, names = sys.argv[1], [n.encode("utf-8", "surrogateescape") for n in sys.argv[3:]]
 
 def entries(kind):
     with open(f"{work}/{kind}.out", "rb") as f:

@@ -1,31 +1,17 @@
 #!/usr/bin/env python3
 # For the on-screen text tests: reads the LONG entry lines bl-run printed ("ENTRY <text>") and
-# the names of the directory, and writes, NUL-separated, for each line up to 60 columns wide, the arguments of text_reference that
-# find each line with its sort key's field emphasised: "--bold A-B" (display columns, from
-# Python's own Unicode data) before each line, or "--plain" where nothing is emphasised.
+# the names of the directory, and writes, NUL-separated, for each line up to 60 columns wide,
+# the arguments of text_reference that find it with its sort key's field emphasised:
+# "--bold A-B" (display columns, from Python's own Unicode data) before the line, or "--plain"
+# where nothing is emphasised.
 #   emphasis_args.py SORT LINES_FILE NAME...      SORT: size, kind or date
+import os
 import sys
-import unicodedata
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from display_columns import columns as width, text as chars  # noqa: E402
 
 sort, lines_file, names = sys.argv[1], sys.argv[2], [n.encode("utf-8", "surrogateescape") for n in sys.argv[3:]]
-
-
-def chars(b):
-    return b.decode("utf-8", "surrogateescape")
-
-
-def width(s):
-    w = 0
-    for ch in s:
-        if 0xDC80 <= ord(ch) <= 0xDCFF:
-            w += 1
-        elif unicodedata.category(ch) in ("Mn", "Me", "Cf"):
-            pass
-        elif unicodedata.east_asian_width(ch) in ("W", "F"):
-            w += 2
-        else:
-            w += 1
-    return w
 
 
 def shown_as(name):

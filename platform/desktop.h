@@ -111,6 +111,9 @@ public:
     // Waits at most timeout_ms for a change of the desktop (windows coming, going, being hidden
     // or retitled), handling what arrives; true when something changed. Never polls the server.
     virtual bool wait_change(int timeout_ms) = 0;
+    // Whether the desktop went away (the display's server died or could not be reached): no
+    // window is found or changed any more, and a wait for a change would never end.
+    virtual bool lost() const { return false; }
 };
 
 // BRINGWINFORTH over the desktop: an iconic window is restored (a DOS window, class "tty...",

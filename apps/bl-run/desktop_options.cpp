@@ -59,6 +59,7 @@ public:
     int descriptor() const override { return m_d.descriptor(); }
     void handle_events() override { m_d.handle_events(); }
     bool wait_change(int timeout_ms) override { return m_d.wait_change(timeout_ms); }
+    bool lost() const override { return m_d.lost(); }
 
 private:
     platform::Desktop& m_d;

@@ -1,6 +1,8 @@
-// The program's one connection to the X server: opened once from DISPLAY, with the atoms of
-// EWMH and ICCCM interned once in one table, a small window of its own for server
-// timestamps, and the routing of arriving events to the parts that listen.
+// The program's one connection to the X server: made from DISPLAY at its first use (a program
+// that never touches the desktop never connects), with the atoms of EWMH and ICCCM interned
+// once in one table, a small window of its own for server timestamps, the event mask of the
+// root window, and the routing of arriving events to the parts that listen. Before it
+// disconnects it makes one round trip, so that the server has read every request it was sent.
 #pragma once
 #include <xcb/xcb.h>
 
@@ -52,23 +54,38 @@ enum Atom : int {
     WM_DELETE_WINDOW,
     WM_TAKE_FOCUS,
     BAYLARK_TIMESTAMP,
+    BAYLARK_HIDDEN_WINDOWS,
+    BAYLARK_HIDDEN,
     AtomCount
 };
 
 class Connection {
 public:
-    // Opens the display DISPLAY names; nothing when there is none or it cannot be reached.
+    // The display DISPLAY names; nothing when it names none. Nothing is sent until first use.
     static std::unique_ptr<Connection> open();
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    xcb_connection_t* c() const { return m_c; }
-    xcb_window_t root() const { return m_root; }
-    xcb_screen_t* screen() const { return m_screen; }
-    xcb_atom_t atom(Atom a) const { return m_atoms[a]; }
-    int descriptor() const { return xcb_get_file_descriptor(m_c); }
-    bool broken() const { return xcb_connection_has_error(m_c) != 0; }
+    // Each of these connects at the first call. A display that cannot be reached gives a
+    // connection in error: its requests do nothing and its replies are empty, so every
+    // window reads as gone.
+    xcb_connection_t* c() const { return connect(); }
+    xcb_window_t root() const { return connect(), m_root; }
+    xcb_atom_t atom(Atom a) const { return connect(), m_atoms[a]; }
+    int descriptor() const { return xcb_get_file_descriptor(connect()); }
+    // The size of the whole screen in pixels (0 without a server).
+    int screen_width() const { return connect(), m_width; }
+    int screen_height() const { return connect(), m_height; }
+    // Whether the connection was made and then broke (the server went away), or never could be.
+    bool broken() const { return m_c && xcb_connection_has_error(m_c) != 0; }
+    bool connected() const { return m_c != nullptr; }
+
+    // One round trip: when it returns, the server has handled every request sent before it.
+    void sync();
+
+    // Adds events to those selected on the root window (nothing is selected until asked).
+    void select_root(std::uint32_t mask);
 
     // A server timestamp of now (a property change on the own window, waited for).
     // request_time() sends the change alone, so that a caller can send its other requests
@@ -88,25 +105,35 @@ public:
     // Hands every waiting event to the listeners; errors of requests made without a reply
     // (a window that went away) are dropped here. Returns how many events were handled.
     int handle_events();
-    // Waits at most timeout_ms for an event to arrive, then handles what is waiting.
+    // Waits at most timeout_ms for an event to arrive, then handles what is waiting; returns
+    // at once on a broken connection.
     int wait_events(int timeout_ms);
 
     // Whether the window manager says it supports this atom (_NET_SUPPORTED, read once).
     bool supported(Atom a);
+    // Sends the request for _NET_SUPPORTED with a step's other requests; supported() then
+    // takes its reply instead of asking alone.
+    void ask_supported();
 
 private:
-    Connection() = default;
+    explicit Connection(std::string display) : m_display(std::move(display)) {}
+    xcb_connection_t* connect() const;
+    void take_supported();
     int dispatch(xcb_generic_event_t* event);
 
-    xcb_connection_t* m_c = nullptr;
-    xcb_screen_t* m_screen = nullptr;
-    xcb_window_t m_root = 0;
+    std::string m_display;
+    mutable xcb_connection_t* m_c = nullptr;
+    mutable xcb_window_t m_root = 0;
+    mutable int m_width = 0, m_height = 0;
+    mutable xcb_atom_t m_atoms[AtomCount] = {};
     xcb_window_t m_own = 0;
-    xcb_atom_t m_atoms[AtomCount] = {};
+    std::uint32_t m_root_mask = 0;
     std::vector<std::pair<int, Listener>> m_listeners;
     int m_last_listener = 0;
     std::vector<xcb_atom_t> m_supported;
     bool m_supported_read = false;
+    bool m_supported_asked = false;
+    xcb_get_property_cookie_t m_supported_cookie{};
     bool m_time_requested = false;
 };
 

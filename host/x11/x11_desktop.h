@@ -1,13 +1,24 @@
 // Other programs' windows on an X11 display, through EWMH and ICCCM: the managed top-level
-// windows topmost first (_NET_CLIENT_LIST_STACKING), plus the windows this program hid, so
-// that they stay findable; system commands as the window manager's client messages.
+// windows topmost first (_NET_CLIENT_LIST_STACKING; without a window manager that lists them,
+// the windows that carry WM_STATE), plus the windows Baylark programs hid, so that they stay
+// findable; system commands as the window manager's client messages.
+//
+// Nothing is asked of the server before the first call, and no event is selected until
+// something waits on the desktop's events (an event loop takes its descriptor, a wait for a
+// change, a show command waiting for its window): a call reads fresh what it needs, in one
+// round trip per step. From then on titles, owners, modal states and monitors are kept and
+// the events that change them drop them.
 #pragma once
 #include "host/x11/x11_connection.h"
+#include "host/x11/x11_hidden_windows.h"
+#include "host/x11/x11_monitors.h"
+#include "host/x11/x11_show_commands.h"
+#include "host/x11/x11_window_properties.h"
 #include "platform/desktop.h"
 
-#include <xcb/randr.h>
-
 #include <chrono>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,8 +26,9 @@
 
 namespace host::x11 {
 
-class X11Desktop : public platform::Desktop {
+class X11Desktop : public platform::Desktop, private ShowTarget {
 public:
+    // Costs nothing: the connection is made at the first call that needs the server.
     explicit X11Desktop(Connection& connection);
     ~X11Desktop() override;
     X11Desktop(const X11Desktop&) = delete;
@@ -34,99 +46,114 @@ public:
     void set_main_window(platform::DesktopWindow window) override;
     platform::DesktopWindow main_window() const override { return m_main; }
     void apply_show_command(int pid, platform::ShowCommand command) override;
-    bool show_commands_pending() const override { return !m_pending.empty(); }
-    int descriptor() const override { return m_conn.descriptor(); }
+    bool show_commands_pending() const override { return m_shows.pending(); }
+    int descriptor() const override;
     void handle_events() override;
     bool wait_change(int timeout_ms) override;
+    bool lost() const override { return m_conn.broken(); }
 
-    // How long a show command waits for its program's window.
-    static constexpr std::chrono::milliseconds ShowWait{5000};
+    // How long an activation is awaited before the next read, and a maximized window's
+    // restoring before it is placed.
+    static constexpr std::chrono::milliseconds ActivationWait{200};
+    static constexpr std::chrono::milliseconds RestoreWait{500};
 
 private:
-    struct Extents {
-        int left = 0, right = 0, top = 0, bottom = 0;
-    };
-    struct Monitor {
-        int x = 0, y = 0, width = 0, height = 0;
-    };
-    struct PendingShow {
-        int pid = 0;
-        platform::ShowCommand command = platform::ShowCommand::Normal;
-        std::chrono::steady_clock::time_point deadline;
-        xcb_window_t window = 0; // its window, once shown
-        std::chrono::steady_clock::time_point ready; // when the window manager is done with it
-        bool hidden = false; // a hide sent, to be seen through
-    };
-    // How long a new window is left to its window manager before a show command reaches it:
-    // one that is still taking the window on would undo the command.
-    static constexpr std::chrono::milliseconds ShowSettle{150};
+    using Clock = std::chrono::steady_clock;
 
-    std::vector<xcb_window_t> window_list(Atom property, bool topmost_first);
-    std::vector<xcb_window_t> stacking();
-    // use_cache: titles may come from the cache (the events before ids were read are handled).
-    std::vector<platform::WindowInfo> read(const std::vector<xcb_window_t>& ids, unsigned fields, bool use_cache = false);
-    bool exists(xcb_window_t window);
-    // The window's own style bits (without WS_DISABLED, which needs every other window).
-    std::optional<platform::WindowInfo> own_style(xcb_window_t window);
+    // The windows of a listing: the managed ones, topmost first, then from `hidden` on the
+    // entries of the hidden list that are not among them.
+    struct Listing {
+        std::vector<xcb_window_t> ids;
+        std::size_t hidden = 0;
+    };
+    // One window as read.
+    struct Read {
+        platform::WindowInfo info;
+        WindowFacts facts;
+        bool mapped = false;
+        bool hidden = false; // hidden by a Baylark program
+    };
+
+    Listing listing();
+    std::vector<xcb_window_t> client_list(Atom property, bool topmost_first);
+    // Without a list from the window manager: below each child of the root window the first
+    // window that carries WM_STATE (ICCCM), or the child itself when no window does.
+    std::vector<xcb_window_t> icccm_clients();
+    // Reads the asked fields of every window in one round trip; windows from `candidates` on
+    // count only when a Baylark program hid them. Gone windows are left out.
+    std::vector<Read> read(const std::vector<xcb_window_t>& ids, unsigned fields, std::size_t candidates,
+                           bool use_cache = false);
+    // One window with its own style (WS_DISABLED aside), hidden state and the asked fields.
+    std::optional<Read> read_one(xcb_window_t window, unsigned fields);
+    // WS_DISABLED: a modal dialog of the managed windows belongs to the window.
+    bool disabled(xcb_window_t window, const std::vector<xcb_window_t>& managed);
+
+    const std::string* cached_title(xcb_window_t window) const;
+    void watch_properties(xcb_window_t window);
+    void forget(xcb_window_t window);
+    // Starts keeping what events keep true: selects the root window's events.
+    void start_watching();
+
+    // Waits, up to the deadline, until done() holds, asking again at each change of one of
+    // the properties of the window.
+    bool await(const std::function<bool()>& done, xcb_window_t window, std::initializer_list<Atom> properties,
+               Clock::time_point deadline);
+    // A read after an activation first waits (bounded) for the window manager to report it.
+    void settle_activation();
+    bool activation_done(xcb_window_t window, bool unfocusable);
+
     // The window manager's active window (else the focus window), as it says.
     xcb_window_t wm_active();
-    bool is_hidden(xcb_window_t window) const;
-    void unhide(xcb_window_t window);
-    void watch(xcb_window_t window);
-    const std::string* cached_title(xcb_window_t window) const;
-    Extents extents(xcb_window_t window);
-    // The monitor requests, sent so that their answers can be taken after other requests.
-    struct MonitorAsked {
-        bool asked = false; // the monitor list was not known
-        xcb_randr_get_monitors_cookie_t monitors{};
-        xcb_window_t main = 0;
-        xcb_get_geometry_cookie_t geometry{};
-        xcb_translate_coordinates_cookie_t origin{};
-    };
-    MonitorAsked ask_monitor();
-    Monitor take_monitor(const MonitorAsked& asked);
-    Monitor pick_monitor(const MonitorAsked& asked, const std::vector<Monitor>& monitors);
-    Monitor monitor();
-    // The focus window when no window manager names an active window.
     xcb_window_t wm_focus();
-    std::uint32_t cardinal(xcb_window_t window, Atom property, std::uint32_t fallback);
     // A WM_PROTOCOLS message (WM_DELETE_WINDOW, WM_TAKE_FOCUS) sent to the window itself.
     void send_protocol(xcb_window_t window, Atom protocol, std::uint32_t time);
     void send_to_root(xcb_window_t window, Atom type, std::uint32_t d0, std::uint32_t d1 = 0, std::uint32_t d2 = 0,
                       std::uint32_t d3 = 0, std::uint32_t d4 = 0);
     void set_maximized(xcb_window_t window, bool on);
-    void iconify(xcb_window_t window);
-    void deiconify(xcb_window_t window);
+    void hide(xcb_window_t window, const Read& read);
+    void unhide(xcb_window_t window);
+    void iconify(xcb_window_t window, const Read& read);
+    void deiconify(xcb_window_t window, const Read& read);
+    bool activate_read(xcb_window_t window);
+    // Restores a maximized window and waits for the window manager to have done it; gives
+    // the frame it has then.
+    std::optional<Extents> restore_for_placing(xcb_window_t window);
     void on_event(const xcb_generic_event_t* event);
-    void apply_pending_shows();
+
+    // ShowTarget
+    std::vector<platform::WindowInfo> mapped_in_order() override;
+    std::optional<bool> viewable(xcb_window_t window) override;
+    void apply(xcb_window_t window, platform::ShowCommand command) override;
 
     Connection& m_conn;
     int m_listener = 0;
-    std::vector<xcb_window_t> m_hidden; // hidden by this program, most recently hidden first
+    mutable bool m_watching = false;
+    HiddenWindows m_hidden;
+    Monitors m_monitors;
+    ShowCommands m_shows;
     std::set<xcb_window_t> m_watched;
     // Titles of watched windows as last read; a title change (PropertyNotify) or a new window
-    // under that id (CreateNotify, ReparentNotify on root) drops the entry.
+    // under that id (CreateNotify, ReparentNotify) drops the entry.
     std::unordered_map<xcb_window_t, std::string> m_titles;
-    // The same for the owner (WM_TRANSIENT_FOR) and whether _NET_WM_STATE holds MODAL, which
-    // say whether a window is a modal dialog of another; dropped on a change of either.
+    // The owner (WM_TRANSIENT_FOR) and whether _NET_WM_STATE holds MODAL, which say whether a
+    // window is a modal dialog of another; dropped on a change of either.
     struct ModalOf {
         xcb_window_t owner = 0;
         bool modal = false;
     };
     std::unordered_map<xcb_window_t, ModalOf> m_modal;
-    void forget(xcb_window_t window);
-    // The RandR monitors and the index of the primary one (else 0), as last read; a ConfigureNotify
-    // of the root window (sent for every monitor or screen change) or a RandR notify drops it.
-    std::optional<std::vector<Monitor>> m_monitors;
-    int m_primary = 0;
-    int m_randr_events = -1; // the first RandR event code, -1 without RandR
     platform::DesktopWindow m_main = 0;
-    std::optional<int> m_bottom; // the arrangement bottom, recorded once
-    std::optional<Extents> m_frame; // the frame of a real window, once one was seen
+    std::optional<int> m_bottom;       // the arrangement bottom, recorded once
+    std::optional<Extents> m_frame;    // the frame of a real window, once one was seen
     std::uint64_t m_changes = 0;
     std::uint64_t m_seen = 0;
-    bool m_new_windows = false;
-    std::vector<PendingShow> m_pending;
+    // An activation sent and not yet seen through.
+    struct Activation {
+        xcb_window_t window = 0;
+        bool unfocusable = false;
+        Clock::time_point deadline;
+    };
+    Activation m_activating;
     // A window that takes no focus (xclock) cannot become the window manager's active window;
     // once activated it counts as active while it stays the topmost window.
     xcb_window_t m_unfocusable_active = 0;

@@ -42,23 +42,6 @@ std::size_t sequence_length(std::string_view s)
 
 } // namespace
 
-std::string utf8_from_utf8(std::string_view bytes)
-{
-    std::string out;
-    out.reserve(bytes.size());
-    while (!bytes.empty()) {
-        const std::size_t n = sequence_length(bytes);
-        if (n == 0) {
-            out += Replacement;
-            bytes.remove_prefix(1);
-        } else {
-            out.append(bytes.substr(0, n));
-            bytes.remove_prefix(n);
-        }
-    }
-    return out;
-}
-
 std::string utf8_from_latin1(std::string_view bytes)
 {
     std::string out;
@@ -97,7 +80,7 @@ std::string utf8_from_compound_text(std::string_view bytes)
         if (utf8) {
             std::size_t end = bytes.find('\x1B', i);
             if (end == std::string_view::npos) end = bytes.size();
-            out += utf8_from_utf8(bytes.substr(i, end - i));
+            out.append(bytes.substr(i, end - i));
             i = end;
             continue;
         }

@@ -402,7 +402,9 @@ TEST_F(OnX, OddTitlesAreReadAsUtf8)
     ASSERT_TRUE(eventually([&] { return s_probe.by_title("Own long " + std::string(10000, 'x')) != 0; }));
     EXPECT_EQ(desktop.window(a, platform::field::Title)->title, "Own ct \xC3\xA9t\xC3\xA9");
     EXPECT_EQ(desktop.window(b, platform::field::Title)->title, "Own latin \xC3\xA4");
-    EXPECT_EQ(desktop.window(c, platform::field::Title)->title, "Own bad \xEF\xBF\xBD\xEF\xBF\xBD utf");
+    // UTF-8 that is not valid keeps its bytes, so that a key of the same bytes finds it.
+    EXPECT_EQ(desktop.window(c, platform::field::Title)->title, "Own bad \xFF\xFE utf");
+    EXPECT_EQ(library::find_window(desktop, "Own bad \xFF\xFE"), c);
     EXPECT_EQ(desktop.window(d, platform::field::Title)->title.size(), 10009u);
     ASSERT_TRUE(run("a = itemizewin('')\nwinplace(0, 0, 300, 300, 'Own long xxx')\nb = LastError"));
     EXPECT_NE(text("a").find("Own long " + std::string(247, 'x') + "\t"), std::string::npos);

@@ -46,9 +46,8 @@ bool title_matches(std::string_view title, std::string_view key)
 platform::DesktopWindow find_window(platform::Desktop& desktop, std::string_view key)
 {
     if (key.empty()) return desktop.main_window();
-    key = read_title(key, TitleLimit);
     for (const platform::WindowInfo& w : desktop.windows(platform::field::Title))
-        if (title_matches(read_title(w.title, TitleLimit), key)) return w.id;
+        if (title_matches(w.title, key)) return w.id;
     return 0;
 }
 
@@ -144,20 +143,25 @@ void fn_wintitle(script::Interpreter& in, script::Call& c)
 void fn_winwaitcls(script::Interpreter& in, script::Call& c)
 {
     c.result.set_integer(0);
-    const std::string key(read_title(c.str(1), TitleLimit));
+    const std::string key(c.str(1));
     platform::Desktop& d = in.svc.desktop;
     auto any_matches = [&] {
         for (const platform::WindowInfo& w : d.windows(platform::field::Title))
-            if (title_matches(read_title(w.title, TitleLimit), key)) return true;
+            if (title_matches(w.title, key)) return true;
         return false;
     };
     // The windows are searched again only when the desktop reports a change, so the wait
-    // costs nothing while nothing happens; messages are dispatched between waits.
+    // costs nothing while nothing happens; messages are dispatched between waits. A desktop
+    // that went away would never report one: the wait ends with an error instead.
     bool changed = true;
     for (;;) {
         script::pump_messages(in);
         if (in.flags.cancel_request) return;
-        if (changed && !any_matches()) return;
+        if (changed && !any_matches() && !d.lost()) return;
+        if (d.lost()) {
+            in.last_error = err::DesktopLost;
+            return;
+        }
         changed = d.wait_change(WaitSliceMs);
     }
 }
@@ -197,7 +201,7 @@ void fn_wincloseall(script::Interpreter& in, script::Call& c)
         return std::optional<bool>(matched);
     };
     for (const platform::WindowInfo& w : d.windows(platform::field::Title)) {
-        const std::string_view title = read_title(w.title, CloseAllTitleLimit);
+        const std::string_view title = w.title;
         if (!is_titled(title)) continue;
         const std::optional<bool> matched = read_keys(title);
         if (!matched) return;

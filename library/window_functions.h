@@ -10,11 +10,11 @@
 
 namespace library {
 
-// The longest title a search reads, and the one "wincloseall" reads.
+// The longest title "itemizewin", "wingetact" and "wintitle" hand on. A search compares the
+// whole key with the whole title: a cut could make a key match a window it does not name.
 constexpr std::size_t TitleLimit = 256;
-constexpr std::size_t CloseAllTitleLimit = 127;
 
-// A title as the functions read it: cut to limit bytes (never inside a UTF-8 sequence).
+// A title cut to limit bytes (never inside a UTF-8 sequence).
 std::string_view read_title(std::string_view title, std::size_t limit);
 
 // Whether a window of this title takes part at all: it has one, and it is not "WinOldAp".

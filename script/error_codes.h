@@ -102,6 +102,7 @@ constexpr Code DeleteOverrun = 3115;
 constexpr Code RenameOverrun = 3116;
 constexpr Code CopyMoveOverrun = 3117;
 constexpr Code CopyMoveSameFile = 3118;
+constexpr Code DesktopLost = 3119;
 
 // stop codes: the run ends without a message
 constexpr Code Terminated = 9012;

@@ -176,6 +176,7 @@ constexpr Message table[] = {
     {3116, "FileRename: Buffer Overrun Error"},
     {3117, "FileCopyMove: Buffer Overrun Error"},
     {3118, "FileCopyMove: Destination file same as source"},
+    {3119, "WinWaitCls: The connection to the desktop was lost"},
     {9999, "User requested Cancel"},
 };
 

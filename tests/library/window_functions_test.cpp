@@ -296,6 +296,83 @@ TEST_F(Windows, TitlesAreReadUpTo256Characters)
     EXPECT_EQ(library::read_title("ab\xC3\xA9" "cd", 3), "ab"); // never half a character
 }
 
+TEST_F(Windows, KeysAndTitlesAreComparedWhole)
+{
+    // Longer than the 256 characters a title is shown with: a cut would let a key match a
+    // window it does not name, or keep a key from matching the window it names.
+    const std::string head(256, 'T');
+    for (const std::string& title : {head + "-one", "C" + std::string(199, 'c')}) {
+        platform::WindowInfo w;
+        w.title = title;
+        w.style = Visible;
+        mem.desktop.add_window(w, platform::MemoryDesktop::Place::Top);
+    }
+    struct Case {
+        std::string key;
+        std::string found; // "" for none
+    } cases[] = {
+        {head + "-one", head + "-one"},
+        {head + "-", head + "-one"},
+        {head + "-two", ""},
+        {head + "-one!", ""}, // longer than every title
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(library::find_window(mem.desktop, c.key), c.found.empty() ? 0 : id(c.found)) << c.key.substr(250);
+    // wincloseall with a key of 141 characters keeps the window whose title begins with it.
+    ASSERT_TRUE(run("c = strcat('C', '" + std::string(70, 'c') + "', '" + std::string(70, 'c') +
+                    "')\nwincloseall(c, 'Notepad', 'notepad', 'Calc', 'Big', 'Hidden', 'TTT')"));
+    EXPECT_EQ(posted(), "");
+    ASSERT_TRUE(run("winwaitcls(strcat(c, 'x'))\nk = LastError"));
+    EXPECT_EQ(var("k"), "0");
+}
+
+// A desktop that goes away (its display's server dies) at the second wait for a change.
+class VanishingDesktop : public platform::MemoryDesktop {
+public:
+    bool wait_change(int timeout_ms) override
+    {
+        if (++waits == 2) {
+            gone = true;
+            while (!windows(platform::field::Title).empty()) remove_window(windows(platform::field::Title).front().id);
+        }
+        return gone || MemoryDesktop::wait_change(timeout_ms);
+    }
+    bool lost() const override { return gone; }
+    int waits = 0;
+    bool gone = false;
+};
+
+TEST(Winwaitcls, ALostDesktopEndsTheWaitWithAnError)
+{
+    platform::MemoryServices mem;
+    VanishingDesktop desktop;
+    platform::WindowInfo w;
+    w.title = "Doomed";
+    desktop.add_window(w);
+    desktop.on_wait([] {});
+    platform::Services services = mem.services();
+    platform::Services vanishing{services.dialogs, services.pump,       services.clock,     services.environment,
+                                 services.profile, services.input,      services.files,     services.menu_source,
+                                 services.file_system, services.clipboard, services.dll,    services.workdir,
+                                 desktop};
+    script::Interpreter in{vanishing, library::catalogue()};
+    std::string line = "winwaitcls('Doomed')";
+    script::start_line(in.tok, line, 0);
+    script::Value out;
+    ASSERT_TRUE(script::next_token(in));
+    script::evaluate_statement(in, out);
+    EXPECT_EQ(in.last_error, err::DesktopLost);
+    EXPECT_EQ(desktop.waits, 2);
+    // Once lost, it ends at once, also when nothing would match.
+    in.last_error = 0;
+    line = "winwaitcls('Nothing')";
+    script::start_line(in.tok, line, 0);
+    ASSERT_TRUE(script::next_token(in));
+    script::evaluate_statement(in, out);
+    EXPECT_EQ(in.last_error, err::DesktopLost);
+    EXPECT_EQ(desktop.waits, 2);
+}
+
 TEST_F(Windows, WingetactGivesTheActiveWindowsTitle)
 {
     ASSERT_TRUE(run("a = wingetact()\nwinactivate('Big')\nb = wingetact()"));

@@ -747,25 +747,29 @@ bool X11Desktop::show(DesktopWindow window, platform::ShowCommand command)
     return true;
 }
 
-std::optional<Extents> X11Desktop::restore_for_placing(xcb_window_t window)
+std::optional<Extents> X11Desktop::restore_for_placing(xcb_window_t window, const Extents& maximized)
 {
     Connection& x = m_conn;
     // Its property changes tell when the window manager has restored it; selected first.
     watch_properties(window);
     set_maximized(window, false);
     std::optional<Extents> frame;
-    await(
-        [&] {
-            const auto asked_state = ask(x, window, x.atom(NET_WM_STATE), XCB_ATOM_ATOM, 64);
-            const auto asked_extents = ask(x, window, x.atom(NET_FRAME_EXTENTS), XCB_ATOM_CARDINAL, 4);
-            const std::vector<std::uint32_t> state = take_longs(x, asked_state);
-            const std::vector<std::uint32_t> e = take_longs(x, asked_extents);
-            if (contains(state, x.atom(NET_WM_STATE_MAXIMIZED_VERT)) || contains(state, x.atom(NET_WM_STATE_MAXIMIZED_HORZ)))
-                return false;
-            if (e.size() == 4) frame = Extents{int(e[0]), int(e[1]), int(e[2]), int(e[3])};
-            return true;
-        },
-        window, {NET_WM_STATE, NET_FRAME_EXTENTS}, Clock::now() + RestoreWait);
+    auto read_frame = [&] {
+        const auto asked_state = ask(x, window, x.atom(NET_WM_STATE), XCB_ATOM_ATOM, 64);
+        const auto asked_extents = ask(x, window, x.atom(NET_FRAME_EXTENTS), XCB_ATOM_CARDINAL, 4);
+        const std::vector<std::uint32_t> state = take_longs(x, asked_state);
+        const std::vector<std::uint32_t> e = take_longs(x, asked_extents);
+        if (e.size() == 4) frame = Extents{int(e[0]), int(e[1]), int(e[2]), int(e[3])};
+        return !contains(state, x.atom(NET_WM_STATE_MAXIMIZED_VERT)) && !contains(state, x.atom(NET_WM_STATE_MAXIMIZED_HORZ));
+    };
+    if (!await(read_frame, window, {NET_WM_STATE}, Clock::now() + RestoreWait)) return std::nullopt;
+    // The state can change before the frame does (openbox): a frame still the maximized one
+    // is given a moment to change, which a window manager that keeps its frame never uses.
+    const auto same = [&] {
+        return frame && frame->left == maximized.left && frame->right == maximized.right && frame->top == maximized.top &&
+               frame->bottom == maximized.bottom;
+    };
+    if (same()) await([&] { return read_frame() && !same(); }, window, {NET_FRAME_EXTENTS}, Clock::now() + FrameSettle);
     return frame;
 }
 
@@ -786,7 +790,7 @@ bool X11Desktop::set_position(DesktopWindow window, const platform::Rect& rect)
     // A maximized window would keep its place: it is restored first, and its frame read as a
     // normal window has it (a maximized one has a smaller frame).
     if (r->info.style & ws::Maximize)
-        if (const std::optional<Extents> restored = restore_for_placing(window)) e = *restored;
+        if (const std::optional<Extents> restored = restore_for_placing(window, e)) e = *restored;
     const int left = rect.left + mon.x, top = rect.top + mon.y;
     const int width = std::max(1, rect.width() - e.left - e.right);
     const int height = std::max(1, rect.height() - e.top - e.bottom);

@@ -56,6 +56,8 @@ public:
     // restoring before it is placed.
     static constexpr std::chrono::milliseconds ActivationWait{200};
     static constexpr std::chrono::milliseconds RestoreWait{500};
+    // How long a restored window's frame is given to change from its maximized one.
+    static constexpr std::chrono::milliseconds FrameSettle{50};
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -117,7 +119,7 @@ private:
     bool activate_read(xcb_window_t window);
     // Restores a maximized window and waits for the window manager to have done it; gives
     // the frame it has then.
-    std::optional<Extents> restore_for_placing(xcb_window_t window);
+    std::optional<Extents> restore_for_placing(xcb_window_t window, const Extents& maximized);
     void on_event(const xcb_generic_event_t* event);
 
     // ShowTarget

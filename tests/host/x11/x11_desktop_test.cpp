@@ -155,6 +155,12 @@ struct Probe {
     }
 };
 
+std::string str(const platform::Rect& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
 struct Process {
     pid_t pid = 0;
 };
@@ -349,6 +355,72 @@ TEST_F(OnX, WinactivateAlsoForAWindowThatTakesNoFocus)
     EXPECT_TRUE(eventually([&] { return !s_probe.has_state(alpha, "_NET_WM_STATE_HIDDEN") && s_probe.active() == alpha; }));
 }
 
+TEST_F(OnX, WingetactRightAfterWinactivateAndWinzoomGivesThatWindow)
+{
+    const xcb_window_t own = s_probe.make("Own zoomable", XCB_ATOM_STRING, 200, 150);
+    ASSERT_TRUE(eventually([&] { return s_probe.managed(own); }));
+    // The activation is the window manager's to carry out: the next statement sees it done.
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_TRUE(run("winactivate('Alpha')\na = wingetact()\nwinactivate('Beta')\nb = wingetact()"));
+        EXPECT_EQ(var("a"), "Alpha term") << round;
+        EXPECT_EQ(var("b"), "Beta term") << round;
+    }
+    ASSERT_TRUE(run("winzoom('Own zoomable')\nc = wingetact()"));
+    EXPECT_EQ(var("c"), "Own zoomable");
+    xcb_destroy_window(s_probe.c, own);
+    xcb_flush(s_probe.c);
+}
+
+TEST_F(OnX, WinplaceOfAMaximizedWindowGivesTheNormalFrame)
+{
+    const xcb_window_t own = s_probe.make("Own maximized", XCB_ATOM_STRING, 200, 150);
+    ASSERT_TRUE(eventually([&] { return s_probe.managed(own); }));
+    ASSERT_TRUE(run("winzoom('Own maximized')"));
+    ASSERT_TRUE(eventually([&] { return s_probe.has_state(own, "_NET_WM_STATE_MAXIMIZED_HORZ"); }));
+    ASSERT_TRUE(run("winplace(0, 0, 500, 500, 'Own maximized')"));
+    const platform::Rect want = library::place_rect(0, 0, 500, 500, desktop.metrics());
+    EXPECT_TRUE(eventually([&] { return s_probe.outer(own) == want; }, 3000ms))
+        << str(s_probe.outer(own)) << " instead of " << str(want);
+    EXPECT_FALSE(s_probe.has_state(own, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+    xcb_destroy_window(s_probe.c, own);
+    xcb_flush(s_probe.c);
+}
+
+TEST_F(OnX, TheMinimumWindowKeepsAClientOfOnePixel)
+{
+    const xcb_window_t own = s_probe.make("Own tiny", XCB_ATOM_STRING, 200, 150);
+    ASSERT_TRUE(eventually([&] { return s_probe.managed(own); }));
+    const auto e = s_probe.longs(own, "_NET_FRAME_EXTENTS");
+    ASSERT_EQ(e.size(), 4u);
+    const platform::ScreenMetrics m = desktop.metrics();
+    EXPECT_EQ(m.min_height, int(e[2] + e[3]) + 1);
+    ASSERT_TRUE(run("winplace(0, 0, 0, 0, 'Own tiny')"));
+    const platform::Rect want = library::place_rect(0, 0, 0, 0, m);
+    EXPECT_EQ(want.height(), m.min_height);
+    EXPECT_TRUE(eventually([&] { return s_probe.outer(own) == want; }, 3000ms))
+        << str(s_probe.outer(own)) << " instead of " << str(want);
+    xcb_destroy_window(s_probe.c, own);
+    xcb_flush(s_probe.c);
+}
+
+TEST_F(OnX, WincloseallComparesWholeTitles)
+{
+    // Titles of 150 characters, keys of 140: the key names the one window and keeps it open.
+    const std::string kept = "Kept " + std::string(145, 'k'), gone = "Gone " + std::string(145, 'g');
+    Process keep = spawn({"xterm", "-T", kept, "-geometry", "20x4+500+400"});
+    Process close = spawn({"xterm", "-T", gone, "-geometry", "20x4+500+500"});
+    ASSERT_TRUE(eventually([&] { return s_probe.by_title(kept) != 0 && s_probe.by_title(gone) != 0; }));
+    ASSERT_TRUE(run("k = strcat('" + kept.substr(0, 70) + "', '" + kept.substr(70, 70) +
+                    "')\nwincloseall('Alpha', 'Beta', 'xclock', k)\na = LastError"));
+    EXPECT_EQ(var("a"), "0");
+    EXPECT_TRUE(ended(close, 10000ms));
+    EXPECT_NE(s_probe.by_title(kept), 0u);
+    int status = 0;
+    EXPECT_EQ(::waitpid(keep.pid, &status, WNOHANG), 0) << "the window a key names was closed";
+    ::kill(keep.pid, SIGTERM);
+    ended(keep, 2000ms);
+}
+
 TEST_F(OnX, WintitleSetsBothTitleProperties)
 {
     ASSERT_TRUE(run("wintitle('xclock', 'Uhr \xC3\xBC')"));
@@ -438,12 +510,13 @@ TEST_F(OnX, FixedSizeAndDialogWindowsAreLeftOutOfTheArrangement)
     ASSERT_TRUE(run("winarrange(@tile)"));
     const auto rects = library::arrange_layout(library::ArrangeStyle::Arrange, static_cast<int>(list.size()),
                                                library::arrange_grid(desktop.metrics()));
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i] == main || list[i] == other)
-            EXPECT_TRUE(eventually([&] { return s_probe.outer(list[i]) == rects[i]; }))
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i] != main && list[i] != other) continue;
+        EXPECT_TRUE(eventually([&] { return s_probe.outer(list[i]) == rects[i]; }))
                 << i << ": " << s_probe.text(list[i], "WM_NAME") << " at " << s_probe.outer(list[i]).left << ","
                 << s_probe.outer(list[i]).top << "," << s_probe.outer(list[i]).right << "," << s_probe.outer(list[i]).bottom
                 << " instead of " << rects[i].left << "," << rects[i].top << "," << rects[i].right << "," << rects[i].bottom;
+    }
     EXPECT_EQ(s_probe.outer(fixed), fixed_before);
     EXPECT_EQ(s_probe.outer(dialog), dialog_before);
     // BAYLARK_SCREENSHOT=FILE keeps a picture of the arranged desktop to look at.

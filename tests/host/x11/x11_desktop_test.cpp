@@ -654,4 +654,91 @@ TEST_F(OnX, XtestEventsReachTheActivityCounterAndTheNotifyWindow)
     bldll::unregister_window(window);
 }
 
+// A desktop without EWMH client lists: twm (which frames windows and sets WM_STATE, as ICCCM
+// asks), or no window manager at all. Each test runs under the one its name says.
+class WithoutClientList : public ::testing::Test {
+protected:
+    WithoutClientList() : conn(Connection::open()), desktop(*conn), in(services(), library::catalogue())
+    {
+        probe.c = xcb_connect(nullptr, nullptr);
+        probe.root = xcb_setup_roots_iterator(xcb_get_setup(probe.c)).data->root;
+    }
+    ~WithoutClientList() override { xcb_disconnect(probe.c); }
+    platform::Services services()
+    {
+        platform::Services s = mem.services();
+        return platform::Services{s.dialogs, s.pump, s.clock, s.environment, s.profile, s.input, s.files,
+                                  s.menu_source, s.file_system, s.clipboard, s.dll, s.workdir, desktop};
+    }
+    bool run(std::string_view lines)
+    {
+        script::begin_menu_command(in);
+        return script::run_lines(in, testing_support::crlf("error(@off)\n" + std::string(lines)));
+    }
+    std::string text(std::string_view name)
+    {
+        const script::Variable* v = in.vars.find(name);
+        return v ? v->text : std::string();
+    }
+    xcb_window_t parent(xcb_window_t w)
+    {
+        auto* t = xcb_query_tree_reply(probe.c, xcb_query_tree(probe.c, w), nullptr);
+        const xcb_window_t p = t ? t->parent : 0;
+        std::free(t);
+        return p;
+    }
+    std::pair<int, int> size(xcb_window_t w)
+    {
+        auto* g = xcb_get_geometry_reply(probe.c, xcb_get_geometry(probe.c, w), nullptr);
+        const std::pair<int, int> out = g ? std::pair<int, int>(g->width, g->height) : std::pair<int, int>(0, 0);
+        std::free(g);
+        return out;
+    }
+
+    std::unique_ptr<Connection> conn;
+    Probe probe;
+    platform::MemoryServices mem;
+    host::x11::X11Desktop desktop;
+    script::Interpreter in;
+};
+
+TEST_F(WithoutClientList, UnderTwmTheClientsAreFoundBelowTheirFramesByWmState)
+{
+    ASSERT_TRUE(probe.longs(probe.root, "_NET_CLIENT_LIST").empty()) << "run under twm";
+    Process term = spawn({"xterm", "-T", "Framed term", "-geometry", "40x8+30+30"});
+    const xcb_window_t own = probe.make("Own framed", XCB_ATOM_STRING, 200, 150);
+    // twm has taken it on: framed (reparented) and in the normal state.
+    ASSERT_TRUE(eventually([&] { return parent(own) != probe.root && !probe.longs(own, "WM_STATE").empty(); }));
+    ASSERT_TRUE(eventually([&] { return run("a = itemizewin('')") && text("a").find("Framed term\t") != std::string::npos; }))
+        << text("a");
+    EXPECT_NE(text("a").find("Own framed\t"), std::string::npos) << text("a");
+    EXPECT_EQ(library::find_window(desktop, "Own framed"), own);
+    ASSERT_TRUE(run("winplace(0, 0, 500, 500, 'Own framed')\nb = LastError"));
+    EXPECT_EQ(script::variable_text(in, "b").value_or(""), "0");
+    // No frame extents are known here: the client itself gets the rectangle.
+    const platform::Rect want = library::place_rect(0, 0, 500, 500, desktop.metrics());
+    EXPECT_TRUE(eventually([&] { return size(own) == std::pair<int, int>(want.width(), want.height()); }, 3000ms))
+        << size(own).first << "x" << size(own).second;
+    xcb_destroy_window(probe.c, own);
+    xcb_flush(probe.c);
+    ::kill(term.pid, SIGTERM);
+    ended(term, 2000ms);
+}
+
+TEST_F(WithoutClientList, WithoutAWindowManagerTheTopLevelWindowsAreTheClients)
+{
+    const xcb_window_t one = probe.make("Own bare one", XCB_ATOM_STRING, 60, 40);
+    const xcb_window_t two = probe.make("Own bare two", XCB_ATOM_STRING, 60, 40);
+    ASSERT_TRUE(eventually([&] { return probe.mapped(one) && probe.mapped(two); }));
+    ASSERT_TRUE(run("a = itemizewin('')"));
+    EXPECT_NE(text("a").find("Own bare one\t"), std::string::npos) << text("a");
+    // Mapped later, it lies above.
+    EXPECT_EQ(library::find_window(desktop, "Own bare"), two);
+    ASSERT_TRUE(run("winactivate('Own bare one')\nb = wingetact()"));
+    EXPECT_EQ(text("b"), "Own bare one");
+    xcb_destroy_window(probe.c, one);
+    xcb_destroy_window(probe.c, two);
+    xcb_flush(probe.c);
+}
+
 } // namespace

@@ -44,8 +44,9 @@ std::vector<std::uint32_t> longs_of(const xcb_get_property_reply_t& r)
     return {v, v + xcb_get_property_value_length(&r) / 4};
 }
 
-// _NET_WM_NAME is UTF-8 by definition: its bytes are the title, invalid ones included, so
-// that a key made of the same bytes finds the window again.
+// _NET_WM_NAME is UTF-8 by definition, whatever type a client gives it (xdotool stores it as
+// STRING): its bytes are the title, invalid ones included, so that a key made of the same
+// bytes finds the window again.
 void read_net_wm_name(const Connection&, const xcb_get_property_reply_t& r, WindowFacts& f)
 {
     if (r.format == 8) f.net_name = std::string(bytes_of(r));
@@ -113,7 +114,7 @@ constexpr std::uint32_t TitleLongs = 4096; // 16 KiB of title bytes is read
 
 // One row per property, in the order of Property.
 constexpr PropertyRow Rows[] = {
-    {Property::NetWmName, interned(NET_WM_NAME), interned(UTF8_STRING), TitleLongs, read_net_wm_name},
+    {Property::NetWmName, interned(NET_WM_NAME), predefined(XCB_GET_PROPERTY_TYPE_ANY), TitleLongs, read_net_wm_name},
     {Property::WmName, predefined(XCB_ATOM_WM_NAME), predefined(XCB_GET_PROPERTY_TYPE_ANY), TitleLongs, read_wm_name},
     {Property::WmClass, predefined(XCB_ATOM_WM_CLASS), predefined(XCB_ATOM_STRING), 256, read_wm_class},
     {Property::NetWmState, interned(NET_WM_STATE), predefined(XCB_ATOM_ATOM), 64, read_net_wm_state},

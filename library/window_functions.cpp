@@ -46,9 +46,7 @@ bool title_matches(std::string_view title, std::string_view key)
 platform::DesktopWindow find_window(platform::Desktop& desktop, std::string_view key)
 {
     if (key.empty()) return desktop.main_window();
-    for (const platform::WindowInfo& w : desktop.windows(platform::field::Title))
-        if (title_matches(w.title, key)) return w.id;
-    return 0;
+    return desktop.find(platform::field::Title, [&](const platform::WindowInfo& w) { return title_matches(w.title, key); });
 }
 
 void fn_winclose(script::Interpreter& in, script::Call& c)
@@ -146,9 +144,7 @@ void fn_winwaitcls(script::Interpreter& in, script::Call& c)
     const std::string key(c.str(1));
     platform::Desktop& d = in.svc.desktop;
     auto any_matches = [&] {
-        for (const platform::WindowInfo& w : d.windows(platform::field::Title))
-            if (title_matches(w.title, key)) return true;
-        return false;
+        return d.find(platform::field::Title, [&](const platform::WindowInfo& w) { return title_matches(w.title, key); }) != 0;
     };
     // The windows are searched again only when the desktop reports a change, so the wait
     // costs nothing while nothing happens; messages are dispatched between waits. A desktop

@@ -2,6 +2,13 @@
 
 namespace platform {
 
+DesktopWindow Desktop::find(unsigned fields, const std::function<bool(const WindowInfo&)>& match)
+{
+    for (const WindowInfo& w : windows(fields))
+        if (match(w)) return w.id;
+    return 0;
+}
+
 void bring_win_forth(Desktop& desktop, DesktopWindow window)
 {
     const auto info = desktop.window(window, field::Class | field::Style);

@@ -3,6 +3,7 @@
 // active window and the metrics of the screen.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,6 +79,9 @@ public:
     virtual std::vector<WindowInfo> windows(unsigned fields) = 0;
     // One window's fields; nothing when it is gone.
     virtual std::optional<WindowInfo> window(DesktopWindow window, unsigned fields) = 0;
+    // The topmost window whose asked fields satisfy match, 0 when none does. A desktop may
+    // read no more windows than it needs; this one goes through windows().
+    virtual DesktopWindow find(unsigned fields, const std::function<bool(const WindowInfo&)>& match);
 
     // Each action returns false when the window is gone; what the window does with a posted
     // command is up to its program, and the call does not wait for it.

@@ -39,6 +39,10 @@ public:
     {
         return m_d.window(w, fields);
     }
+    platform::DesktopWindow find(unsigned fields, const std::function<bool(const platform::WindowInfo&)>& match) override
+    {
+        return m_d.find(fields, match);
+    }
     bool post_syscommand(platform::DesktopWindow w, platform::SysCommand command) override
     {
         const auto info = m_d.window(w, platform::field::Title);

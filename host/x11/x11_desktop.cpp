@@ -1,5 +1,6 @@
 #include "host/x11/x11_desktop.h"
 
+#include "host/x11/x11_icccm_clients.h"
 #include "host/x11/x11_text.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@ constexpr std::uint32_t ListLongs = 65536;
 constexpr std::uint32_t SourcePager = 2; // EWMH source indication: a pager, which WMs obey
 constexpr std::uint32_t NetWmStateRemove = 0, NetWmStateAdd = 1;
 constexpr std::uint32_t AllDesktops = 0xFFFFFFFF;
-constexpr int TreeDepth = 4; // how far below a child of the root a client window is looked for
 
 // Root events while the desktop is watched: property changes (client lists, the active
 // window, the hidden list) and the creation, mapping and end of top-level windows.
@@ -224,81 +224,10 @@ X11Desktop::Listing X11Desktop::listing()
     if (ids.empty()) ids = std::move(clients);
     std::reverse(ids.begin(), ids.end()); // the properties list bottom to top
     out.ids.assign(ids.begin(), ids.end());
-    if (out.ids.empty() && !x.supported(NET_CLIENT_LIST)) out.ids = icccm_clients();
+    if (out.ids.empty() && !x.supported(NET_CLIENT_LIST)) out.ids = icccm_clients(x);
     out.hidden = out.ids.size();
     for (xcb_window_t h : hidden)
         if (std::find(out.ids.begin(), out.ids.end(), h) == out.ids.end()) out.ids.push_back(h);
-    return out;
-}
-
-std::vector<xcb_window_t> X11Desktop::icccm_clients()
-{
-    Connection& x = m_conn;
-    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x.c(), xcb_query_tree(x.c(), x.root()), nullptr));
-    if (!tree) return {};
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    const std::size_t n = static_cast<std::size_t>(xcb_query_tree_children_length(tree.get()));
-    // Topmost first; each top-level window is followed down level by level to the first
-    // window that carries WM_STATE.
-    struct Top {
-        xcb_window_t child = 0;
-        bool mapped = false;
-        std::vector<xcb_window_t> level; // the windows of the level looked at now
-        xcb_window_t client = 0;
-        bool withdrawn = false;
-    };
-    std::vector<Top> tops;
-    {
-        std::vector<xcb_get_window_attributes_cookie_t> asked;
-        for (std::size_t k = n; k-- > 0;) asked.push_back(xcb_get_window_attributes(x.c(), children[k]));
-        for (std::size_t k = n, i = 0; k-- > 0; ++i) {
-            Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(x.c(), asked[i], nullptr));
-            if (a && !a->override_redirect && a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT)
-                tops.push_back(Top{children[k], a->map_state != XCB_MAP_STATE_UNMAPPED, {children[k]}});
-        }
-    }
-    bool any_state = false;
-    for (int depth = 0; depth < TreeDepth; ++depth) {
-        // WM_STATE of every window of this level, in one round trip.
-        std::vector<std::vector<xcb_get_property_cookie_t>> asked(tops.size());
-        bool open = false;
-        for (std::size_t t = 0; t < tops.size(); ++t)
-            if (!tops[t].client && !tops[t].withdrawn)
-                for (xcb_window_t w : tops[t].level) {
-                    asked[t].push_back(ask(x, w, x.atom(WM_STATE), x.atom(WM_STATE), 2));
-                    open = true;
-                }
-        if (!open) break;
-        for (std::size_t t = 0; t < tops.size(); ++t)
-            for (std::size_t k = 0; k < asked[t].size(); ++k) {
-                const std::vector<std::uint32_t> state = take_longs(x, asked[t][k]);
-                if (state.empty() || tops[t].client || tops[t].withdrawn) continue;
-                any_state = true;
-                if (state[0] == wm_state::Withdrawn) tops[t].withdrawn = true;
-                else tops[t].client = tops[t].level[k];
-            }
-        // The children of the windows still looked for, in one round trip.
-        std::vector<std::vector<xcb_query_tree_cookie_t>> below(tops.size());
-        for (std::size_t t = 0; t < tops.size(); ++t)
-            if (!tops[t].client && !tops[t].withdrawn)
-                for (xcb_window_t w : tops[t].level) below[t].push_back(xcb_query_tree(x.c(), w));
-        for (std::size_t t = 0; t < tops.size(); ++t) {
-            std::vector<xcb_window_t> next;
-            for (xcb_query_tree_cookie_t c : below[t]) {
-                Reply<xcb_query_tree_reply_t> r(xcb_query_tree_reply(x.c(), c, nullptr));
-                if (!r) continue;
-                const xcb_window_t* kids = xcb_query_tree_children(r.get());
-                next.insert(next.end(), kids, kids + xcb_query_tree_children_length(r.get()));
-            }
-            if (!below[t].empty()) tops[t].level = std::move(next);
-        }
-    }
-    std::vector<xcb_window_t> out;
-    for (const Top& t : tops) {
-        if (t.client) out.push_back(t.client);
-        // No window manager at all: the mapped top-level windows are the clients themselves.
-        else if (!any_state && t.mapped) out.push_back(t.child);
-    }
     return out;
 }
 
@@ -442,10 +371,26 @@ std::vector<platform::WindowInfo> X11Desktop::windows(unsigned fields)
     return out;
 }
 
-bool X11Desktop::disabled(xcb_window_t window, const std::vector<xcb_window_t>& managed)
+platform::DesktopWindow X11Desktop::find(unsigned fields, const std::function<bool(const platform::WindowInfo&)>& match)
+{
+    constexpr std::size_t FirstStep = 16;
+    settle_activation();
+    handle_events();
+    const Listing l = listing();
+    for (std::size_t from = 0, step = FirstStep; from < l.ids.size(); from += step, step *= 4) {
+        const std::size_t to = std::min(l.ids.size(), from + step);
+        const std::vector<xcb_window_t> part(l.ids.begin() + static_cast<std::ptrdiff_t>(from),
+                                             l.ids.begin() + static_cast<std::ptrdiff_t>(to));
+        for (const Read& r : read(part, fields, l.hidden > from ? l.hidden - from : 0, true))
+            if (match(r.info)) return r.info.id;
+    }
+    return 0;
+}
+
+bool X11Desktop::disabled(xcb_window_t window, const std::vector<xcb_window_t>& windows)
 {
     Connection& x = m_conn;
-    // The owner of every managed window first (kept ones need no asking), then the state of
+    // The owner of every one first (kept ones need no asking), then the state of
     // those that belong to this window.
     struct Asked {
         xcb_window_t w;
@@ -453,7 +398,7 @@ bool X11Desktop::disabled(xcb_window_t window, const std::vector<xcb_window_t>& 
     };
     std::vector<Asked> asked;
     bool found = false;
-    for (xcb_window_t w : managed) {
+    for (xcb_window_t w : windows) {
         if (auto it = m_modal.find(w); it != m_modal.end()) {
             if (it->second.owner == window && it->second.modal) found = true;
             continue;
@@ -485,21 +430,24 @@ std::optional<platform::WindowInfo> X11Desktop::window(DesktopWindow window, uns
     settle_activation();
     Connection& x = m_conn;
     const bool style = fields & field::Style;
-    // The managed windows (for WS_DISABLED) are asked for together with the window's own fields.
-    const auto asked_list = style ? ask(x, x.root(), x.atom(NET_CLIENT_LIST), XCB_ATOM_WINDOW, ListLongs)
+    // The stacking list (for WS_DISABLED) is asked for together with the window's own fields.
+    const auto asked_list = style ? ask(x, x.root(), x.atom(NET_CLIENT_LIST_STACKING), XCB_ATOM_WINDOW, ListLongs)
                                   : xcb_get_property_cookie_t{};
     // Single-window reads never use the kept title.
     std::vector<Read> list = read({static_cast<xcb_window_t>(window)}, fields, 1);
-    std::vector<xcb_window_t> managed;
+    std::vector<xcb_window_t> above;
     if (style) {
-        const std::vector<std::uint32_t> ids = take_longs(x, asked_list);
-        managed.assign(ids.begin(), ids.end());
+        // A window manager keeps a transient window above the one it belongs to: only the
+        // windows above this one can disable it (all of them when it is not in the list).
+        const std::vector<std::uint32_t> ids = take_longs(x, asked_list); // bottom to top
+        auto at = std::find(ids.begin(), ids.end(), static_cast<std::uint32_t>(window));
+        above.assign(at == ids.end() ? ids.begin() : at + 1, ids.end());
     }
     if (list.empty()) return std::nullopt;
     platform::WindowInfo info = std::move(list[0].info);
     if (style) {
         if (m_watching) x.handle_events(); // what is kept of each window holds as of the list
-        if (disabled(window, managed)) info.style |= ws::Disabled;
+        if (disabled(window, above)) info.style |= ws::Disabled;
     }
     return info;
 }

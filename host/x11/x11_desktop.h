@@ -36,6 +36,9 @@ public:
 
     std::vector<platform::WindowInfo> windows(unsigned fields) override;
     std::optional<platform::WindowInfo> window(platform::DesktopWindow window, unsigned fields) override;
+    // Reads the windows topmost first in growing steps, so that a key naming a window near the
+    // top costs a few reads and one naming none costs one step per fourfold of windows.
+    platform::DesktopWindow find(unsigned fields, const std::function<bool(const platform::WindowInfo&)>& match) override;
     bool post_syscommand(platform::DesktopWindow window, platform::SysCommand command) override;
     bool show(platform::DesktopWindow window, platform::ShowCommand command) override;
     bool set_position(platform::DesktopWindow window, const platform::Rect& rect) override;
@@ -78,17 +81,14 @@ private:
 
     Listing listing();
     std::vector<xcb_window_t> client_list(Atom property, bool topmost_first);
-    // Without a list from the window manager: below each child of the root window the first
-    // window that carries WM_STATE (ICCCM), or the child itself when no window does.
-    std::vector<xcb_window_t> icccm_clients();
     // Reads the asked fields of every window in one round trip; windows from `candidates` on
     // count only when a Baylark program hid them. Gone windows are left out.
     std::vector<Read> read(const std::vector<xcb_window_t>& ids, unsigned fields, std::size_t candidates,
                            bool use_cache = false);
     // One window with its own style (WS_DISABLED aside), hidden state and the asked fields.
     std::optional<Read> read_one(xcb_window_t window, unsigned fields);
-    // WS_DISABLED: a modal dialog of the managed windows belongs to the window.
-    bool disabled(xcb_window_t window, const std::vector<xcb_window_t>& managed);
+    // WS_DISABLED: a modal dialog among the windows belongs to the window.
+    bool disabled(xcb_window_t window, const std::vector<xcb_window_t>& windows);
 
     const std::string* cached_title(xcb_window_t window) const;
     void watch_properties(xcb_window_t window);
@@ -116,7 +116,6 @@ private:
     void unhide(xcb_window_t window);
     void iconify(xcb_window_t window, const Read& read);
     void deiconify(xcb_window_t window, const Read& read);
-    bool activate_read(xcb_window_t window);
     // Restores a maximized window and waits for the window manager to have done it; gives
     // the frame it has then.
     std::optional<Extents> restore_for_placing(xcb_window_t window, const Extents& maximized);

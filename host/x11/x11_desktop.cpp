@@ -150,6 +150,10 @@ void X11Desktop::handle_events()
 
 bool X11Desktop::wait_change(int timeout_ms)
 {
+    if (m_conn.broken()) {
+        m_shows.clear(); // no window will come
+        return true;
+    }
     if (!m_watching) {
         // Nothing was watched when the caller last looked: what it saw may have changed.
         start_watching();
@@ -261,10 +265,12 @@ std::vector<X11Desktop::Read> X11Desktop::read(const std::vector<xcb_window_t>& 
         xcb_translate_coordinates_cookie_t origin{};
         bool cached_title = false;
     };
-    const bool rect = fields & field::Rect;
+    const bool rect = fields & field::Rect, title = fields & field::Title;
     // A hidden window is checked by its mark and its map state; Style asks for both anyway.
     const bool attributes = fields & field::Style;
-    const Properties base = properties_for(fields);
+    // WM_NAME is asked for afterwards, of the windows without _NET_WM_NAME only: most windows
+    // have it, and each request costs the server about as much as a round trip costs.
+    const Properties base = properties_for(fields) & ~bit(Property::WmName);
     const Properties candidate = base | bit(Property::BaylarkHidden);
     // Every request goes out first, then the replies are taken: one round trip for all.
     std::vector<Asked> asked(ids.size());
@@ -273,9 +279,9 @@ std::vector<X11Desktop::Read> X11Desktop::read(const std::vector<xcb_window_t>& 
         Asked& a = asked[k];
         Properties which = k >= candidates ? candidate : base;
         // Windows a Baylark program hid never use the kept title: nothing tells when they go.
-        a.cached_title = use_cache && m_watching && k < candidates && (fields & field::Title) && cached_title(w);
-        if (a.cached_title) which &= ~(bit(Property::NetWmName) | bit(Property::WmName));
-        else if (m_watching && (fields & field::Title) && k < candidates) watch_properties(w); // before the read
+        a.cached_title = use_cache && m_watching && k < candidates && title && cached_title(w);
+        if (a.cached_title) which &= ~bit(Property::NetWmName);
+        else if (m_watching && title && k < candidates) watch_properties(w); // before the read
         a.properties.ask(x, w, which);
         if (attributes || k >= candidates) a.attributes = xcb_get_window_attributes(x.c(), w);
         if (rect) {
@@ -284,14 +290,11 @@ std::vector<X11Desktop::Read> X11Desktop::read(const std::vector<xcb_window_t>& 
         }
     }
     const Monitor mon = rect ? m_monitors.current(m_main) : Monitor{};
-    std::vector<Read> out;
-    std::vector<xcb_window_t> stale; // entries of the hidden list that no longer count
-    out.reserve(ids.size());
+    std::vector<Read> reads(ids.size());
     for (std::size_t k = 0; k < ids.size(); ++k) {
-        const xcb_window_t w = ids[k];
         Asked& a = asked[k];
-        Read r;
-        r.info.id = w;
+        Read& r = reads[k];
+        r.info.id = ids[k];
         if (attributes || k >= candidates) {
             xcb_generic_error_t* error = nullptr;
             Reply<xcb_get_window_attributes_reply_t> at(xcb_get_window_attributes_reply(x.c(), a.attributes, &error));
@@ -313,6 +316,20 @@ std::vector<X11Desktop::Read> X11Desktop::read(const std::vector<xcb_window_t>& 
                 r.info.rect = platform::Rect{cx - e.left, cy - e.top, cx + cw + e.right, cy + ch + e.bottom};
             }
         }
+    }
+    if (title) {
+        // The second step: WM_NAME of those without _NET_WM_NAME.
+        for (std::size_t k = 0; k < ids.size(); ++k)
+            if (!asked[k].cached_title && !reads[k].facts.net_name && !reads[k].facts.gone)
+                asked[k].properties.ask(x, ids[k], bit(Property::WmName));
+        for (std::size_t k = 0; k < ids.size(); ++k) asked[k].properties.take(x, reads[k].facts);
+    }
+    std::vector<Read> out;
+    std::vector<xcb_window_t> stale; // entries of the hidden list that no longer count
+    out.reserve(ids.size());
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        Read& r = reads[k];
+        const xcb_window_t w = ids[k];
         r.hidden = r.facts.hidden_mark && !r.mapped;
         if (k >= candidates && !r.hidden) {
             stale.push_back(w); // destroyed, shown again, or never marked
@@ -322,8 +339,8 @@ std::vector<X11Desktop::Read> X11Desktop::read(const std::vector<xcb_window_t>& 
             forget(w);
             continue;
         }
-        if (fields & field::Title) {
-            if (a.cached_title) {
+        if (title) {
+            if (asked[k].cached_title) {
                 r.info.title = *cached_title(w);
             } else {
                 r.info.title = r.facts.title();

@@ -34,6 +34,8 @@ public:
 
     void add(int pid, platform::ShowCommand command);
     bool pending() const { return !m_pending.empty(); }
+    // Gives every one up (the desktop went away).
+    void clear() { m_pending.clear(); }
     // New windows may have come: the next apply() looks at the windows again.
     void note_new_windows() { m_new_windows = true; }
     // The wait a caller may take before the next apply() is due: at most timeout_ms.

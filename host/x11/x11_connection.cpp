@@ -218,4 +218,14 @@ bool Connection::supported(Atom a)
     return false;
 }
 
+std::vector<std::uint32_t> take_longs(const Connection& x, xcb_get_property_cookie_t cookie)
+{
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(x.c(), cookie, &error));
+    std::free(error);
+    if (!r || r->format != 32) return {};
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+    return {v, v + xcb_get_property_value_length(r.get()) / 4};
+}
+
 } // namespace host::x11

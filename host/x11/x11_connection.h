@@ -143,4 +143,7 @@ struct FreeReply {
 };
 template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
+// The 32-bit values of a property reply; empty when the property is missing or the window gone.
+std::vector<std::uint32_t> take_longs(const Connection& x, xcb_get_property_cookie_t cookie);
+
 } // namespace host::x11

@@ -31,17 +31,6 @@ xcb_get_property_cookie_t ask(Connection& x, xcb_window_t w, xcb_atom_t property
     return xcb_get_property(x.c(), 0, w, property, type, 0, longs);
 }
 
-// The 32-bit values of a property reply (empty when there is none).
-std::vector<std::uint32_t> take_longs(Connection& x, xcb_get_property_cookie_t cookie)
-{
-    xcb_generic_error_t* error = nullptr;
-    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(x.c(), cookie, &error));
-    std::free(error);
-    if (!r || r->format != 32) return {};
-    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
-    return {v, v + xcb_get_property_value_length(r.get()) / 4};
-}
-
 std::uint32_t first_of(const std::vector<std::uint32_t>& v, std::uint32_t fallback) { return v.empty() ? fallback : v[0]; }
 
 bool contains(const std::vector<std::uint32_t>& list, std::uint32_t v)

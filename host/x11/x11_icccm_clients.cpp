@@ -7,16 +7,6 @@ namespace {
 
 constexpr int TreeDepth = 4; // how far below a child of the root a client window is looked for
 
-std::vector<std::uint32_t> take_longs(Connection& x, xcb_get_property_cookie_t cookie)
-{
-    xcb_generic_error_t* error = nullptr;
-    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(x.c(), cookie, &error));
-    std::free(error);
-    if (!r || r->format != 32) return {};
-    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
-    return {v, v + xcb_get_property_value_length(r.get()) / 4};
-}
-
 xcb_get_property_cookie_t ask_wm_state(Connection& x, xcb_window_t w)
 {
     return xcb_get_property(x.c(), 0, w, x.atom(WM_STATE), x.atom(WM_STATE), 0, 2);

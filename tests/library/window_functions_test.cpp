@@ -247,6 +247,14 @@ TEST_F(Windows, ItemizewinListsEveryTitledWindowWithATab)
     EXPECT_EQ(var("a"), "");
 }
 
+// The services of mem with a desktop of the test's own.
+platform::Services services_with(platform::MemoryServices& mem, platform::Desktop& desktop)
+{
+    platform::Services s = mem.services();
+    return platform::Services{s.dialogs, s.pump,        s.clock,       s.environment, s.profile, s.input, s.files,
+                              s.menu_source, s.file_system, s.clipboard, s.dll,         s.workdir, desktop};
+}
+
 // A desktop whose windows change between the two passes of itemizewin.
 class ShiftingDesktop : public platform::MemoryDesktop {
 public:
@@ -271,12 +279,7 @@ TEST(Itemizewin, WindowsThatAppearBetweenThePassesAreCutOff)
     platform::WindowInfo w;
     w.title = "Abc";
     desktop.add_window(w);
-    platform::Services services = mem.services();
-    platform::Services shifting{services.dialogs, services.pump,       services.clock,     services.environment,
-                                services.profile, services.input,      services.files,     services.menu_source,
-                                services.file_system, services.clipboard, services.dll,    services.workdir,
-                                desktop};
-    script::Interpreter in{shifting, library::catalogue()};
+    script::Interpreter in{services_with(mem, desktop), library::catalogue()};
     std::string line = "itemizewin('')";
     script::start_line(in.tok, line, 0);
     script::Value out;
@@ -350,12 +353,7 @@ TEST(Winwaitcls, ALostDesktopEndsTheWaitWithAnError)
     w.title = "Doomed";
     desktop.add_window(w);
     desktop.on_wait([] {});
-    platform::Services services = mem.services();
-    platform::Services vanishing{services.dialogs, services.pump,       services.clock,     services.environment,
-                                 services.profile, services.input,      services.files,     services.menu_source,
-                                 services.file_system, services.clipboard, services.dll,    services.workdir,
-                                 desktop};
-    script::Interpreter in{vanishing, library::catalogue()};
+    script::Interpreter in{services_with(mem, desktop), library::catalogue()};
     std::string line = "winwaitcls('Doomed')";
     script::start_line(in.tok, line, 0);
     script::Value out;

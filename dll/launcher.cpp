@@ -84,20 +84,25 @@ std::string find_in(const std::string& dir, const std::string& base)
     return best.empty() ? std::string() : dir + "/" + best;
 }
 
-std::string search_one(const std::string& given, const std::string& working_directory)
+// The first of the names found: a name with a directory there, any other in each directory of
+// the search in turn, every name in one directory before the next.
+std::string search_one(std::vector<std::string> names, const std::string& working_directory)
 {
-    if (given.empty() || given.back() == '/') return {};
-    const std::size_t slash = given.rfind('/');
-    if (slash != std::string::npos) {
-        // A relative directory lies below the working directory.
-        const std::string name = given[0] != '/' && !working_directory.empty() ? working_directory + "/" + given : given;
-        const std::size_t last = name.rfind('/');
-        const std::string dir = last == 0 ? "/" : name.substr(0, last);
-        return find_in(dir, name.substr(last + 1));
+    std::erase_if(names, [](const std::string& n) { return n.empty() || n.back() == '/'; });
+    if (names.empty()) return {};
+    if (names.front().find('/') != std::string::npos) {
+        for (const std::string& each : names) {
+            // A relative directory lies below the working directory.
+            const std::string name = each[0] != '/' && !working_directory.empty() ? working_directory + "/" + each : each;
+            const std::size_t last = name.rfind('/');
+            const std::string dir = last == 0 ? "/" : name.substr(0, last);
+            if (std::string found = find_in(dir, name.substr(last + 1)); !found.empty()) return found;
+        }
+        return {};
     }
-    const std::string& name = given;
     for (const std::string& dir : search_dirs(working_directory))
-        if (std::string found = find_in(dir, name); !found.empty()) return found;
+        for (const std::string& name : names)
+            if (std::string found = find_in(dir, name); !found.empty()) return found;
     return {};
 }
 
@@ -116,11 +121,12 @@ std::string search_program(std::string_view given, const std::string& working_di
 {
     std::string name(given);
     std::replace(name.begin(), name.end(), '\\', '/');
-    if (std::string found = search_one(name, working_directory); !found.empty()) return found;
-    // Host programs have no extension: "xterm.EXE" starts xterm.
-    if (ends_with_folded(name, ".exe") || ends_with_folded(name, ".com"))
-        return search_one(name.substr(0, name.size() - 4), working_directory);
-    return {};
+    // Host programs have no extension: "xterm.EXE" starts xterm. Each directory is asked for
+    // both names before the next, so that an "xterm.EXE" in the current directory, searched
+    // last, never stands in for the xterm of the PATH.
+    std::vector<std::string> names{name};
+    if (ends_with_folded(name, ".exe") || ends_with_folded(name, ".com")) names.push_back(name.substr(0, name.size() - 4));
+    return search_one(names, working_directory);
 }
 
 std::vector<std::string> parameter_arguments(std::string_view text)

@@ -137,6 +137,26 @@ TEST_F(Launching, FindsTheHostProgramWithoutItsExeEndingAndInAnyLetterCase)
     EXPECT_EQ(fs::path(launches.back().program).filename(), "recorder");
 }
 
+// "tool.EXE" stands for the host program "tool": each directory of the search is asked for both
+// names before the next, so that a "tool.EXE" planted in the current directory (searched last)
+// never stands in for the tool on the PATH.
+TEST_F(Launching, AnExeNameFindsThePathsProgramBeforeOnePlantedInTheCurrentDirectory)
+{
+    const std::string bin = dir() + "/bin";
+    fs::create_directory(bin);
+    write_script("bin/tool", 0755);
+    write_script("tool.EXE", 0755);
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin + ":" + old_path).c_str(), 1);
+    const std::string upper = bldll::find_program("tool.EXE"), lower = bldll::find_program("TOOL.exe");
+    const std::string planted_only = bldll::find_program("./tool.EXE");
+    ::setenv("PATH", old_path.c_str(), 1);
+    EXPECT_EQ(upper, bin + "/tool");
+    EXPECT_EQ(lower, bin + "/tool");
+    // Named with its directory, the file is what the name says.
+    EXPECT_EQ(fs::path(planted_only).filename(), "tool.EXE");
+}
+
 TEST_F(Launching, AFileTheUserMayNotExecuteIsNotAProgram)
 {
     write_script("plain", 0644);

@@ -2,6 +2,7 @@
 
 #include "host/host_file_system.h"
 #include "host/host_names.h"
+#include "host/xdg_directories.h"
 #include "platform/ini_text.h"
 
 #include <cerrno>
@@ -334,9 +335,10 @@ bool ProfileFile::write_string(std::string_view section, std::string_view key, s
 std::string default_profile_path()
 {
     if (const char* p = std::getenv("BAYLARK_WININI"); p && *p) return p;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return std::string(x) + "/baylark/win.ini";
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : ".") + "/.config/baylark/win.ini";
+    // A relative $XDG_CONFIG_HOME is ignored; without any home the profile is looked for
+    // below the current directory, as before.
+    const std::string config = config_home();
+    return (config.empty() ? std::string("./.config") : config) + "/baylark/win.ini";
 }
 
 } // namespace host

@@ -2,9 +2,12 @@
 
 #include "host/host_names.h"
 #include "host/host_services.h"
+#include "host/host_temporary_files.h"
+#include "host/xdg_directories.h"
 #include "platform/dos_names.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <new>
@@ -72,6 +75,16 @@ std::unique_ptr<platform::MenuFile> open_regular(const std::string& path)
     return std::make_unique<HostMenuFile>(fd);
 }
 
+// Makes dir and the directories above it that are missing, each with mode 0700.
+bool make_private_directories(const std::string& dir)
+{
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) || (errno = ENOTDIR, false);
+    const std::size_t slash = dir.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !make_private_directories(dir.substr(0, slash))) return false;
+    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
 std::string absolute(const std::string& path)
 {
     std::error_code ec;
@@ -128,6 +141,60 @@ std::vector<std::string> menu_search_directories(const std::string& profile_path
     const std::string program = program_directory();
     if (!program.empty()) dirs.push_back(program);
     return dirs;
+}
+
+std::vector<std::string> default_menu_search_directories()
+{
+    std::vector<std::string> dirs;
+    if (const std::string config = config_home(); !config.empty()) dirs.push_back(config + "/baylark");
+    if (const std::string program = program_directory(); !program.empty())
+        dirs.push_back((fs::path(program) / ".." / "share" / "baylark").lexically_normal().string());
+    return dirs;
+}
+
+std::string default_menu_path(std::string_view file_name)
+{
+    const std::string config = config_home();
+    return config.empty() ? std::string() : config + "/baylark/" + std::string(file_name);
+}
+
+bool write_new_menu_file(const std::string& path, std::string_view text, std::string& problem)
+{
+    auto failed = [&problem](int error) {
+        problem = std::strerror(error);
+        return false;
+    };
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return failed(EINVAL);
+    const std::string dir = path.substr(0, slash);
+    if (!make_private_directories(dir)) return failed(errno);
+    // The text goes to a file without a name, which is linked in when complete: a killed
+    // write leaves nothing, and a link never replaces a file that is there.
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    const bool anonymous = fd >= 0 && can_link_anonymous();
+    std::string temp;
+    if (!anonymous) {
+        if (fd >= 0) ::close(fd);
+        temp = temp_name(dir);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) return failed(errno);
+    }
+    int error = 0;
+    for (std::size_t done = 0; done < text.size() && error == 0;) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n > 0) done += static_cast<std::size_t>(n);
+        else if (n < 0 && errno != EINTR) error = errno;
+    }
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (error == 0) {
+        const int linked = anonymous ? ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), AT_FDCWD,
+                                                path.c_str(), AT_SYMLINK_FOLLOW)
+                                     : ::link(temp.c_str(), path.c_str());
+        if (linked != 0) error = errno;
+    }
+    ::close(fd);
+    if (!temp.empty()) ::unlink(temp.c_str());
+    return error == 0 || failed(error);
 }
 
 } // namespace host

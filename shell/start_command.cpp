@@ -42,12 +42,14 @@ StartCommand read_start_command(std::string_view line, std::string_view opened_b
         const std::string upper = platform::upper_text(arg);
         if (ends_with_blm(upper)) {
             out.menu_file = upper;
+            out.origin = MenuFileOrigin::CommandLine;
             return out;
         }
     } else if (length > 12 && ends_with_blm(arg)) {
         // Handed to the launch operation, the "BLM" association would start NewLark again with
         // the same argument.
         out.menu_file = std::string(arg);
+        out.origin = MenuFileOrigin::CommandLine;
         return out;
     }
     if (length == 0) return out;

@@ -11,8 +11,13 @@ namespace shell {
 constexpr std::string_view DefaultMenuFile = "BAYLARK.BLM";
 constexpr std::size_t CommandLineLimit = 256;
 
+// Where the menu file's name came from: the default name is searched only where the user's
+// own menus live, a name from the command line also where the user started NewLark.
+enum class MenuFileOrigin { Default, CommandLine };
+
 struct StartCommand {
     std::string menu_file{DefaultMenuFile};
+    MenuFileOrigin origin = MenuFileOrigin::Default;
     // The argument handed to the launch operation (show command 1, not a directory).
     std::optional<std::string> open;
     // Clear when an argument was opened: the main window starts minimised without activation.

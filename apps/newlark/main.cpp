@@ -126,6 +126,9 @@ int main(int argc, char** argv)
     const char* opened_by_parent = std::getenv(shell::OpenedByParentVariable);
     s.start = shell::read_start_command(shell::join_arguments(args), opened_by_parent ? opened_by_parent : "");
     s.runner.menu_file().file_name = s.start.menu_file;
+    // A name the user gave is searched also where NewLark was started; the default name only
+    // among the user's own menus and the program's.
+    if (s.start.origin == shell::MenuFileOrigin::Default) s.menu_source.set_search(host::default_menu_search_directories());
     if (s.start.open) {
         // A NewLark the association starts for this argument does not open it again.
         ::setenv(shell::OpenedByParentVariable, s.start.open->c_str(), 1);

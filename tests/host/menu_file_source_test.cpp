@@ -1,5 +1,7 @@
 // The Linux menu file: search, re-open by path, the stamp, whole-file reads.
+#include "host/host_services.h"
 #include "host/menu_file_source.h"
+#include "tests/support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +148,64 @@ TEST_F(HostMenuSourceTest, RemembersAnAbsolutePathForARelativeSearchDirectory)
     EXPECT_TRUE(src.reopen(path)) << path;
     fs::current_path(old);
     EXPECT_EQ(path, (m_dir / "first" / "BAYLARK.BLM").string());
+}
+
+// A menu file the user named is searched in the current directory first; the default name never
+// is: a BAYLARK.BLM that came with downloaded files must not run its start-up block because
+// NewLark was started among them.
+TEST_F(HostMenuSourceTest, TheDefaultNameIsSearchedOnlyInTheUsersAndTheProgramsDirectories)
+{
+    testing_support::ScopedEnvironment env;
+    env.set("HOME", (m_dir / "home").string());
+    const fs::path old = fs::current_path();
+    fs::current_path(m_dir / "first");
+    put(m_dir / "first" / "BAYLARK.BLM", "planted");
+
+    const std::string program = host::program_directory();
+    const std::string data = (fs::path(program) / ".." / "share" / "baylark").lexically_normal().string();
+    env.set("XDG_CONFIG_HOME", (m_dir / "config").string());
+    EXPECT_EQ(host::default_menu_search_directories(),
+              (std::vector<std::string>{(m_dir / "config" / "baylark").string(), data}));
+    env.set("XDG_CONFIG_HOME", "config");
+    EXPECT_EQ(host::default_menu_search_directories(),
+              (std::vector<std::string>{(m_dir / "home" / ".config" / "baylark").string(), data}));
+    EXPECT_EQ(host::default_menu_path("BAYLARK.BLM"), (m_dir / "home" / ".config" / "baylark" / "BAYLARK.BLM").string());
+
+    std::string path;
+    host::HostMenuSource by_default(host::default_menu_search_directories());
+    EXPECT_FALSE(by_default.open("BAYLARK.BLM", path)) << path;
+    host::HostMenuSource named(host::menu_search_directories(""));
+    auto file = named.open("BAYLARK.BLM", path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(read_all(*file), "planted");
+    fs::current_path(old);
+}
+
+// A new menu file appears whole, in directories made private, and never in place of anything.
+TEST_F(HostMenuSourceTest, ANewMenuFileIsWrittenWholeAndReplacesNothing)
+{
+    const fs::path dir = m_dir / "config" / "baylark";
+    const fs::path file = dir / "BAYLARK.BLM";
+    std::string problem;
+    ASSERT_TRUE(host::write_new_menu_file(file.string(), "&Menu\r\n", problem)) << problem;
+    EXPECT_EQ(fs::status(m_dir / "config").permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(dir).permissions(), fs::perms::owner_all);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "&Menu\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "a leftover beside it";
+
+    // What is there stays: a file, and a link (dangling or not) that a write would follow.
+    EXPECT_FALSE(host::write_new_menu_file(file.string(), "other", problem));
+    EXPECT_FALSE(problem.empty());
+    std::ifstream again(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "&Menu\r\n");
+    fs::create_symlink(m_dir / "first" / "TARGET", dir / "LINKED.BLM");
+    EXPECT_FALSE(host::write_new_menu_file((dir / "LINKED.BLM").string(), "other", problem));
+    EXPECT_FALSE(fs::exists(m_dir / "first" / "TARGET"));
+    // A directory that cannot be made fails with the reason.
+    put(m_dir / "plain", "x");
+    EXPECT_FALSE(host::write_new_menu_file((m_dir / "plain" / "BAYLARK.BLM").string(), "x", problem));
+    EXPECT_FALSE(problem.empty());
 }
 
 } // namespace

@@ -14,18 +14,23 @@ struct StartCase {
     const char* opened_by_parent;
     const char* menu_file;
     const char* open; // nullptr: nothing opened
+    // A name from the command line is searched where the user started NewLark too.
+    shell::MenuFileOrigin origin = shell::MenuFileOrigin::Default;
 };
+
+constexpr shell::MenuFileOrigin Named = shell::MenuFileOrigin::CommandLine;
 
 const StartCase StartCases[] = {
     {"empty", "", "", "BAYLARK.BLM", nullptr},
-    {"lower-case name upper-cased", "tools.blm", "", "TOOLS.BLM", nullptr},
-    {"one trailing blank dropped", "tools.blm ", "", "TOOLS.BLM", nullptr},
-    {"five characters", "a.blm", "", "A.BLM", nullptr},
-    {"twelve characters", "abcdefgh.blm", "", "ABCDEFGH.BLM", nullptr},
+    {"lower-case name upper-cased", "tools.blm", "", "TOOLS.BLM", nullptr, Named},
+    {"one trailing blank dropped", "tools.blm ", "", "TOOLS.BLM", nullptr, Named},
+    {"five characters", "a.blm", "", "A.BLM", nullptr, Named},
+    {"twelve characters", "abcdefgh.blm", "", "ABCDEFGH.BLM", nullptr, Named},
+    {"the default name given", "baylark.blm", "", "BAYLARK.BLM", nullptr, Named},
     {"short name of another kind opened", "notes.txt", "", "BAYLARK.BLM", "notes.txt"},
     {"four characters opened", "a.bl", "", "BAYLARK.BLM", "a.bl"},
     // Through the association it would start NewLark again: a host path is the menu file.
-    {"long .BLM path is the menu file", "/home/me/menus/tools.blm", "", "/home/me/menus/tools.blm", nullptr},
+    {"long .BLM path is the menu file", "/home/me/menus/tools.blm", "", "/home/me/menus/tools.blm", nullptr, Named},
     {"long document opened", "/home/me/letters/dear.txt", "", "BAYLARK.BLM", "/home/me/letters/dear.txt"},
     // What a NewLark opened for its child is not opened again by that child.
     {"argument the parent opened", "/home/me/x.doc", "/home/me/x.doc", "BAYLARK.BLM", nullptr},
@@ -34,7 +39,7 @@ const StartCase StartCases[] = {
     {"quoted document opened without its quotes", "\"/home/me/my letters/dear.txt\"", "", "BAYLARK.BLM",
      "/home/me/my letters/dear.txt"},
     {"quoted argument the parent opened", "\"/home/me/my x.doc\"", "/home/me/my x.doc", "BAYLARK.BLM", nullptr},
-    {"quoted long .BLM path", "\"/home/me/my menus/tools.blm\"", "", "/home/me/my menus/tools.blm", nullptr},
+    {"quoted long .BLM path", "\"/home/me/my menus/tools.blm\"", "", "/home/me/my menus/tools.blm", nullptr, Named},
 };
 
 TEST(StartCommand, CommandLines)
@@ -42,6 +47,7 @@ TEST(StartCommand, CommandLines)
     for (const StartCase& c : StartCases) {
         const shell::StartCommand s = shell::read_start_command(c.line, c.opened_by_parent);
         EXPECT_EQ(s.menu_file, c.menu_file) << c.name;
+        EXPECT_EQ(s.origin, c.origin) << c.name;
         if (c.open) {
             ASSERT_TRUE(s.open.has_value()) << c.name;
             EXPECT_EQ(*s.open, c.open) << c.name;

@@ -9,6 +9,7 @@
 #include "host/host_bl_dll.h"
 #include "host/host_names.h"
 #include "host/host_services.h"
+#include "host/installed_programs.h"
 #include "host/menu_file_source.h"
 #include "host/profile_file.h"
 #include "library/catalogue.h"
@@ -17,6 +18,8 @@
 #include "platform/host_text.h"
 #include "platform/memory_services.h"
 #include "script/interpreter.h"
+#include "shell/menu_file.h"
+#include "shell/starter_menu.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -94,6 +97,10 @@ answered from --answer.
   --print-desktop    after everything else print the desktop, topmost window first:
                        WINDOW <title> | <class> | <l>,<t>,<r>,<b> | <flags>
                      flags: visible or hidden, then any of minimized maximized active main
+  --print-starter-menu
+                     print the starter menu NewLark writes for a user without a menu file
+                     (made from the installed applications, for $XDG_CONFIG_HOME/baylark/
+                     BAYLARK.BLM) and exit
   --help             show this text
 
 Lines printed, fields separated by " | ", the answer after " -> ":
@@ -153,6 +160,17 @@ std::vector<std::string> split_commas(std::string_view list)
     return parts;
 }
 
+// The starter menu exactly as NewLark writes it for the user's own menu file.
+void print_starter_menu()
+{
+    const host::ApplicationPlaces places = host::application_places();
+    const std::string path = host::default_menu_path(shell::DefaultMenuFileName);
+    const std::string text =
+        shell::starter_menu_text(host::read_installed_programs(places), host::starter_tools(path, places.path));
+    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::cout.flush();
+}
+
 Options parse_options(int argc, char** argv)
 {
     Options o;
@@ -164,6 +182,9 @@ Options parse_options(int argc, char** argv)
         };
         if (arg == "--help" || arg == "-h") {
             std::cout << Usage;
+            std::exit(0);
+        } else if (arg == "--print-starter-menu") {
+            print_starter_menu();
             std::exit(0);
         } else if (arg == "--answer") {
             const std::string list = value();

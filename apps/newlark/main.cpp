@@ -1,6 +1,7 @@
 // NewLark, the Baylark desktop shell: start-up (beta warning, the menu file association, the
 // command line, the first-instance test, the display font, the drives, the memory mode), the
 // main window, and the event loop until the main window is closed.
+#include "apps/newlark/first_menu.h"
 #include "apps/newlark/main_window.h"
 #include "apps/newlark/newlark_state.h"
 #include "dll/bl_dll.h"
@@ -127,8 +128,11 @@ int main(int argc, char** argv)
     s.start = shell::read_start_command(shell::join_arguments(args), opened_by_parent ? opened_by_parent : "");
     s.runner.menu_file().file_name = s.start.menu_file;
     // A name the user gave is searched also where NewLark was started; the default name only
-    // among the user's own menus and the program's.
-    if (s.start.origin == shell::MenuFileOrigin::Default) s.menu_source.set_search(host::default_menu_search_directories());
+    // among the user's own menus and the program's, and a user without one gets a first menu.
+    if (s.start.origin == shell::MenuFileOrigin::Default) {
+        s.menu_source.set_search(host::default_menu_search_directories());
+        newlark::provide_first_menu(s.menu_source, s.start.menu_file);
+    }
     if (s.start.open) {
         // A NewLark the association starts for this argument does not open it again.
         ::setenv(shell::OpenedByParentVariable, s.start.open->c_str(), 1);

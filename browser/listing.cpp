@@ -1,5 +1,6 @@
 #include "browser/listing.h"
 
+#include "platform/dos_names.h"
 #include "platform/split_list.h"
 #include "platform/text_columns.h"
 #include "script/drive_selection.h"
@@ -74,7 +75,9 @@ struct Reader {
     bool add(platform::FoundFile& found)
     {
         if (listing.count() >= listing.capacity && !grow()) return false;
-        if (!found.name.empty() && found.name[0] == '.') return true;
+        // Hidden names are never listed; "." and ".." are, where the search finds them (below
+        // a drive's root), so that the list always offers the way up.
+        if (!found.name.empty() && found.name[0] == '.' && !platform::is_dot_entry(found.name)) return true;
         listing.index.push_back(static_cast<std::uint32_t>(listing.records.size()));
         // In display columns. A name takes no more columns than bytes, so only a name longer
         // in bytes than the longest so far can be longer on the screen.

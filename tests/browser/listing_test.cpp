@@ -1,6 +1,7 @@
 // DirRead, DirSort and the refresh over real directories.
 #include "browser/entry_text.h"
 #include "browser/listing.h"
+#include "library/entry_launcher.h"
 #include "platform/memory_dialogs.h"
 #include "tests/support/host_files_fixture.h"
 
@@ -43,6 +44,29 @@ TEST_F(ListingFixture, EmptyDirectoryHasNoEntries)
     EXPECT_TRUE(boxes().empty());
 }
 
+// Below a drive's root even an empty directory lists "." and "..", and ".." leads back up,
+// never above the root.
+TEST_F(ListingFixture, AnEmptySubdirectoryListsTheWayUp)
+{
+    std::filesystem::create_directories(f.host("c/Work/Empty"));
+    library::EntryLauncher launcher(*f.in);
+    ASSERT_EQ(f.call(R"(dirchange("Work\Empty"))"), 0);
+    EXPECT_EQ(refresh(), (Names{".", ".."}));
+    EXPECT_EQ(f.listing.current_path, "C:\\Work\\Empty");
+    EXPECT_EQ(f.listing.current_file_attributes, platform::attr::Directory);
+    EXPECT_EQ(f.listing.column_width, 2u);
+
+    launcher.launch(platform::show::Normal, "..", browser::EntryKind::Directory);
+    EXPECT_EQ(refresh(), (Names{".", "..", "Empty"}));
+    EXPECT_EQ(f.listing.current_path, "C:\\Work");
+    launcher.launch(platform::show::Normal, ".", browser::EntryKind::Directory);
+    EXPECT_EQ(f.workdir->current(), "C:\\Work");
+    launcher.launch(platform::show::Normal, "..", browser::EntryKind::Directory);
+    EXPECT_EQ(refresh(), Names{"Work"}); // the root lists neither
+    EXPECT_EQ(f.listing.current_path, "C:\\");
+    EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(ListingFixture, DirectoriesComeFirstAndHiddenEntriesNever)
 {
     f.write("c/sub/x", "");
@@ -54,7 +78,7 @@ TEST_F(ListingFixture, DirectoriesComeFirstAndHiddenEntriesNever)
     f.write("c/locked", "");
     f.make_read_only("c/locked");
     ASSERT_EQ(f.call(R"(dirchange("sub"))"), 0);
-    EXPECT_EQ(refresh(), Names{"x"}); // a subdirectory lists no "." and ".."
+    EXPECT_EQ(refresh(), (Names{".", "..", "x"})); // a subdirectory lists "." and "..", the root not
     ASSERT_EQ(f.call(R"(dirchange(".."))"), 0);
     EXPECT_EQ(refresh(), (Names{"Work", "sub", "A.TXT", "b.txt", "locked"}));
     EXPECT_EQ(f.listing.current_file_name, "Work");

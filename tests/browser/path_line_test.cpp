@@ -181,7 +181,10 @@ TEST(BrowserWiring, DriveKeyPathLineAndBackspaceEndInRefreshes)
     const ChildLayout& layout = b.lay_out(640, 400, 16);
     EXPECT_TRUE(layout.path_beside_bar); // 13 widths of bar, "C:\DOS\UTIL" and two more
     b.refresh();
-    EXPECT_EQ(f.listing.current_file_name, "TOOL.EXE");
+    // Below the root the list starts with "." and "..".
+    EXPECT_EQ(f.listing.current_file_name, ".");
+    ASSERT_EQ(f.listing.count(), 3u);
+    EXPECT_EQ(f.listing.records[f.listing.index[2]].name, "TOOL.EXE");
 
     b.file_list.char_typed(4, CtrlKey::Held); // Ctrl+D
     EXPECT_TRUE(b.refresh_pending());
@@ -203,6 +206,8 @@ TEST(BrowserWiring, DriveKeyPathLineAndBackspaceEndInRefreshes)
     b.path_line.mouse(MouseEvent::LeftDown, (3 + 1) * Cw, 5);
     b.path_line.mouse(MouseEvent::LeftUp, (3 + 1) * Cw, 5);
     b.refresh();
+    EXPECT_EQ(f.listing.current_path, "C:\\DOS");
+    b.file_list.key_down(Key::End, ShiftKey::Released);
     EXPECT_EQ(f.listing.current_file_name, "UTIL");
     b.file_list.key_down(Key::Enter, ShiftKey::Released);
     EXPECT_EQ(launcher.requests, (std::vector<LaunchRequest>{{show::Normal, "UTIL", EntryKind::Directory}}));

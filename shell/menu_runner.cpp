@@ -107,12 +107,15 @@ void MenuRunner::run_menu_command(int id, std::int32_t param)
         return;
     }
     BusyGuard busy(m_menu.busy);
+    const bool startup = id == StartupCommand && param == StartupParameter;
     if (m_menu.invalid) {
         dialogs.beep();
         script::error_box(dialogs, platform::Owner::MainWindow, msg::MenuInvalid);
+        // The browser's first listing follows the start-up command: it shows the current
+        // directory also when the menu file could not be loaded.
+        if (startup) m_hooks.refresh_browser();
         return;
     }
-    const bool startup = id == StartupCommand && param == StartupParameter;
     if (!startup && !(id >= FirstItemId && id < m_menu.next_id)) return;
 
     script::begin_menu_command(m_in);

@@ -217,6 +217,20 @@ TEST_F(MenuTest, FailedLoadMakesCommandsGive529)
     EXPECT_EQ(mem.dialogs.beeps(), 1);
 }
 
+TEST_F(MenuTest, TheStartupCommandOfAMenuThatFailedToLoadStillRefreshesTheBrowser)
+{
+    // No menu file anywhere: the start-up load fails.
+    EXPECT_FALSE(load());
+    mem.dialogs.clear();
+    runner.run_menu_command(shell::StartupCommand, shell::StartupParameter);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{error_box(529)}));
+    EXPECT_EQ(hooks.refreshes(), 1);
+    // Other commands on the invalid menu refresh nothing; the start-up block is still to run.
+    runner.run_menu_command(5000, 0);
+    EXPECT_EQ(hooks.refreshes(), 1);
+    EXPECT_TRUE(runner.first_start());
+}
+
 TEST_F(MenuTest, ChangedFileIsReloadedInsteadOfRun)
 {
     loaded("&File\n &One\n  one = 1\n");

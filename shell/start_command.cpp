@@ -1,6 +1,8 @@
 #include "shell/start_command.h"
 
 #include "platform/ascii_case.h"
+#include "platform/dos_names.h"
+#include "platform/file_system.h"
 
 namespace shell {
 
@@ -57,6 +59,15 @@ StartCommand read_start_command(std::string_view line, std::string_view opened_b
     out.open = std::string(arg);
     out.show = false;
     return out;
+}
+
+bool enter_start_directory(platform::FileSystem& fs, const std::optional<std::string>& dos_name)
+{
+    if (!dos_name) return false;
+    const std::optional<platform::DosPath> path = platform::parse_dos_path(*dos_name, fs.current_drive());
+    if (!path || path->path.empty() || path->path[0] != '\\') return false;
+    if (!fs.change_directory(*path)) return false;
+    return fs.select_drive(path->drive);
 }
 
 } // namespace shell

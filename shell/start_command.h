@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform { class FileSystem; }
+
 namespace shell {
 
 constexpr std::string_view DefaultMenuFile = "BAYLARK.BLM";
@@ -35,6 +37,13 @@ std::string join_arguments(const std::vector<std::string>& arguments);
 // menu file too, for the same reason. A line that is one argument in double quotes is read
 // without them.
 StartCommand read_start_command(std::string_view line, std::string_view opened_by_parent = {});
+
+// NewLark starts in the drive and directory of its working directory when that lies on a
+// drive of the table (BL-TREE starts it in the directory chosen): dos_name is the working
+// directory's DOS name ("C:\\WORK"), or nothing when it lies on no drive. The drive becomes
+// the current one only when its directory can be entered; otherwise the file service keeps
+// its start (the first drive, at its root). True when it changed.
+bool enter_start_directory(platform::FileSystem& fs, const std::optional<std::string>& dos_name);
 
 // The environment variable through which a NewLark tells the one it starts what it opened.
 constexpr const char* OpenedByParentVariable = "BAYLARK_OPENED";

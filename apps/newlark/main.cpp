@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -110,6 +111,9 @@ int main(int argc, char** argv)
     auto fs = std::make_unique<host::HostFileSystem>(host::detect_drives(map), host::configured_devices(probe),
                                                      host::program_directory(),
                                                      host::split_search_path(path ? path : ""));
+    // Started in a directory of a drive (BL-TREE starts NewLark in the one chosen), NewLark
+    // starts on that drive and directory.
+    if (char cwd[PATH_MAX]; ::getcwd(cwd, sizeof cwd)) shell::enter_start_directory(*fs, fs->dos_name(cwd));
     newlark::NewLarkState s(probe.path(), std::move(fs));
 
     // A previous instance is another live NewLark registered with BL-DLL.

@@ -1,5 +1,6 @@
 // The main window's pure rules: the command line at start-up, the window list of the system
 // commands, and where the menu bar's titles and a drop-down's entries stand.
+#include "platform/memory_file_system.h"
 #include "shell/menu_layout.h"
 #include "shell/start_command.h"
 #include "shell/system_commands.h"
@@ -84,6 +85,40 @@ TEST(WindowList, SkipsWhatTheSystemMenuLeavesOut)
     // Of two windows with one title the upper one is brought forth; a gone one is nothing.
     EXPECT_EQ(shell::window_titled(windows, "Editor"), 1u);
     EXPECT_FALSE(shell::window_titled(windows, "Gone").has_value());
+}
+
+// NewLark starts on the drive and directory of its working directory, when it has a DOS name
+// that can be entered; else where the file service starts (the first drive, at its root).
+TEST(StartCommand, StartDirectory)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> dos_name;
+        bool changed;
+        char drive;
+        const char* directory;
+    };
+    const Case cases[] = {
+        {"a directory of the second drive", "D:\\WORK\\Inner", true, 'D', "\\WORK\\Inner"},
+        {"a drive's root", "D:\\", true, 'D', "\\"},
+        {"letter case as the host has it", "D:\\work", true, 'D', "\\WORK"},
+        {"on no drive", std::nullopt, false, 'C', "\\"},
+        {"a directory that cannot be entered", "D:\\GONE", false, 'C', "\\"},
+        {"a drive the table does not hold", "Q:\\WORK", false, 'C', "\\"},
+        {"not a whole path", "WORK", false, 'C', "\\"},
+    };
+    for (const Case& c : cases) {
+        platform::MemoryFileSystem fs;
+        fs.add_drive('C');
+        fs.add_drive('D');
+        fs.add_directory("D:\\WORK");
+        fs.add_directory("D:\\WORK\\Inner");
+        ASSERT_EQ(fs.current_drive(), 'C');
+        EXPECT_EQ(shell::enter_start_directory(fs, c.dos_name), c.changed) << c.name;
+        EXPECT_EQ(fs.current_drive(), c.drive) << c.name;
+        EXPECT_EQ(fs.current_directory(c.drive).value_or("?"), c.directory) << c.name;
+        if (c.drive != 'D') EXPECT_EQ(fs.current_directory('D').value_or("?"), "\\") << c.name;
+    }
 }
 
 TEST(MenuLayout, TitlesInRows)

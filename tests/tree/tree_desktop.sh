@@ -90,6 +90,9 @@ if [ -n "$newlark" ]; then
   [ -n "$pid" ] && pids+=("$pid")
   [ "$(ps -o ppid= -p "$pid" | tr -d ' ')" = "$tree_pid" ] || fail "NewLark was not started by BL-TREE"
   [ "$(readlink "/proc/$pid/cwd")" = "$beta" ] || fail "NewLark started in $(readlink "/proc/$pid/cwd")"
+  # And it shows that directory: its browser's drive and directory, as another program reads them.
+  wait_for 10 sh -c "'$run' '$work/ask.bl' --dump there | grep -qx 'there=C:\\\\Beta\\\\'" ||
+    fail "the NewLark BL-TREE started shows $(ask)"
 else
   wait_for 10 test -s "$work/started" || fail "BL-TREE did not start NewLark"
   [ "$(cat "$work/started")" = "$beta" ] || fail "NewLark started in $(cat "$work/started")"

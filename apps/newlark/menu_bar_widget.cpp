@@ -4,10 +4,12 @@
 #include "platform/utf8_text.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWheelEvent>
 
 namespace newlark {
 
@@ -18,6 +20,7 @@ constexpr int ItemLeft = 22;    // room for the check mark
 constexpr int ItemRight = 16;
 constexpr int SeparatorHeight = 7;
 constexpr int ColumnGap = 7; // the bar between two columns stands in its middle
+constexpr int ScrollInterval = 60; // ms between two steps while the pointer rests on an arrow
 
 // Menu texts are the script's UTF-8, as every text drawn.
 QString menu_text(const std::string& s) { return hostqt::from_script(s); }
@@ -122,14 +125,17 @@ void MenuBarWidget::paintEvent(QPaintEvent*)
     p.drawLine(0, height() - 1, width(), height() - 1);
 }
 
+int MenuBarWidget::title_at(QPoint point) const
+{
+    for (int i = 0; i < title_count(); ++i)
+        if (title_rect(i).contains(point)) return i;
+    return -1;
+}
+
 void MenuBarWidget::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton) return;
-    for (int i = 0; i < title_count(); ++i)
-        if (title_rect(i).contains(e->position().toPoint())) {
-            open(i);
-            return;
-        }
+    if (const int i = title_at(e->position().toPoint()); i >= 0) open(i);
 }
 
 bool MenuBarWidget::open(int index)
@@ -148,6 +154,12 @@ bool MenuBarWidget::open(int index)
         if (n == 0) return;
         QMetaObject::invokeMethod(this, [this, index, step, n] { open((index + step + n) % n); }, Qt::QueuedConnection);
     };
+    // Moving over another title with a drop-down open opens that one, as the platform's bar does.
+    popup->on_pointer_over = [this, index](QPoint global) {
+        const int other = title_at(mapFromGlobal(global));
+        if (other < 0 || other == index) return;
+        QMetaObject::invokeMethod(this, [this, other] { open(other); }, Qt::QueuedConnection);
+    };
     connect(popup, &QObject::destroyed, this, [this, index] {
         if (m_open == index) m_open = -1;
         update();
@@ -155,15 +167,11 @@ bool MenuBarWidget::open(int index)
     m_popup = popup;
     m_open = index;
     const QRect r = title_rect(index);
-    QPoint at = mapToGlobal(r.bottomLeft() + QPoint(0, 1));
-    // Keep the drop-down on the screen that holds the bar.
-    if (const QScreen* screen = this->screen()) {
-        const QRect avail = screen->availableGeometry();
-        at.setX(std::max(avail.left(), std::min(at.x(), avail.right() - popup->sizeHint().width())));
-    }
-    popup->resize(popup->sizeHint());
-    popup->move(at);
-    popup->show();
+    const QRect title(mapToGlobal(r.topLeft()), r.size());
+    // The drop-down stays on the monitor that holds its title.
+    const QScreen* screen = QGuiApplication::screenAt(title.center());
+    if (!screen) screen = this->screen();
+    popup->open_at(title, screen ? screen->availableGeometry() : QRect(QPoint(0, 0), QSize(640, 480)));
     update();
     return true;
 }
@@ -181,6 +189,8 @@ DropDownPopup::DropDownPopup(const shell::DropDown& dropdown, QWidget* parent)
     : QWidget(parent, Qt::Popup), m_dropdown(dropdown), m_columns(shell::drop_down_columns(dropdown))
 {
     setObjectName("DropDown");
+    // Named after its title, so that desktop tools can tell the drop-downs apart.
+    setWindowTitle(menu_text(shell::shown_text(dropdown.title).text));
     setMouseTracking(true);
     const QFontMetrics fm = fontMetrics();
     const int item_height = fm.height() + 6;
@@ -209,6 +219,45 @@ DropDownPopup::DropDownPopup(const shell::DropDown& dropdown, QWidget* parent)
     m_size = QSize(x + 1, std::max(tallest, item_height + 4));
     for (std::size_t e = 0; e < m_dropdown.entries.size() && m_selected < 0; ++e)
         if (selectable(static_cast<int>(e))) m_selected = static_cast<int>(e);
+    m_item_height = item_height;
+    m_arrow = item_height / 2 + 6;
+    m_scroll_timer.setInterval(ScrollInterval);
+    connect(&m_scroll_timer, &QTimer::timeout, this, [this] { scroll_by(m_scroll_step); });
+}
+
+namespace {
+shell::Box box_of(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+} // namespace
+
+void DropDownPopup::open_at(const QRect& title, const QRect& area)
+{
+    m_title = title;
+    m_place = shell::place_drop_down(box_of(title), m_size.width(), m_size.height(), box_of(area), m_arrow);
+    m_scroll = {0, m_place.scrolls ? m_place.height - 2 * m_arrow : m_size.height(), m_size.height()};
+    setGeometry(m_place.x, m_place.y, m_size.width(), m_place.height);
+    if (m_selected >= 0) scroll_to_show(m_selected);
+    show();
+}
+
+int DropDownPopup::content_top() const { return (m_place.scrolls ? m_arrow : 0) - m_scroll.offset; }
+
+void DropDownPopup::scroll_to_show(int entry)
+{
+    if (entry < 0 || entry >= static_cast<int>(m_rects.size())) return;
+    const QRect r = m_rects[static_cast<std::size_t>(entry)];
+    if (m_scroll.show(r.top(), r.bottom() + 1)) update();
+}
+
+void DropDownPopup::scroll_by(int delta)
+{
+    if (!m_scroll.by(delta)) {
+        m_scroll_timer.stop();
+        return;
+    }
+    // The entry under the pointer changes as the entries move beneath it.
+    const int at = entry_at(mapFromGlobal(QCursor::pos()));
+    if (at >= 0 && selectable(at)) m_selected = at;
+    update();
 }
 
 QRect DropDownPopup::entry_rect(std::size_t entry) const { return entry < m_rects.size() ? m_rects[entry] : QRect(); }
@@ -235,10 +284,16 @@ void DropDownPopup::paintEvent(QPaintEvent*)
     p.fillRect(rect(), pal.color(QPalette::Base));
     p.setPen(pal.color(QPalette::Dark));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (m_place.scrolls) {
+        paint_arrows(p);
+        // The entries between the arrows, moved up by the scroll offset.
+        p.setClipRect(QRect(0, m_arrow, width(), height() - 2 * m_arrow));
+    }
+    p.translate(0, content_top());
     // The bar between two columns.
     for (std::size_t c = 1; c < m_column_x.size(); ++c) {
         const int x = m_column_x[c] - ColumnGap / 2 - 1;
-        p.drawLine(x, 3, x, height() - 4);
+        p.drawLine(x, 3, x, m_size.height() - 4);
     }
     for (std::size_t i = 0; i < m_dropdown.entries.size(); ++i) {
         const shell::MenuEntry& e = m_dropdown.entries[i];
@@ -266,16 +321,67 @@ void DropDownPopup::paintEvent(QPaintEvent*)
     }
 }
 
+// The scroll arrows: a small triangle each, grey where the entries end.
+void DropDownPopup::paint_arrows(QPainter& p)
+{
+    const QPalette& pal = palette();
+    auto arrow = [&](int top, bool up, bool enabled) {
+        const int cx = width() / 2, cy = top + m_arrow / 2, half = m_arrow / 3;
+        const QPoint tip(cx, up ? cy - half / 2 - 1 : cy + half / 2 + 1);
+        const QPoint a(cx - half, up ? cy + half / 2 : cy - half / 2), b(cx + half, a.y());
+        p.setPen(Qt::NoPen);
+        p.setBrush(pal.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        p.drawPolygon(QPolygon({tip, a, b}));
+    };
+    arrow(0, true, !m_scroll.at_top());
+    arrow(height() - m_arrow, false, !m_scroll.at_bottom());
+    p.setBrush(Qt::NoBrush);
+}
+
 int DropDownPopup::entry_at(QPoint point) const
 {
+    if (!rect().contains(point)) return -1;
+    if (shell::zone_at(point.y(), m_place, m_arrow) != shell::DropDownZone::Entries) return -1;
+    const QPoint in_content(point.x(), point.y() - content_top());
     for (std::size_t i = 0; i < m_rects.size(); ++i)
-        if (m_rects[i].contains(point)) return static_cast<int>(i);
+        if (m_rects[i].contains(in_content)) return static_cast<int>(i);
     return -1;
+}
+
+void DropDownPopup::mousePressEvent(QMouseEvent* e)
+{
+    if (!rect().contains(e->position().toPoint()) && m_title.contains(e->globalPosition().toPoint())) {
+        // A click on its own title closes the drop-down, and the bar does not open it again.
+        setAttribute(Qt::WA_NoMouseReplay);
+        close();
+        return;
+    }
+    if (rect().contains(e->position().toPoint())) {
+        const shell::DropDownZone zone = shell::zone_at(e->position().toPoint().y(), m_place, m_arrow);
+        if (zone == shell::DropDownZone::UpArrow) scroll_by(-m_item_height);
+        if (zone == shell::DropDownZone::DownArrow) scroll_by(m_item_height);
+    }
+    // Outside: the popup closes and the press goes on to what lies under it.
+    QWidget::mousePressEvent(e);
 }
 
 void DropDownPopup::mouseMoveEvent(QMouseEvent* e)
 {
-    const int at = entry_at(e->position().toPoint());
+    const QPoint at_point = e->position().toPoint();
+    if (!rect().contains(at_point)) {
+        m_scroll_timer.stop();
+        if (on_pointer_over) on_pointer_over(e->globalPosition().toPoint());
+    } else {
+        // Resting on an arrow scrolls step by step.
+        const shell::DropDownZone zone = shell::zone_at(at_point.y(), m_place, m_arrow);
+        if (zone == shell::DropDownZone::Entries) {
+            m_scroll_timer.stop();
+        } else {
+            m_scroll_step = zone == shell::DropDownZone::UpArrow ? -m_item_height : m_item_height;
+            if (!m_scroll_timer.isActive()) m_scroll_timer.start();
+        }
+    }
+    const int at = entry_at(at_point);
     if (at != m_selected && (at < 0 || selectable(at))) {
         m_selected = at;
         update();
@@ -284,13 +390,27 @@ void DropDownPopup::mouseMoveEvent(QMouseEvent* e)
 
 void DropDownPopup::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (!rect().contains(e->position().toPoint())) {
-        close();
-        return;
+    const QPoint point = e->position().toPoint();
+    const int at = entry_at(point);
+    shell::ReleaseAt where = shell::ReleaseAt::Elsewhere;
+    if (rect().contains(point))
+        where = selectable(at) ? shell::ReleaseAt::SelectableItem : shell::ReleaseAt::OtherEntry;
+    else if (m_title.contains(e->globalPosition().toPoint()))
+        where = shell::ReleaseAt::OwnTitle;
+    switch (shell::on_release(where)) {
+    case shell::ReleaseAction::Choose: choose(at); break;
+    case shell::ReleaseAction::KeepOpen: break;
+    case shell::ReleaseAction::Close: close(); break;
     }
-    const int at = entry_at(e->position().toPoint());
-    if (selectable(at)) choose(at);
 }
+
+void DropDownPopup::wheelEvent(QWheelEvent* e)
+{
+    const int steps = e->angleDelta().y() / 120;
+    if (steps != 0) scroll_by(-steps * 3 * m_item_height);
+}
+
+void DropDownPopup::hideEvent(QHideEvent*) { m_scroll_timer.stop(); }
 
 void DropDownPopup::choose(int entry)
 {
@@ -310,6 +430,7 @@ void DropDownPopup::move_selection(int step)
         at = at < 0 ? (step > 0 ? 0 : n - 1) : (at + step + n) % n;
         if (selectable(at)) {
             m_selected = at;
+            scroll_to_show(at);
             update();
             return;
         }
@@ -336,6 +457,7 @@ void DropDownPopup::move_column(int step)
     }
     if (best >= 0) {
         m_selected = best;
+        scroll_to_show(best);
         update();
     }
 }

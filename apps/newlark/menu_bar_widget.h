@@ -2,11 +2,13 @@
 // starts a new row), drop-downs whose items stand in columns (a "|" item starts a new column,
 // with a bar between the columns), separators, greyed and checked items, mnemonics.
 #pragma once
+#include "shell/drop_down_rules.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_layout.h"
 
 #include <QFont>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -34,6 +36,8 @@ public:
     int row_count() const;
     int row_height() const;
     QRect title_rect(int index) const;
+    // The title at a point of the bar, or -1.
+    int title_at(QPoint point) const;
     int title_count() const { return static_cast<int>(m_titles.size()); }
 
     // Opens the drop-down (from a click, a mnemonic or Alt+minus); false when there is none.
@@ -65,6 +69,16 @@ public:
     std::function<void(int id)> on_choose;
     // Left or Right past the edge: the neighbouring drop-down.
     std::function<void(int step)> on_neighbour;
+    // The pointer, with the drop-down open, over a point of the screen: the bar opens the
+    // drop-down of another title there.
+    std::function<void(QPoint global)> on_pointer_over;
+
+    // Shows the drop-down for its title (screen coordinates) inside the available area of the
+    // title's monitor: below the title, above it, or scrolling.
+    void open_at(const QRect& title, const QRect& area);
+    const shell::DropDownPlace& place() const { return m_place; }
+    int scroll_offset() const { return m_scroll.offset; }
+    int arrow_height() const { return m_arrow; }
 
     int column_count() const { return static_cast<int>(m_columns.size()); }
     // Where an entry stands (index into the drop-down's entries).
@@ -75,9 +89,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
+    void hideEvent(QHideEvent*) override;
 
 private:
     int entry_at(QPoint p) const;
@@ -85,6 +102,19 @@ private:
     void move_selection(int step);
     void move_column(int step);
     void choose(int entry);
+    // Where the entries stand in the window: below the up arrow, moved by the scroll offset.
+    int content_top() const;
+    void scroll_to_show(int entry);
+    void scroll_by(int delta);
+    void paint_arrows(QPainter& p);
+
+    QRect m_title;        // the title that opened it, on the screen
+    shell::DropDownPlace m_place;
+    shell::DropDownScroll m_scroll;
+    int m_arrow = 0;      // the height of a scroll arrow
+    int m_item_height = 0;
+    QTimer m_scroll_timer; // scrolls while the pointer rests on an arrow
+    int m_scroll_step = 0;
 
     shell::DropDown m_dropdown;
     std::vector<std::vector<std::size_t>> m_columns;

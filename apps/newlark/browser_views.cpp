@@ -94,6 +94,11 @@ FileListView::FileListView(browser::FileList& model, const ViewContext& context,
     m_bar->setFocusPolicy(Qt::NoFocus);
     m_bar->hide();
     connect(m_bar, &QScrollBar::actionTriggered, this, [this](int action) { scroll_action(action); });
+    // The thumb let go: the list moves to where it was dropped (SB_THUMBPOSITION).
+    connect(m_bar, &QScrollBar::sliderReleased, this, [this] {
+        m_model.scroll(browser::ScrollCode::ThumbPosition, m_bar->sliderPosition());
+        take_invalidations();
+    });
 }
 
 int FileListView::scroll_bar_height() const { return m_bar->sizeHint().height(); }
@@ -112,7 +117,8 @@ void FileListView::sync_scroll_bar()
     m_bar->setGeometry(0, height() - h, width(), h);
     m_bar->setRange(0, s.maximum);
     m_bar->setPageStep(std::max(1, m_model.columns()));
-    m_bar->setValue(s.position);
+    // While the user drags the thumb it stays under the pointer; the list follows on release.
+    if (!m_bar->isSliderDown()) m_bar->setValue(s.position);
     m_bar->setVisible(s.visible);
     m_syncing = false;
 }
@@ -128,7 +134,12 @@ void FileListView::scroll_action(int action)
     case QAbstractSlider::SliderPageStepSub: m_model.scroll(ScrollCode::PageUp); break;
     case QAbstractSlider::SliderToMinimum: m_model.scroll(ScrollCode::Top); break;
     case QAbstractSlider::SliderToMaximum: m_model.scroll(ScrollCode::Bottom); break;
-    case QAbstractSlider::SliderMove: m_model.scroll(ScrollCode::ThumbTrack, m_bar->sliderPosition()); break;
+    case QAbstractSlider::SliderMove:
+        // The thumb being dragged (SB_THUMBTRACK) leaves the list; a move that ends a drag
+        // (SB_THUMBPOSITION) takes it there.
+        m_model.scroll(m_bar->isSliderDown() ? ScrollCode::ThumbTrack : ScrollCode::ThumbPosition,
+                       m_bar->sliderPosition());
+        break;
     default: return;
     }
     // The model decides the position; the bar shows it.

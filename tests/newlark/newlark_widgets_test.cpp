@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QMessageBox>
 #include <QTest>
 #include <QElapsedTimer>
@@ -430,6 +433,61 @@ TEST_F(BigDirectory, ListedScrolledAndPainted)
     window->file_list_view()->repaint();
     QTest::keyClick(window.get(), Qt::Key_Home);
     EXPECT_EQ(list.scroll_bar().position, 0);
+}
+
+// The scroll bar's thumb, dragged with the mouse: it stays under the pointer while held and
+// the list moves to where it is let go.
+class ManyFiles : public NewLarkWidgets {
+protected:
+    void add_files(const fs::path& dir) const override
+    {
+        char name[32];
+        for (int n = 0; n < 2000; ++n) {
+            std::snprintf(name, sizeof name, "F%04d.TXT", n);
+            std::ofstream(dir / name);
+        }
+    }
+};
+
+TEST_F(ManyFiles, TheThumbDrags)
+{
+    const browser::FileList& list = state->browser->file_list;
+    ASSERT_TRUE(list.scroll_bar().visible);
+    ASSERT_GT(list.scroll_bar().maximum, 10);
+    auto* bar = window->file_list_view()->findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Horizontal;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    ASSERT_TRUE(thumb.isValid());
+    const QPoint grab = thumb.center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, grab);
+    for (int step = 1; step <= 10; ++step) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(grab.x() + step * bar->width() / 20, grab.y()),
+                         bar->mapToGlobal(QPointF(grab.x() + step * bar->width() / 20, grab.y())), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(bar, &move);
+        settle();
+    }
+    // Held: the thumb is where the pointer took it, the list has not moved (SB_THUMBTRACK).
+    const int held = bar->sliderPosition();
+    EXPECT_GT(held, list.scroll_bar().maximum / 4);
+    EXPECT_EQ(list.scroll_bar().position, 0);
+    EXPECT_EQ(list.first_visible(), 0u);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(grab.x() + bar->width() / 2, grab.y()));
+    settle();
+    // Let go: the list shows the column the thumb stands for (SB_THUMBPOSITION).
+    EXPECT_EQ(list.scroll_bar().position, held);
+    EXPECT_EQ(list.first_visible(), static_cast<std::size_t>(held) * static_cast<std::size_t>(list.rows()));
+    EXPECT_EQ(bar->value(), held);
 }
 
 // A menu file near the 65533-byte limit with 600 items in 20 drop-downs.

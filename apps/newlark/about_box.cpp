@@ -78,8 +78,7 @@ AboutBox::AboutBox(QWidget* owner)
     const QRect screen = hostqt::screen_rect(owner);
     const platform::ScreenRect at = platform::centred(width(), height(), screen.width(), screen.height());
     move(screen.x() + at.x, screen.y() + at.y);
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
+    connect(&m_timer, &hostqt::SureTimer::timeout, this, [this] {
         m_done = true;
         done(1);
     });
@@ -90,8 +89,7 @@ int AboutBox::dy(int units) const { return units * fontMetrics().height() / 8; }
 
 int AboutBox::run()
 {
-    m_timer.start(shell::AboutMilliseconds);
-    m_timer_started = m_timer.isActive();
+    m_timer_started = m_timer.start(shell::AboutMilliseconds);
     return exec();
 }
 

@@ -1,9 +1,10 @@
 // The About box "NEWABOUT": centred on the screen, system-modal, it shows the program's icon,
 // name, version and notice for exactly 3.5 seconds and cannot be closed earlier.
 #pragma once
+#include "host/qt/sure_timer.h"
+
 #include <QDialog>
 #include <QIcon>
-#include <QTimer>
 
 namespace newlark {
 
@@ -32,7 +33,7 @@ private:
     int dx(int units) const;
     int dy(int units) const;
 
-    QTimer m_timer;
+    hostqt::SureTimer m_timer; // never ends the box early
     bool m_timer_started = false;
     bool m_done = false;
 };

@@ -32,6 +32,7 @@ DisplayBoxWindow::DisplayBoxWindow(const platform::DisplayBox& box, const Displa
     QString text = from_script(box.text);
     text.remove(QLatin1Char('\r'));
     m_lines = text.split(QLatin1Char('\n'));
+    connect(&m_timer, &SureTimer::timeout, this, [this] { close(); });
 }
 
 DisplayBoxWindow::~DisplayBoxWindow() { finish(); }
@@ -39,8 +40,7 @@ DisplayBoxWindow::~DisplayBoxWindow() { finish(); }
 bool DisplayBoxWindow::start()
 {
     if (m_period_ms <= 0) return false;
-    m_timer.start(m_period_ms, this);
-    return m_timer.isActive();
+    return m_timer.start(m_period_ms);
 }
 
 void DisplayBoxWindow::finish()
@@ -81,15 +81,6 @@ void DisplayBoxWindow::mousePressEvent(QMouseEvent* event)
         return;
     }
     QWidget::mousePressEvent(event);
-}
-
-void DisplayBoxWindow::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() == m_timer.timerId()) {
-        close();
-        return;
-    }
-    QWidget::timerEvent(event);
 }
 
 void DisplayBoxWindow::closeEvent(QCloseEvent* event)

@@ -3,9 +3,9 @@
 // click. Its size comes from the box's width in characters and its lines.
 #pragma once
 #include "host/qt/display_font.h"
+#include "host/qt/sure_timer.h"
 #include "platform/dialogs.h"
 
-#include <QBasicTimer>
 #include <QStringList>
 #include <QWidget>
 
@@ -33,7 +33,6 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -41,7 +40,7 @@ private:
 
     DisplayFont m_font;
     QStringList m_lines;
-    QBasicTimer m_timer;
+    SureTimer m_timer; // the box never closes before its time
     int m_period_ms;
     bool m_finished = false;
 };

@@ -6,6 +6,7 @@
 #include "host/qt/list_dialog.h"
 #include "host/qt/message_box.h"
 #include "host/qt/screen_place.h"
+#include "host/qt/sure_timer.h"
 #include "host/qt/x11_class.h"
 
 #include <QApplication>
@@ -95,7 +96,7 @@ bool QtDialogs::display_box(const platform::DisplayBox& box, const std::function
     if (m_display) delete m_display.data();
     bool done = false;
     QEventLoop loop;
-    QTimer hidden_timer; // the hidden box of "delay" needs no window, only its time
+    SureTimer hidden_timer; // the hidden box of "delay" needs no window, only its time
     if (box.visible) {
         auto* window = new DisplayBoxWindow(box, m_font);
         m_display = window;
@@ -112,10 +113,9 @@ bool QtDialogs::display_box(const platform::DisplayBox& box, const std::function
         window->raise();
         window->activateWindow();
     } else {
-        hidden_timer.setSingleShot(true);
-        QObject::connect(&hidden_timer, &QTimer::timeout, &loop, [&done] { done = true; });
-        hidden_timer.start(box.seconds * 1000);
-        if (!hidden_timer.isActive()) return true; // a hidden box whose timer fails is gone at once
+        QObject::connect(&hidden_timer, &SureTimer::timeout, &loop, [&done] { done = true; });
+        // A hidden box whose timer fails is gone at once.
+        if (!hidden_timer.start(box.seconds * 1000)) return true;
     }
     // The box's own loop: handle what arrives, wait when nothing does, and stop as soon as
     // the box has closed or the run is to be cancelled.

@@ -1,10 +1,12 @@
 // NewLark's views on the offscreen platform: the menu bar built from a menu file (rows,
 // columns, states refreshed as a drop-down opens, choosing an item runs it), and keys and
 // mouse reaching the browser models.
+#include "apps/newlark/about_box.h"
 #include "apps/newlark/main_window.h"
 #include "apps/newlark/newlark_state.h"
 #include "host/host_drives.h"
 #include "script/interpreter.h"
+#include "tests/support/timer_phase.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -334,6 +336,19 @@ TEST_F(NewLarkWidgets, FileListResizedToOnePixel)
     QTest::keyClick(window.get(), Qt::Key_End);
     window->file_list_view()->repaint();
     EXPECT_GE(state->browser->file_list.rows(), 1);
+}
+
+// The About box stands its whole 3.5 s, also started where a coarse timer would end it at the
+// round second 150 ms before.
+TEST_F(NewLarkWidgets, TheAboutBoxNeverEndsEarly)
+{
+    newlark::AboutBox box(window.get());
+    testing_support::wait_for_phase(650);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(box.run(), 1);
+    EXPECT_GE(clock.elapsed(), 3500);
+    EXPECT_LT(clock.elapsed(), 5000);
 }
 
 // No menu file at start: 504, the menu invalid (529 for a command); after the file appears,

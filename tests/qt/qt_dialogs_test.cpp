@@ -3,6 +3,7 @@
 // The core headers come before Qt's, which defines "slots" as a keyword.
 #include "library/user_dialogs.h"
 #include "tests/qt/qt_script_fixture.h"
+#include "tests/support/timer_phase.h"
 
 #include "host/qt/debug_dialog.h"
 #include "host/qt/display_box.h"
@@ -595,6 +596,32 @@ TEST_F(QtDialogsTest, DelaysHiddenBoxWaitsItsTimeWithoutAWindow)
     QTimer::singleShot(100, &scope, [&] { cancel = true; });
     EXPECT_TRUE(dialogs.display_box(library::make_display_box(15, "Delay Error", "", false), [&] { return cancel; }));
     EXPECT_LT(clock.elapsed(), 10000);
+}
+
+// The display box and the wait of "delay" never end before their time, even where a coarse
+// timer would end them at the round second before it.
+TEST_F(QtDialogsTest, TimedBoxesNeverEndEarly)
+{
+    QObject scope; // ends the timers with the test
+    {
+        hostqt::DisplayBoxWindow w(library::make_display_box(1, "One second", "x", true), dialogs.font());
+        QEventLoop loop;
+        QObject::connect(&w, &hostqt::DisplayBoxWindow::closed, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &scope, [&] { loop.quit(); });
+        testing_support::wait_for_phase(40);
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(w.start());
+        loop.exec();
+        EXPECT_GE(clock.elapsed(), 1000) << "the display box of 1 s";
+        EXPECT_FALSE(w.running());
+    }
+    testing_support::wait_for_phase(40);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(dialogs.display_box(library::make_display_box(1, "Delay Error", "Press key to continue", false),
+                                    [] { return false; }));
+    EXPECT_GE(clock.elapsed(), 1000) << "the hidden box of delay(1)";
 }
 
 // ---- the DEBUG dialog -----------------------------------------------------------------------

@@ -33,6 +33,27 @@ constexpr ScreenRect centred(int width, int height, int screen_width, int screen
     return {(screen_width - width) / 2, (screen_height - height) / 2, width, height};
 }
 
+// A window's frame moved inside an area (the part of a monitor that panels leave free): where
+// it is larger than the area it stands at the area's top or left edge, so that its caption stays
+// within reach; otherwise wholly inside.
+constexpr ScreenRect keep_inside(ScreenRect frame, ScreenRect area)
+{
+    auto place = [](int at, int size, int start, int room) {
+        if (size >= room || at < start) return start;
+        return at + size > start + room ? start + room - size : at;
+    };
+    return {place(frame.x, frame.width, area.x, area.width), place(frame.y, frame.height, area.y, area.height),
+            frame.width, frame.height};
+}
+
+// The size a window of a wanted size gets at first inside an area, with a frame of the given
+// width and height around it: no larger than what the area holds.
+constexpr ScreenRect fit_size(int width, int height, int frame_width, int frame_height, ScreenRect area)
+{
+    const int w = area.width - frame_width, h = area.height - frame_height;
+    return {0, 0, width < w ? width : (w > 0 ? w : 1), height < h ? height : (h > 0 ? h : 1)};
+}
+
 // The DEBUG dialog the first time: at the left edge, its bottom on the bottom of the screen.
 constexpr DialogRect first_debug_rect(int width, int height, int screen_height)
 {

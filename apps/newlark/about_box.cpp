@@ -78,6 +78,7 @@ AboutBox::AboutBox(QWidget* owner)
     const QRect screen = hostqt::screen_rect(owner);
     const platform::ScreenRect at = platform::centred(width(), height(), screen.width(), screen.height());
     move(screen.x() + at.x, screen.y() + at.y);
+    hostqt::keep_inside(*this, hostqt::available_rect(owner), owner);
     connect(&m_timer, &hostqt::SureTimer::timeout, this, [this] {
         m_done = true;
         done(1);

@@ -3,6 +3,7 @@
 #include "apps/newlark/about_box.h"
 #include "dll/bl_dll.h"
 #include "host/qt/profile_watch.h"
+#include "host/qt/screen_place.h"
 #include "library/other_instance.h"
 #include "shell/item_states.h"
 #include "script/messages.h"
@@ -74,7 +75,8 @@ MainWindow::MainWindow(NewLarkState& state) : QWidget(nullptr), m_s(state)
     rebuild_menu_bar();
     m_watch = std::make_unique<hostqt::ProfileWatch>(QString::fromStdString(m_s.profile.path()),
                                                      [this] { intl_changed(); });
-    resize(720, 480);
+    // The first size, kept inside the screen's free area with the frame around it.
+    resize(hostqt::first_size(QSize(720, 480), nullptr));
 }
 
 MainWindow::~MainWindow() = default;

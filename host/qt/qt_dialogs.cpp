@@ -105,6 +105,10 @@ bool QtDialogs::display_box(const platform::DisplayBox& box, const std::function
             loop.wakeUp();
         });
         set_x11_class(*window, DisplayBoxClass);
+        // A box of long lines or many of them is cut to what the screen holds.
+        const QSize most = largest_size(*window, m_main);
+        if (window->width() > most.width() || window->height() > most.height())
+            window->setFixedSize(window->size().boundedTo(most));
         // Centred whether or not its timer starts; without it the box still closes on a
         // key or a click.
         window->start();
@@ -132,6 +136,7 @@ platform::DebugAnswer QtDialogs::debug_step(const platform::DebugView& view, pla
     InputOnWhileWaiting input(m_input);
     DebugDialog dialog(owner_window(), m_font, view);
     const QRect screen = screen_rect(m_main);
+    const QRect area = available_rect(m_main);
     const bool first = !rect.set;
     if (first) {
         const QSize frame = frame_size(dialog, m_main);
@@ -140,15 +145,19 @@ platform::DebugAnswer QtDialogs::debug_step(const platform::DebugView& view, pla
         rect.y += screen.y();
     }
     dialog.move(rect.x, rect.y);
+    keep_inside(dialog, area, m_main);
     if (first) {
         // Once framed, its frame stands at the left edge with its bottom on the bottom of the
-        // screen: the frame is only known then, and it may have shifted the window.
+        // screen (inside the area panels leave free): the frame is only known then, and it may
+        // have shifted the window.
         QWidget* d = &dialog;
-        place_when_framed(dialog, [d, screen] {
+        const QWidget* main = m_main;
+        place_when_framed(dialog, [d, screen, area, main] {
             if (!d->isVisible()) return;
             const int bottom = screen.y() + screen.height();
             const QRect f = d->frameGeometry();
             if (f.x() != screen.x() || f.bottom() + 1 != bottom) d->move(screen.x(), bottom - f.height());
+            keep_inside(*d, area, main);
         });
     }
     dialog.exec();

@@ -42,3 +42,44 @@ TEST(DialogGeometry, TheDebugDialogStartsAtTheBottomLeft)
     EXPECT_EQ(r.width, 322);
     EXPECT_EQ(r.height, 174);
 }
+
+// Every box stays inside the part of its monitor that panels leave free.
+TEST(DialogGeometry, KeepingInsideTheAvailableArea)
+{
+    struct Case {
+        const char* name;
+        platform::ScreenRect frame;
+        platform::ScreenRect expected;
+    };
+    // A monitor right of another, with a panel of 30 pixels at its top.
+    const platform::ScreenRect area{1024, 30, 1280, 770};
+    const Case cases[] = {
+        {"inside already", {1100, 100, 300, 200}, {1100, 100, 300, 200}},
+        {"off the right edge", {2200, 100, 300, 200}, {2004, 100, 300, 200}},
+        {"under the panel", {1100, 0, 300, 200}, {1100, 30, 300, 200}},
+        {"off the bottom", {1100, 700, 300, 200}, {1100, 600, 300, 200}},
+        {"on the other monitor", {100, 100, 300, 200}, {1024, 100, 300, 200}},
+        {"wider than the area: at its left edge", {900, 100, 1500, 200}, {1024, 100, 1500, 200}},
+        {"taller than the area: the caption stays in reach", {1100, -50, 300, 900}, {1100, 30, 300, 900}},
+        {"exactly the area", {1024, 30, 1280, 770}, {1024, 30, 1280, 770}},
+    };
+    for (const Case& c : cases) {
+        const platform::ScreenRect r = platform::keep_inside(c.frame, area);
+        EXPECT_EQ(r.x, c.expected.x) << c.name;
+        EXPECT_EQ(r.y, c.expected.y) << c.name;
+        EXPECT_EQ(r.width, c.expected.width) << c.name;
+        EXPECT_EQ(r.height, c.expected.height) << c.name;
+    }
+}
+
+TEST(DialogGeometry, AFirstSizeFitsTheArea)
+{
+    // 720 x 480 on a 1280 x 800 screen at scale 2 (640 x 400) with a frame of 2 x 26.
+    const platform::ScreenRect small = platform::fit_size(720, 480, 2, 26, {0, 0, 640, 400});
+    EXPECT_EQ(small.width, 638);
+    EXPECT_EQ(small.height, 374);
+    const platform::ScreenRect big = platform::fit_size(720, 480, 2, 26, {0, 0, 1024, 768});
+    EXPECT_EQ(big.width, 720);
+    EXPECT_EQ(big.height, 480);
+    EXPECT_EQ(platform::fit_size(720, 480, 50, 50, {0, 0, 10, 10}).width, 1) << "never empty";
+}

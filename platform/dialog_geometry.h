@@ -54,6 +54,15 @@ constexpr ScreenRect fit_size(int width, int height, int frame_width, int frame_
     return {0, 0, width < w ? width : (w > 0 ? w : 1), height < h ? height : (h > 0 ? h : 1)};
 }
 
+// The width a box needs for the window manager to show its title whole in the caption: the
+// title's width, and room for the frame's icon, its buttons and their gaps (six caption
+// heights and a little more), but no more than the room on the screen.
+constexpr int caption_fit_width(int title_width, int caption_height, int available_width)
+{
+    const int wanted = title_width + 6 * caption_height + 16;
+    return wanted < available_width ? wanted : available_width;
+}
+
 // The DEBUG dialog the first time: at the left edge, its bottom on the bottom of the screen.
 constexpr DialogRect first_debug_rect(int width, int height, int screen_height)
 {

@@ -67,7 +67,8 @@ DebugDialog::DebugDialog(QWidget* owner, const DisplayFont& font, platform::Debu
     setTabOrder(m_show_var, m_next);
     setTabOrder(m_next, m_run);
     setTabOrder(m_run, m_cancel);
-    m_next->setFocus();
+    // A typed variable name goes into its field; Enter still means the default button, Next.
+    m_variable->setFocus();
 }
 
 QLabel* DebugDialog::text_control(Control id) const

@@ -3,14 +3,37 @@
 #include "host/qt/dialog_template.h"
 #include "host/qt/text_codec.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 
 namespace hostqt {
 
+namespace {
+
+// The list box: while no line is selected, Down and Up select the current line (the first, as
+// the list opens) instead of stepping past it, so that the first Down lands on the first line.
+class LineList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool step = event->key() == Qt::Key_Down || event->key() == Qt::Key_Up;
+        if (step && event->modifiers() == Qt::NoModifier && selectedItems().isEmpty() && count() > 0) {
+            setCurrentRow(std::max(currentRow(), 0), QItemSelectionModel::ClearAndSelect);
+            return;
+        }
+        QListWidget::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
 ListDialog::ListDialog(QWidget* owner, const DisplayFont& font, ListTemplate which, std::string_view title,
                        const std::vector<std::string>& lines)
-    : QDialog(owner, DialogFrame), m_list(new QListWidget(this)), m_ok(new QPushButton(QStringLiteral("&OK"), this)),
+    : QDialog(owner, DialogFrame), m_list(new LineList(this)), m_ok(new QPushButton(QStringLiteral("&OK"), this)),
       m_cancel(new QPushButton(QStringLiteral("&Cancel"), this))
 {
     setWindowTitle(from_script(title));

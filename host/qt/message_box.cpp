@@ -1,6 +1,8 @@
 #include "host/qt/message_box.h"
 
+#include "host/qt/screen_place.h"
 #include "host/qt/text_codec.h"
+#include "platform/dialog_geometry.h"
 #include "platform/dialogs.h"
 
 #include <QFontMetrics>
@@ -52,9 +54,15 @@ MessageBox::MessageBox(QWidget* owner, std::string_view text, std::string_view c
         setEscapeButton(Ok);
         break;
     }
-    // Wide enough for its caption, as the platform's box is.
+    // Wide enough for the window manager to show its caption whole (the title in a bold face
+    // and the frame's icon and buttons), within the screen.
     if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
-        const int caption_width = QFontMetrics(font()).horizontalAdvance(windowTitle()) + 100;
+        QFont bold = font();
+        bold.setBold(true);
+        const int title = std::max(QFontMetrics(font()).horizontalAdvance(windowTitle()),
+                                   QFontMetrics(bold).horizontalAdvance(windowTitle()));
+        const int room = largest_size(*this, owner).width();
+        const int caption_width = platform::caption_fit_width(title, caption_height(owner), room);
         grid->addItem(new QSpacerItem(caption_width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
     }

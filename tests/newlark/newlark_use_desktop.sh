@@ -4,32 +4,32 @@
 # open, a click on an item chooses it, press-drag-release still works; a drop-down taller than
 # the screen stays on it and all its items are reached by mouse and keys; the file list's
 # scroll-bar thumb drags; ".." leads out of an empty directory; a menu file that fails to load
-# still leaves the browser listing.
+# still leaves the browser listing; in the pick-lists the first Down lands on the first line,
+# the DEBUG dialog takes a typed variable name, and an error box shows its caption whole.
 #   newlark_use_desktop.sh NEWLARK              (run under tests/support/with-desktop)
 set -uo pipefail
 newlark="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
 shots="$DESKTOP_DIR"
 c="$DESKTOP_DIR/c"
 mkdir -p "$c/EMPTY" "$c/OTHER"
 for n in $(seq -w 1 1500); do : >"$c/F$n.TXT"; done
 printf 'x\r\n' >"$c/OTHER/ONE.TXT"
+printf 'first\r\nsecond\r\n' >"$c/OTHER/LINES.TXT"
 printf '[NewLark]\nBetaWarn=0\n[Drives]\nC=%s\n' "$c" >"$BAYLARK_WININI"
 {
   printf "&Test\r\n"
   printf " &Where\r\n  iniwrite('Test', 'Cur', currentfile())\r\n"
   printf " &Path\r\n  iniwrite('Test', 'Dir', dirget())\r\n"
+  printf " P&ick\r\n  p = itemselect('Pick', 'one|two|three', '|')\r\n  iniwrite('Test', 'Pick', p)\r\n"
+  printf " &Lines\r\n  t = textbox('Lines', 'C:\\\\OTHER\\\\LINES.TXT')\r\n  iniwrite('Test', 'Line', t)\r\n"
+  printf " &Debug\r\n  debug(1)\r\n  answer = 42\r\n  iniwrite('Test', 'Debugged', answer)\r\n"
+  printf " &Error\r\n  x = strsub('short', 10, 2)\r\n"
   printf "&Long\r\n"
   for n in $(seq 1 50); do printf " Item %d\r\n  iniwrite('Test', 'Long', '%d')\r\n" "$n" "$n"; done
 } >"$c/TEST.BLM"
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-# wait_for TENTHS COMMAND...: until the command succeeds, at most TENTHS tenths of a second.
-wait_for() {
-  local tenths="$1"; shift
-  for _ in $(seq 1 "$tenths"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
+. "$here/desktop_helpers.sh"
 ini_value() { sed -n "s/^$1=//p" "$BAYLARK_WININI" | tr -d '\r' | tail -n1; }
 ini_is() { [ "$(ini_value "$1")" = "$2" ]; }
 forget() { sed -i "/^$1=/d" "$BAYLARK_WININI"; }
@@ -39,23 +39,11 @@ trap cleanup EXIT
 
 # The screen's size.
 read -r screen_w screen_h < <(xdotool getdisplaygeometry)
-# A window's place and size on the screen (its client area): sets X, Y, WIDTH, HEIGHT.
-geometry() {
-  local info
-  X=0 Y=0 WIDTH=0 HEIGHT=0
-  # xwininfo without a window would wait for a click.
-  [ -n "$1" ] || return 1
-  info="$(xwininfo -id "$1")"
-  X=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
-  Y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
-  WIDTH=$(sed -n 's/^ *Width: *//p' <<<"$info")
-  HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")
-}
 # The open drop-down: NewLark's mapped pop-up (override-redirect) window; one at a time.
 dropdown() {
   local w
   for w in $(xdotool search --onlyvisible --class Peanuts24 2>/dev/null); do
-    xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && { echo "$w"; return 0; }
+    is_popup "$w" && { echo "$w"; return 0; }
   done
   return 1
 }
@@ -69,22 +57,6 @@ main_of() {
     xprop -id "$w" _NET_WM_PID | grep -q "= $1\$" && { echo "$w"; return 0; }
   done
   return 1
-}
-# Gives a window the focus, asking the window manager again until it is the active window.
-focus() {
-  for _ in $(seq 1 50); do
-    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
-    xdotool windowactivate "$1" >/dev/null 2>&1
-    sleep 0.2
-  done
-  fail "window $1 never got the focus"
-}
-key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
-shot() { import -window "${2:-root}" "$shots/$1.png" 2>/dev/null; }
-# The part of the screen where two shots differ, as "WIDTHxHEIGHT+X+Y" (empty when none).
-difference() {
-  convert "$shots/$1.png" "$shots/$2.png" -compose difference -composite -threshold 0 -format '%@' info: 2>/dev/null |
-    grep -v '^0x0'
 }
 # The cursor cell of the file list in a main window: Space toggles its mark (drawn inverted),
 # and toggles it back. Sets CELL_X, CELL_Y (its middle, on the screen) and CELL_H; false when
@@ -234,6 +206,94 @@ else
   fail "the empty directory lists nothing, not even '..'"
 fi
 
+# ---- the boxes: keys, focus and caption ---------------------------------------------------
+# The box a menu item opened: a framed Peanuts24 window of NewLark other than the main one.
+box_of() {
+  local w
+  for w in $(xdotool search --onlyvisible --class Peanuts24 2>/dev/null); do
+    [ "$w" = "$main" ] && continue
+    is_popup "$w" && continue
+    xprop -id "$w" _NET_WM_PID | grep -q "= $pid\$" && { echo "$w"; return 0; }
+  done
+  return 1
+}
+# open_box LETTER: chooses Test > LETTER and waits for its box; sets BOX.
+open_box() {
+  BOX=""
+  focus "$main"
+  key alt+t; key "$1"
+  for _ in $(seq 1 100); do BOX="$(box_of)" && break; sleep 0.1; done
+  [ -n "$BOX" ] || { fail "Test > $1 showed no box"; return 1; }
+  sleep 0.3
+  focus "$BOX"
+}
+close_box() { wait_for 50 gone "$BOX" || { fail "a box did not close"; xdotool windowclose "$BOX" 2>/dev/null; }; }
+
+# The first Down lands on the first line, in itemselect and in textbox.
+forget Pick
+if open_box i; then key Down; key Return; close_box; fi
+wait_for 50 ini_is Pick one || fail "Down and Enter in itemselect picked '$(ini_value Pick)', not 'one'"
+forget Line
+if open_box l; then key Down; key Return; close_box; fi
+wait_for 50 ini_is Line first || fail "Down and Enter in textbox picked '$(ini_value Line)', not 'first'"
+
+# The DEBUG dialog opens with the focus in the variable's field: what is typed shows there.
+if open_box d; then
+  shot debug-before "$BOX"
+  xdotool type --delay 30 answer; sleep 0.3
+  shot debug-typed "$BOX"
+  [ -n "$(difference debug-before debug-typed)" ] || fail "a name typed into the DEBUG dialog went nowhere"
+  key Escape
+  close_box
+fi
+
+# The caption of the error box "Illegal Bounds for STRSUB function" shows whole: the title's
+# text drawn in the box's caption is the one drawn in a wide window with the same title (a cut
+# title, "Illegal Bounds f... STRSUB function", may be as wide, but it is other text).
+# caption_text WINDOW NAME: the title's text as the window manager draws it in the caption, into
+# $shots/NAME.png: the part of the caption that changes when the title is made blank.
+caption_text() {
+  local title box
+  title="$(xdotool getwindowname "$1")"
+  frame_of "$1"
+  [ "$CAPTION" -gt 0 ] || return 1
+  focus "$1"; sleep 0.3
+  shot "$2-titled"
+  xdotool set_window --name " " "$1"; sleep 0.5
+  shot "$2-blank"
+  xdotool set_window --name "$title" "$1"
+  convert "$shots/$2-titled.png" -crop "${FW}x${CAPTION}+${FX}+${FY}" +repage "$shots/$2-titled.png"
+  convert "$shots/$2-blank.png" -crop "${FW}x${CAPTION}+${FX}+${FY}" +repage "$shots/$2-blank.png"
+  box="$(difference "$2-titled" "$2-blank")"
+  [ -n "$box" ] || return 1
+  convert "$shots/$2-titled.png" -crop "$box" +repage -colorspace Gray "$shots/$2.png"
+}
+if open_box e; then
+  caption="$(xdotool getwindowname "$BOX")"
+  [ "$caption" = "Illegal Bounds for STRSUB function" ] || fail "the error box's caption is '$caption'"
+  shot error-box
+  caption_text "$BOX" error-caption || fail "no caption text in the error box"
+  xterm -T "$caption" -geometry 160x4+0+0 &
+  xterm_pid=$!
+  pids+=("$xterm_pid")
+  reference=""
+  for _ in $(seq 1 100); do reference="$(xdotool search --onlyvisible --name "^$caption\$" | grep -vx "$BOX" | head -n1)"; [ -n "$reference" ] && break; sleep 0.1; done
+  if [ -n "$reference" ] && caption_text "$reference" reference-caption; then
+    in_box="$(identify -format '%wx%h' "$shots/error-caption.png")"
+    whole="$(identify -format '%wx%h' "$shots/reference-caption.png")"
+    # The same size, and no more than a few pixels drawn otherwise (the shading of the caption).
+    differing="$(compare -metric AE -fuzz 10% "$shots/error-caption.png" "$shots/reference-caption.png" null: 2>&1 | cut -d' ' -f1)"
+    if [ "$in_box" != "$whole" ] || ! [[ "$differing" =~ ^[0-9]+$ ]] || [ "$differing" -gt 20 ]; then
+      fail "the error box's caption text ($in_box) is not its whole title ($whole, $differing pixels differ): it is cut"
+    fi
+  else
+    fail "no reference window for the caption"
+  fi
+  kill "$xterm_pid" 2>/dev/null
+  focus "$BOX"; key Return
+  close_box
+fi
+
 # ---- a menu file that fails to load -------------------------------------------------------
 cd "$c/OTHER"
 "$newlark" MISSING.BLM >"$DESKTOP_DIR/missing.log" 2>&1 &
@@ -257,8 +317,7 @@ for _ in 1 2 3; do
   [ "$answered" -eq 0 ] && shot missing-box
   focus "$box"; key Return
   answered=$((answered + 1))
-  gone() { ! xdotool search --onlyvisible --class Peanuts24 | grep -qx "$box"; }
-  wait_for 30 gone || fail "a box of the missing menu did not close"
+  wait_for 30 gone "$box" || fail "a box of the missing menu did not close"
 done
 [ "$answered" -ge 2 ] || fail "the missing menu showed $answered boxes, not its message and 529"
 focus "$second"

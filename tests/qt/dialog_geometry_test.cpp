@@ -83,3 +83,10 @@ TEST(DialogGeometry, AFirstSizeFitsTheArea)
     EXPECT_EQ(big.height, 480);
     EXPECT_EQ(platform::fit_size(720, 480, 50, 50, {0, 0, 10, 10}).width, 1) << "never empty";
 }
+
+TEST(DialogGeometry, ABoxIsWideEnoughForItsCaption)
+{
+    // "Illegal Bounds for STRSUB function", 231 pixels, under a caption of 20.
+    EXPECT_EQ(platform::caption_fit_width(231, 20, 1024), 231 + 120 + 16);
+    EXPECT_EQ(platform::caption_fit_width(900, 20, 640), 640) << "never wider than the screen";
+}

@@ -375,6 +375,37 @@ TEST_F(QtDialogsTest, ListDialogKeepsTheOrderAndAnswersWithTheSelectedLine)
     EXPECT_TRUE(d.ok_button()->isDefault());
 }
 
+// Nothing is current when a list opens: the first Down, or Up, lands on the first line.
+TEST_F(QtDialogsTest, TheFirstDownLandsOnTheFirstLine)
+{
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> keys;
+        int answer;
+    };
+    const Case cases[] = {
+        {"Down", {Qt::Key_Down}, 0},
+        {"Down, Down", {Qt::Key_Down, Qt::Key_Down}, 1},
+        {"Up", {Qt::Key_Up}, 0},
+        {"End", {Qt::Key_End}, 2},
+        {"no key", {}, -1},
+    };
+    const std::vector<std::string> lines{"one", "two", "three"};
+    for (const bool textbox : {false, true})
+        for (const Case& c : cases) {
+            when_shown([&](QWidget* w) {
+                w->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+                // The keys go where the focus is, as the keyboard's do.
+                for (Qt::Key k : c.keys) QTest::keyClick(QApplication::focusWidget(), k);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            });
+            const platform::ListAnswer a = textbox ? dialogs.text_box("Lines", lines) : dialogs.item_select("Pick", lines);
+            EXPECT_TRUE(a.ok) << c.name;
+            EXPECT_EQ(a.selected, c.answer) << c.name << (textbox ? " in textbox" : " in itemselect");
+        }
+}
+
 TEST_F(QtDialogsTest, ListDialogOkDoubleClickAndCancel)
 {
     const std::vector<std::string> items{"alpha", "beta", "", "gamma"};
@@ -688,6 +719,28 @@ TEST_F(QtDialogsTest, DebugDialogNextRunCancelAndEscape)
         when_shown([&](QWidget* w) { c.act(qobject_cast<hostqt::DebugDialog*>(w)); });
         EXPECT_EQ(dialogs.debug_step(sample_view(), rect), c.answer) << c.name;
     }
+}
+
+// The DEBUG dialog opens with the focus where a variable name is typed; Enter is still Next.
+TEST_F(QtDialogsTest, DebugDialogTakesATypedVariableName)
+{
+    std::vector<std::string> asked;
+    QString shown;
+    when_shown([&](QWidget* w) {
+        auto* d = qobject_cast<hostqt::DebugDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        type_text(QApplication::focusWidget(), QStringLiteral("count"));
+        QTest::mouseClick(d->show_var_button(), Qt::LeftButton);
+        shown = d->variable_edit()->text();
+        d->variable_edit()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    platform::DialogRect rect;
+    EXPECT_EQ(dialogs.debug_step(sample_view(&asked), rect), platform::DebugAnswer::Next);
+    EXPECT_EQ(asked, std::vector<std::string>{"count"});
+    EXPECT_EQ(shown, QStringLiteral("count = \"abc\""));
 }
 
 TEST_F(QtDialogsTest, DebugDialogRemembersWhereItWas)

@@ -31,14 +31,7 @@ printf '[NewLark]\nBetaWarn=0\n[Drives]\nC=%s\n' "$c" >"$BAYLARK_WININI"
   printf "  iniwrite('Test', 'AfterError', 'ran')\r\n"
 } >"$c/TEST.BLM"
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-# Waits up to the given tenths of a second for a command to succeed.
-wait_for() {
-  local tenths="$1"; shift
-  for _ in $(seq 1 "$tenths"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
+. "$(cd "$(dirname "$0")" && pwd)/desktop_helpers.sh"
 visible_windows() { xdotool search --onlyvisible --class Peanuts24 2>/dev/null | wc -l; }
 # The visible Peanuts24 window of a process, by its _NET_WM_PID.
 window_of_pid() {

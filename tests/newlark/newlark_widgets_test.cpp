@@ -424,16 +424,19 @@ TEST_F(UnreadableProfile, StartsWithDefaults)
 
 // A directory of 100,000 files: listed whole, the scroll bar reaches the last column, End
 // goes to the last entry and the list paints there.
+// Empty files F0...0.TXT upward, named with the given number of digits.
+void add_numbered_files(const fs::path& dir, int count, int digits)
+{
+    char name[32];
+    for (int n = 0; n < count; ++n) {
+        std::snprintf(name, sizeof name, "F%0*d.TXT", digits, n);
+        std::ofstream(dir / name);
+    }
+}
+
 class BigDirectory : public NewLarkWidgets {
 protected:
-    void add_files(const fs::path& dir) const override
-    {
-        char name[32];
-        for (int n = 0; n < 100000; ++n) {
-            std::snprintf(name, sizeof name, "F%06d.TXT", n);
-            std::ofstream(dir / name);
-        }
-    }
+    void add_files(const fs::path& dir) const override { add_numbered_files(dir, 100000, 6); }
 };
 
 TEST_F(BigDirectory, ListedScrolledAndPainted)
@@ -454,14 +457,7 @@ TEST_F(BigDirectory, ListedScrolledAndPainted)
 // the list moves to where it is let go.
 class ManyFiles : public NewLarkWidgets {
 protected:
-    void add_files(const fs::path& dir) const override
-    {
-        char name[32];
-        for (int n = 0; n < 2000; ++n) {
-            std::snprintf(name, sizeof name, "F%04d.TXT", n);
-            std::ofstream(dir / name);
-        }
-    }
+    void add_files(const fs::path& dir) const override { add_numbered_files(dir, 2000, 4); }
 };
 
 TEST_F(ManyFiles, TheThumbDrags)

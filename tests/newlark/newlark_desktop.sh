@@ -45,16 +45,8 @@ windows_at_least() { [ "$(visible_windows)" -ge "$1" ]; }
 windows_exactly() { [ "$(visible_windows)" -eq "$1" ]; }
 ini_value() { sed -n "s/^$1=//p" "$BAYLARK_WININI" | tr -d '\r' | tail -n1; }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.4; }
-# Gives the main window the focus, asking the window manager again until it is the active
-# window (at most 10 s), so that the keys pressed next reach it.
-focus_main() {
-  for _ in $(seq 1 50); do
-    [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ] && return 0
-    xdotool windowactivate "$main" >/dev/null 2>&1
-    sleep 0.2
-  done
-  fail "the main window never got the focus"
-}
+# Gives the main window the focus, so that the keys pressed next reach it.
+focus_main() { focus "$main"; }
 
 cd "$c"
 blanker_pid=""

@@ -73,7 +73,10 @@ answer_box pause "Pause" Escape "ANSWER pause CANCEL"
 answer_box askyesno "Question" n "ANSWER askyesno NO"
 
 # askline typed into with real keys (xdotool type): accented letters and CJK come back as the
-# script's UTF-8 bytes.
+# script's UTF-8 bytes. The letters the keymap lacks are put on spare keys before the dialog
+# starts: xdotool would otherwise map each one for its key press only and map it back at once,
+# and a program that reads the new map a little late (a loaded machine) finds the key empty.
+xmodmap -e "keycode 93 = udiaeresis" -e "keycode 97 = U4E2D" -e "keycode 103 = U6587"
 "$gallery" askline >"$out/askline" &
 pid=$!
 win="$(find_window "Baylark: Information Request")" || { kill $pid; fail "no askline dialog"; }

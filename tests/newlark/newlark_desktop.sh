@@ -55,9 +55,11 @@ if [ -n "$blblnk" ]; then
   blanker_pid=$!
   wait_for 50 xdotool search --class BaylarkIsGreat || fail "the blanker did not start"
 fi
+# The clock is read before the start: read after it, a slow fork under load shortened the
+# measured time and failed the 3.5 s check below.
+started=$(date +%s%N)
 "$newlark" TEST.BLM >"$DESKTOP_DIR/newlark.log" 2>&1 &
 pid=$!
-started=$(date +%s%N)
 wait_for 50 xdotool search --class Peanuts24 || { fail "no Peanuts24 window"; cat "$DESKTOP_DIR/newlark.log"; exit 1; }
 
 # The About box stands over the main window (both mapped within 3 s: it stays 3.5 s); the

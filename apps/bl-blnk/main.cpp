@@ -5,11 +5,12 @@
 //
 // BAYLARK_BLNK_SECOND_MS (for tests only): how many milliseconds one of the blanker's seconds
 // lasts, shortening every tick, the blank timer and the idle threshold alike.
-#include "blanker/command_line.h"
+#include "blnk_options.h"
 #include "clock_window.h"
 #include "dll/bl_dll.h"
 #include "host/instance_lock.h"
 #include "host/profile_file.h"
+#include "host/qt/display_guard.h"
 #include "host/qt/text_codec.h"
 #include "screensaver_service.h"
 
@@ -33,6 +34,8 @@
 
 int main(int argc, char** argv)
 {
+    blnk::ClockOptions options;
+    options.settings = blnk::read_options(argc, argv);
     // A session name that cannot be used is refused: it must never mean the user's own programs.
     if (const std::string problem = bldll::session_problem(); !problem.empty()) {
         std::fprintf(stderr, "%s: %s\n", "bl-blnk", problem.c_str());
@@ -41,18 +44,15 @@ int main(int argc, char** argv)
     host::InstanceLock instance("bl-blnk");
     if (!instance.held()) return 0; // another instance is running
 
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
-        line += argv[i];
-    }
-    blnk::ClockOptions options;
-    options.settings = blanker::read_command_line(line);
     if (const char* ms = std::getenv("BAYLARK_BLNK_SECOND_MS")) options.second_ms = std::max(1, std::atoi(ms));
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     QCoreApplication::setApplicationName("BaylarkIsGreat"); // the X11 class of the window
-    QApplication app(argc, argv);
+    hostqt::DisplayGuard display("bl-blnk");
+    // The toolkit takes no options of its own from the command line.
+    int qt_argc = 1;
+    QApplication app(qt_argc, argv);
+    display.opened();
     app.setQuitOnLastWindowClosed(false);
 
     bool have_activity = false;

@@ -5,41 +5,42 @@
 //                      without a window (no display needed; screen figures are 0 without one)
 #include "dll/bl_dll.h"
 #include "host/instance_lock.h"
+#include "host/qt/display_guard.h"
 #include "info_dialog.h"
+#include "info_options.h"
 #include "measure.h"
 
 #include <QApplication>
 #include <QScreen>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 int main(int argc, char** argv)
 {
+    const bl_info::Output output = bl_info::read_options(argc, argv);
     // A session name that cannot be used is refused: it must never mean the user's own programs.
     if (const std::string problem = bldll::session_problem(); !problem.empty()) {
         std::fprintf(stderr, "bl-info: %s\n", problem.c_str());
         return 2;
     }
-    if (argc > 1 && std::strcmp(argv[1], "--print") == 0) {
+    if (output == bl_info::Output::Print) {
         sysinfo::Measurements m = bl_info::measure();
         bl_info::measure_screen_without_toolkit(m);
         for (const sysinfo::Control& c : sysinfo::dialog_controls(m)) std::printf("%d %s\n", c.id, c.text.c_str());
         return 0;
     }
-    if (argc > 1) {
-        std::fprintf(stderr, "usage: bl-info [--print]\n");
-        return 2;
-    }
-
     host::InstanceLock instance("bl-info");
     if (!instance.held()) return 0; // BL-INFO is open already
 
     sysinfo::Measurements m = bl_info::measure();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     QCoreApplication::setApplicationName("BLINFO"); // the X11 class of the dialog: its template's name
-    QApplication app(argc, argv);
+    // The toolkit takes no options of its own from the command line.
+    int qt_argc = 1;
+    hostqt::DisplayGuard display("bl-info");
+    QApplication app(qt_argc, argv);
+    display.opened();
     if (const QScreen* s = QGuiApplication::primaryScreen()) {
         m.screen_width = static_cast<std::uint32_t>(s->geometry().width());
         m.screen_height = static_cast<std::uint32_t>(s->geometry().height());

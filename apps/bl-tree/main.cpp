@@ -26,12 +26,9 @@ std::string own_directory()
 
 int main(int argc, char** argv)
 {
-    // A session name that cannot be used is refused: it must never mean the user's own programs.
-    if (const std::string problem = bldll::session_problem(); !problem.empty()) {
-        std::fprintf(stderr, "%s: %s\n", "bl-tree", problem.c_str());
-        return 2;
-    }
     const bltree::Options options = bltree::parse_options(argc, argv);
+    // A session name that cannot be used is refused: it must never mean the user's own programs.
+    if (const std::string problem = bldll::session_problem(); !problem.empty()) bltree::usage_error(problem);
     if (!options.print) {
         // The same process becomes the window, under this program's name.
         const std::string window = own_directory() + "/bl-tree-window";

@@ -1,7 +1,6 @@
 #include "apps/bl-tree/tree_options.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "host/program_options.h"
 
 namespace bltree {
 
@@ -18,43 +17,52 @@ Shows the directory tree of a drive and hands the chosen directory to NewLark.
                    repeatable. The drive table is exactly the drives given, instead of the
                    profile's section [Drives] (or, without one, C = home and Z = /)
   --help           show this text
+  --version        show the version
 
+Options may be written --drive=C=DIR; "--" ends them.
 Exit status: 0, or 2 with a one-line message for unusable options or a drive that does not
 exist.
 )";
 
-bool drive_argument(const std::string& arg)
+constexpr host::ProgramText Program{"bl-tree", Usage};
+
+enum OptionId { Print = 1, Drive };
+constexpr host::ProgramOption Table[] = {
+    {"print", host::Takes::Nothing, Print},
+    {"drive", host::Takes::Value, Drive},
+};
+
+bool drive_argument(std::string_view arg)
 {
     return arg.size() == 2 && arg[1] == ':' && ((arg[0] >= 'A' && arg[0] <= 'Z') || (arg[0] >= 'a' && arg[0] <= 'z'));
 }
 
 } // namespace
 
-void usage_error(const std::string& text)
-{
-    std::fprintf(stderr, "bl-tree: %s\n", text.c_str());
-    std::exit(2);
-}
+void usage_error(const std::string& text) { host::usage_error(Program, text); }
 
 Options parse_options(int argc, char** argv)
 {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(Usage, stdout);
-            std::exit(0);
-        } else if (arg == "--print") {
+    bool after_print = false; // the operand right after --print may name its drive
+    host::read_command_line(argc, argv, Program, Table, [&](int id, std::string_view value) {
+        const bool drive_follows = after_print;
+        after_print = false;
+        switch (id) {
+        case Print:
             o.print = true;
-            if (i + 1 < argc && drive_argument(argv[i + 1])) o.drive = argv[++i][0];
-        } else if (arg == "--drive") {
-            if (i + 1 >= argc) usage_error("--drive needs a value");
+            after_print = true;
+            break;
+        case Drive: {
             std::string error;
-            if (!host::add_drive_option(argv[++i], o.drives, error)) usage_error(error);
-        } else {
-            usage_error("unknown option " + arg);
+            if (!host::add_drive_option(value, o.drives, error)) usage_error(error);
+            break;
         }
-    }
+        default:
+            if (!drive_follows || !drive_argument(value)) usage_error("unexpected argument " + std::string(value));
+            o.drive = value[0];
+        }
+    });
     return o;
 }
 

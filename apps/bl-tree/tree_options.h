@@ -13,8 +13,8 @@ struct Options {
     host::DriveMap drives;
 };
 
-// Exits with the usage text for --help, or with status 2 and a one-line message for an
-// unusable option.
+// Exits with the usage text for --help and the version for --version, or with status 2 and a
+// one-line message for an unusable option.
 Options parse_options(int argc, char** argv);
 [[noreturn]] void usage_error(const std::string& text);
 

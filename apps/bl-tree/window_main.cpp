@@ -5,8 +5,9 @@
 #include "dll/bl_dll.h"
 #include "host/host_bl_dll.h"
 #include "host/profile_file.h"
-#include "platform/file_system_directory.h"
+#include "host/qt/display_guard.h"
 #include "host/qt/qt_dialogs.h"
+#include "platform/file_system_directory.h"
 #include "platform/memory_services.h"
 
 #include <QApplication>
@@ -33,14 +34,18 @@ bool raise_previous_instance(host::HostBlDll& dll)
     return false;
 }
 
-int run_window(int argc, char** argv, platform::FileSystem& fs)
+int run_window(char** argv, platform::FileSystem& fs)
 {
     // Through XWayland in a Wayland session, so the window keeps its class and the window
     // functions see it.
     if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("DISPLAY")) ::setenv("QT_QPA_PLATFORM", "xcb", 0);
     // The X11 class of every window of the program.
     QCoreApplication::setApplicationName(WindowClass);
-    QApplication app(argc, argv);
+    // The toolkit takes no options of its own from the command line.
+    int qt_argc = 1;
+    hostqt::DisplayGuard display("bl-tree");
+    QApplication app(qt_argc, argv);
+    display.opened();
     platform::MemoryInput input;
     hostqt::QtDialogs dialogs(input);
     platform::FileSystemDirectory workdir(fs);
@@ -76,5 +81,5 @@ int main(int argc, char** argv)
     std::string error;
     auto fs = host::make_file_system(profile, options.drives, error);
     if (!fs) bltree::usage_error(error);
-    return run_window(argc, argv, *fs);
+    return run_window(argv, *fs);
 }

@@ -3,9 +3,11 @@
 // main window, and the event loop until the main window is closed.
 #include "apps/newlark/first_menu.h"
 #include "apps/newlark/main_window.h"
+#include "apps/newlark/newlark_options.h"
 #include "apps/newlark/newlark_state.h"
 #include "dll/bl_dll.h"
 #include "host/host_drives.h"
+#include "host/qt/display_guard.h"
 #include "library/launch.h"
 #include "platform/profile.h"
 #include "script/error_report.h"
@@ -83,17 +85,11 @@ private:
     bool m_done = false;
 };
 
-std::vector<std::string> arguments_of(int argc, char** argv)
-{
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return args;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const std::vector<std::string> args = newlark::read_arguments(argc, argv);
     // A session name that cannot be used is refused: it must never mean the user's own programs.
     if (const std::string problem = bldll::session_problem(); !problem.empty()) {
         std::fprintf(stderr, "%s: %s\n", "newlark", problem.c_str());
@@ -102,8 +98,12 @@ int main(int argc, char** argv)
     // The window class of the main window, as desktop tools and the window functions see it.
     QApplication::setApplicationName("Peanuts24");
     QApplication::setDesktopFileName("newlark");
-    QApplication app(argc, argv);
-    const std::vector<std::string> args = arguments_of(argc, argv);
+    // The toolkit gets no arguments of its own: a document named like one of its options is
+    // still the document.
+    int qt_argc = 1;
+    hostqt::DisplayGuard display("newlark");
+    QApplication app(qt_argc, argv);
+    display.opened();
 
     host::ProfileFile probe(host::default_profile_path());
     const host::DriveMap map = host::configured_drives(probe, home_directory());

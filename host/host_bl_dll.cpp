@@ -1,6 +1,7 @@
 #include "host/host_bl_dll.h"
 
 #include "dll/bl_dll.h"
+#include "platform/bl_dll_strings.h"
 
 #include <algorithm>
 #include <vector>
@@ -10,6 +11,7 @@ namespace host {
 HostBlDll::HostBlDll(platform::Dialogs& dialogs, platform::WorkingDirectory& workdir) : m_workdir(workdir)
 {
     bldll::set_notice([&dialogs](std::string_view text, std::string_view caption) {
+        dialogs.note_error({bldll::msg::ExecutableNotFoundNumber, text, 0, platform::ErrorEffect::GoesOn});
         dialogs.message_box(platform::Owner::None, text, caption, platform::mb::Ok | platform::mb::SystemModal);
     });
 }

@@ -21,6 +21,7 @@ void cannot_run(script::Interpreter& in, std::string_view name)
     const bool was_on = script::input_on_for_box(in);
     std::string text = msg::load(msg::CannotRunFile);
     script::bounded_append(text, name, script::LineCapacity);
+    in.svc.dialogs.note_error({msg::CannotRunFile, text, 0, platform::ErrorEffect::GoesOn});
     in.svc.dialogs.message_box(platform::Owner::MainWindow, text, msg::ErrorBoxCaption,
                                platform::mb::Ok | platform::mb::SystemModal);
     in.svc.input.enable(was_on);

@@ -70,9 +70,24 @@ struct DialogRect {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// What an error box reports, told to the dialogs just before the box is shown, so that a
+// runner without a display can say where the error happened: the error code (the message
+// number of the shell's own boxes), its message, the line of the menu file it belongs to (0
+// when it belongs to none, or to the line being run), and what the box does to the run.
+enum class ErrorEffect { Stops, StopsOnCancel, GoesOn };
+struct ErrorNotice {
+    int code = 0;
+    std::string_view text;
+    int line = 0;
+    ErrorEffect effect = ErrorEffect::Stops;
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
+
+    // The next message box reports this error. A box on the desktop has nothing to add.
+    virtual void note_error(const ErrorNotice& notice) { (void)notice; }
 
     // Returns the button code chosen.
     virtual int message_box(Owner owner, std::string_view text, std::string_view caption,

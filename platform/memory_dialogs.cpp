@@ -1,5 +1,7 @@
 #include "platform/memory_dialogs.h"
 
+#include <utility>
+
 namespace platform {
 
 MemoryDialogs::MemoryDialogs(std::vector<Answer> answers) : m_answers(answers.begin(), answers.end()) {}
@@ -16,6 +18,11 @@ void MemoryDialogs::record(ShownDialog shown)
 {
     m_shown.push_back(std::move(shown));
     if (m_on_shown) m_on_shown(m_shown.back());
+}
+
+void MemoryDialogs::note_error(const ErrorNotice& notice)
+{
+    m_noted = ShownDialog::Error{notice.code, std::string(notice.text), notice.line, notice.effect};
 }
 
 int MemoryDialogs::message_box(Owner owner, std::string_view text, std::string_view caption, unsigned style)
@@ -38,6 +45,7 @@ int MemoryDialogs::message_box(Owner owner, std::string_view text, std::string_v
     s.caption = caption;
     s.style = style;
     s.answer = code == button::Ok ? "OK" : code == button::Cancel ? "CANCEL" : code == button::Yes ? "YES" : "NO";
+    s.error = std::exchange(m_noted, {});
     record(std::move(s));
     return code;
 }

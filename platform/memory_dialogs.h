@@ -24,6 +24,19 @@ struct ShownDialog {
     std::string answer;
     std::string typed;   // askline: the text returned with OK
     int selected = -1;   // lists: the line selected with OK
+    // A box that reports an error: what note_error told of it (code 0 for any other box).
+    struct Error {
+        int code = 0;
+        std::string text;
+        int line = 0;
+        ErrorEffect effect = ErrorEffect::Stops;
+    } error;
+    // Whether the box stopped what was running, as its effect and the answer make it.
+    bool stopped_run() const
+    {
+        return error.code != 0 &&
+               (error.effect == ErrorEffect::Stops || (error.effect == ErrorEffect::StopsOnCancel && answer == "CANCEL"));
+    }
 };
 
 class MemoryDialogs : public Dialogs {
@@ -45,6 +58,7 @@ public:
     int beeps() const { return m_beeps; }
     void clear() { m_shown.clear(); m_beeps = 0; }
 
+    void note_error(const ErrorNotice& notice) override;
     int message_box(Owner owner, std::string_view text, std::string_view caption, unsigned style) override;
     LineAnswer ask_line(std::string_view title, std::string_view prompt, std::string_view initial) override;
     ListAnswer item_select(std::string_view title, const std::vector<std::string>& items) override;
@@ -64,6 +78,7 @@ private:
     std::function<void(const DisplayBox&, const std::function<bool()>&)> m_display_wait;
     bool m_display_fails = false;
     int m_beeps = 0;
+    ShownDialog::Error m_noted; // for the next message box
 };
 
 } // namespace platform

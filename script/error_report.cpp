@@ -6,10 +6,11 @@
 
 namespace script {
 
-int error_box(platform::Dialogs& dialogs, platform::Owner owner, int message_number)
+int error_box(platform::Dialogs& dialogs, platform::Owner owner, int message_number, int line)
 {
-    return dialogs.message_box(owner, bounded(msg::load(message_number), LineCapacity), msg::ErrorBoxCaption,
-                               platform::mb::Ok);
+    const std::string text = msg::load(message_number);
+    dialogs.note_error({message_number, text, line, platform::ErrorEffect::Stops});
+    return dialogs.message_box(owner, bounded(text, LineCapacity), msg::ErrorBoxCaption, platform::mb::Ok);
 }
 
 bool script_error_report(Interpreter& in, int text_number, int code, err::Class cls)
@@ -26,6 +27,8 @@ bool script_error_report(Interpreter& in, int text_number, int code, err::Class 
     const bool stop_box = in.flags.error_mode == ErrorCancel || severe;
     const unsigned style = stop_box ? (platform::mb::Ok | platform::mb::IconHand)
                                     : (platform::mb::OkCancel | platform::mb::IconExclamation);
+    in.svc.dialogs.note_error({code, msg::load(code), 0,
+                               stop_box ? platform::ErrorEffect::Stops : platform::ErrorEffect::StopsOnCancel});
     const int answer = in.svc.dialogs.message_box(platform::Owner::MainWindow, in.report_text, caption, style);
     if (stop_box || answer == platform::button::Cancel) return false;
     in.last_error = err::None;

@@ -8,8 +8,9 @@ namespace script {
 
 struct Interpreter;
 
-// Message n in a box captioned "NewLark" with OK; returns the button chosen.
-int error_box(platform::Dialogs& dialogs, platform::Owner owner, int message_number);
+// Message n in a box captioned "NewLark" with OK; returns the button chosen. line: the menu
+// file's line the message is about, when there is one.
+int error_box(platform::Dialogs& dialogs, platform::Owner owner, int message_number, int line = 0);
 
 // Text number 1 takes the text already in the report buffer (normally the failing line);
 // a number of 100 or more takes that message. Returns true to go on with the next line.

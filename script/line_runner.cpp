@@ -137,6 +137,7 @@ bool execute_rest(Interpreter& in, Value& result)
     if (ok || code < 1 || err::is_stop(code)) return ok;
     const std::string caption(bounded("EXECUTE::" + msg::load(code), LineCapacity));
     const bool was_on = in.svc.input.enable(true);
+    in.svc.dialogs.note_error({code, msg::load(code), 0, platform::ErrorEffect::StopsOnCancel});
     const int answer = in.svc.dialogs.message_box(platform::Owner::MainWindow, bounded(tok.line, ReportCapacity), caption,
                                                   platform::mb::OkCancel | platform::mb::IconExclamation);
     if (answer == platform::button::Ok) {

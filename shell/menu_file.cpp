@@ -16,11 +16,15 @@ namespace {
 
 constexpr char CR = '\r', CtrlZ = 26;
 
-void show_parse_end(platform::Dialogs& dialogs, const ParseResult& result)
+void show_parse_end(platform::Dialogs& dialogs, const ParseResult& result, std::string_view text)
 {
-    if (result.message) script::error_box(dialogs, platform::Owner::MainWindow, result.message);
-    if (result.error)
-        dialogs.message_box(platform::Owner::MainWindow, result.line, msg::load(msg::UnexpectedMenuLine), platform::mb::Ok);
+    const int line = result.error ? line_number_at(text, result.offset) : 0;
+    if (result.message) script::error_box(dialogs, platform::Owner::MainWindow, result.message, line);
+    if (result.error) {
+        const std::string caption = msg::load(msg::UnexpectedMenuLine);
+        dialogs.note_error({msg::UnexpectedMenuLine, caption, line, platform::ErrorEffect::Stops});
+        dialogs.message_box(platform::Owner::MainWindow, result.line, caption, platform::mb::Ok);
+    }
 }
 
 // Builds the bar while the parse runs: the pending drop-down and its title.
@@ -67,7 +71,10 @@ private:
     std::string m_title;
 };
 
-ParseResult failed(int message, std::string_view line) { return ParseResult{true, message, std::string(line)}; }
+ParseResult failed(int message, const MenuLine& line)
+{
+    return ParseResult{true, message, std::string(line.text), line.offset};
+}
 
 } // namespace
 
@@ -85,6 +92,12 @@ std::size_t line_rules::find_line_end_bytewise(const char* text, std::size_t fro
 }
 
 LineClass classify(std::string_view line) { return line_rules::classify_line(line.data(), line.size()); }
+
+int line_number_at(std::string_view text, std::size_t offset)
+{
+    const std::string_view before = text.substr(0, std::min(offset, text.size()));
+    return 1 + static_cast<int>(std::count(before.begin(), before.end(), CR));
+}
 
 TitleText title_text(std::string_view line)
 {
@@ -111,18 +124,18 @@ ParseResult parse_menu(std::string_view text, MenuBuilder& builder, MenuBuilder:
         const ParseStep step = parse_step(state, cls);
         switch (step.action) {
         case ParseAction::Ignore: break;
-        case ParseAction::Fail: return failed(step.message, line.text);
+        case ParseAction::Fail: return failed(step.message, line);
         case ParseAction::NextDropDown:
-            if (!build.append_pending()) return failed(0, line.text);
-            if (!build.start_drop_down(line.text)) return failed(msg::SubmenuA, line.text);
+            if (!build.append_pending()) return failed(0, line);
+            if (!build.start_drop_down(line.text)) return failed(msg::SubmenuA, line);
             break;
         case ParseAction::FirstDropDown:
-            if (!build.start_drop_down(line.text)) return failed(msg::SubmenuB, line.text);
+            if (!build.start_drop_down(line.text)) return failed(msg::SubmenuB, line);
             break;
         case ParseAction::AddItem: {
             const ItemText item = item_text(line.text);
-            if (item.separator_before && !build.add_separator()) return failed(msg::ChangeMenuA, line.text);
-            if (!build.add_item(item, next_id++)) return failed(msg::ChangeMenuB, line.text);
+            if (item.separator_before && !build.add_separator()) return failed(msg::ChangeMenuA, line);
+            if (!build.add_item(item, next_id++)) return failed(msg::ChangeMenuB, line);
             break;
         }
         }
@@ -233,7 +246,7 @@ bool load_menu(script::Interpreter& in, MenuFileState& menu, MenuBuilder& builde
     if (const MenuBuilder::Handle old = builder.window_menu()) builder.destroy_menu(old);
     builder.set_window_menu(bar);
 
-    show_parse_end(dialogs, parse_menu(text.text(), builder, bar, menu.next_id));
+    show_parse_end(dialogs, parse_menu(text.text(), builder, bar, menu.next_id), text.text());
     builder.draw_menu_bar();
     menu.invalid = false;
     return true;

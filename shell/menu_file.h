@@ -114,7 +114,12 @@ struct ParseResult {
     bool error = false;
     int message = 0;
     std::string line;
+    std::size_t offset = 0; // of the offending line in the text
 };
+
+// The line (counting from 1) on which the character at offset stands: one more than the
+// carriage returns before it.
+int line_number_at(std::string_view text, std::size_t offset);
 
 // Parses the text into the bar, numbering items from next_id on; returns how it ended.
 ParseResult parse_menu(std::string_view text, MenuBuilder& builder, MenuBuilder::Handle bar, int& next_id);

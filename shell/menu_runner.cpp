@@ -28,6 +28,7 @@ void MenuScanner::next_item() { m_current = m_next++; }
 inline bool MenuScanner::take(const MenuLine& line, LineClass cls)
 {
     m_last_line = line.text;
+    m_last_offset = line.offset;
     if (cls == LineClass::Skipped) return true;
     if (cls == LineClass::None) return fail(0);
     const bool title = cls == LineClass::Title, item = cls == LineClass::Item;
@@ -72,6 +73,7 @@ bool MenuScanner::step(const MenuLine& line, LineClass cls) { return take(line, 
 ScanOutcome MenuScanner::finish(std::size_t text_length)
 {
     m_out.last_line.assign(m_last_line);
+    m_out.last_offset = m_last_offset;
     // At first start a file that ends before any line of a class (empty, or only comments and
     // blank lines) has no start-up block either: nothing runs and no box is shown.
     if (!m_out.failed && !m_out.start && m_mode == StartMode::FirstStart && state == ScanState::Item) {
@@ -131,7 +133,11 @@ bool MenuRunner::find_and_run_item(int id, StartMode mode)
 {
     ItemLines lines;
     if (!find_item(id, mode, lines)) return false;
-    if (lines.run) script::run_lines(m_in, lines.block());
+    if (lines.run) {
+        m_running = &lines;
+        script::run_lines(m_in, lines.block());
+        m_running = nullptr;
+    }
     return true;
 }
 
@@ -169,11 +175,14 @@ bool MenuRunner::find_item(int id, StartMode mode, ItemLines& lines)
 
     const ScanOutcome scan = scan_menu(lines.file.text(), id, mode);
     if (scan.failed) {
+        const int line = line_number_at(lines.file.text(), scan.last_offset);
         if (scan.message) {
             dialogs.beep();
-            box(scan.message);
+            script::error_box(dialogs, platform::Owner::MainWindow, scan.message, line);
         }
-        dialogs.message_box(platform::Owner::MainWindow, scan.last_line, msg::load(msg::MenuError527), platform::mb::Ok);
+        const std::string caption = msg::load(msg::MenuError527);
+        dialogs.note_error({msg::MenuError527, caption, line, platform::ErrorEffect::Stops});
+        dialogs.message_box(platform::Owner::MainWindow, scan.last_line, caption, platform::mb::Ok);
         return false;
     }
     // The run reads the item's lines where they lie in the text read for it.

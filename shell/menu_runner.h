@@ -34,6 +34,7 @@ struct ScanOutcome {
     std::optional<std::size_t> end;
     bool run = true;
     std::string last_line;
+    std::size_t last_offset = 0; // of the last line in the text
 };
 
 // The scan's state machine, one line at a time. The lines it is given must stay alive until
@@ -58,6 +59,7 @@ private:
 
     ScanOutcome m_out;
     std::string_view m_last_line;
+    std::size_t m_last_offset = 0;
     StartMode m_mode;
     int m_wanted;
     int m_current = NoItemId;
@@ -96,6 +98,10 @@ public:
     // file changed), showing the boxes of a failure: true when the item's lines were found.
     bool find_item(int id, StartMode mode, ItemLines& lines);
 
+    // The menu file's text as read for the item whose lines are running (the block the
+    // interpreter reads lies in it); empty between runs.
+    std::string_view running_text() const { return m_running ? m_running->file.text() : std::string_view(); }
+
     bool first_start() const { return m_first_start; }
     void clear_first_start() { m_first_start = false; }
 
@@ -105,6 +111,7 @@ private:
     RunHooks& m_hooks;
     MenuFileState m_menu;
     bool m_first_start = true;
+    const ItemLines* m_running = nullptr;
 };
 
 } // namespace shell

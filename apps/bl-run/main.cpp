@@ -154,6 +154,7 @@ int main(int argc, char** argv)
     host::HostClock clock;
     host::HostEnvironment environment;
     // Names of files given on the command line mean the directory bl-run was started in.
+    const std::string menu_name = options.menu.file; // as the messages name it
     if (options.menu.has_menu && std::filesystem::exists(options.menu.file))
         options.menu.file = std::filesystem::absolute(options.menu.file).string();
     host::ProfileFile profile(
@@ -170,10 +171,23 @@ int main(int argc, char** argv)
     platform::Services services{dialogs,     pump,         clock,     environment, profile, input, files,
                                 menu_source, *file_system, clipboard, dll,         workdir, desktop.desktop()};
 
-    dialogs.on_shown([](const platform::ShownDialog& shown) {
+    // Where the run is, for the lines that say where an error happened: the script's text while
+    // it runs, then the menu.
+    std::string_view script_text;
+    const blrun::MenuSession* menu_steps = nullptr;
+    const script::Interpreter* running = nullptr;
+    bool stopped_by_error = false;
+    dialogs.on_shown([&](const platform::ShownDialog& shown) {
         // The hidden box of "delay" is not shown, so it prints nothing.
         if (shown.kind == platform::ShownDialog::Kind::Display && !shown.display.visible) return;
         std::cout << blrun::transcript_line(shown) << std::endl;
+        if (shown.error.code == 0) return;
+        stopped_by_error = stopped_by_error || shown.stopped_run();
+        const std::string_view source = menu_steps ? menu_steps->running_text() : script_text;
+        int line = shown.error.line;
+        if (line == 0 && running && running->running) line = blrun::running_line(running->block, running->read_pos, source);
+        const std::string file = menu_steps ? menu_name : options.script;
+        std::cerr << blrun::error_place_line(shown, file, line) << std::endl;
     });
     if (options.wait)
         dialogs.on_display([&pump](const platform::DisplayBox& box, const std::function<bool()>& cancelled) {
@@ -181,6 +195,7 @@ int main(int argc, char** argv)
         });
 
     script::Interpreter in(services, library::catalogue());
+    running = &in;
     in.intl = script::read_intl(profile);
     browser::Listing listing;
     in.function_data = &listing;
@@ -195,11 +210,15 @@ int main(int argc, char** argv)
     {
         CancelTimer timer(in.flags.cancel_request, options.timeout);
         if (options.has_script) {
+            script_text = block;
             script::begin_menu_command(in);
             script::run_lines(in, block);
             input.enable(true); // as after every run
         }
-        if (options.menu.has_menu) menu.run();
+        if (options.menu.has_menu) {
+            menu_steps = &menu;
+            menu.run();
+        }
     }
 
     if (!options.window_class.empty() && options.serve >= 0) link.serve(options.serve);
@@ -211,5 +230,5 @@ int main(int argc, char** argv)
     if (options.menu.print_menu) menu.print_menu(std::cout);
     desktop.finish(std::cout);
     std::cout.flush();
-    return 0;
+    return options.strict && stopped_by_error ? 1 : 0;
 }

@@ -41,6 +41,8 @@ public:
     void run();
     // Refreshes every drop-down's item states and prints the bar, one line per title and entry.
     void print_menu(std::ostream& out);
+    // The menu file's text the running item's lines lie in; empty between runs.
+    std::string_view running_text() const { return m_runner.running_text(); }
 
 private:
     script::Interpreter& m_in;

@@ -70,6 +70,7 @@ answered from --answer.
                      print the starter menu NewLark writes for a user without a menu file
                      (made from the installed applications, for $XDG_CONFIG_HOME/baylark/
                      BAYLARK.BLM) and exit
+  --strict           exit with status 1 when a run was stopped by an error
   --help             show this text
   --version          show the version
 
@@ -83,13 +84,18 @@ Lines printed, fields separated by " | ", the answer after " -> ":
   POST <title> | CLOSE|MINIMIZE|MAXIMIZE|RESTORE     each posted system command, when posted
   INPUT <problem>                                    input could not be switched off
 The answer is one of OK, CANCEL, YES, NO, NEXT, RUN. Control characters are printed as \r, \n,
-\t or \xNN.
+\t or \xNN. Every error box also goes to standard error as one line saying where it happened:
+  FILE:LINE: <code> <text>     FILE the script ("-" for standard input) or the menu file, LINE
+                               its line (the menu file's line for a menu item); "FILE: ..."
+                               when the error belongs to no line
+<code> is the error code or message number, <text> its message.
 
 SCRIPT runs first, then the --menu steps (load, --startup, each --item); --startup, --item and
 --print-menu need --menu.
 
 Options may be written --name=VALUE; "--" ends them (a script named "-x.bl" follows it).
-Exit status: 0 when the run took place, whatever the script did; 2 for unusable options, an
+Exit status: 0 when the run took place, whatever the script did (with --strict: 1 when an
+error stopped a run, the menu or an item); 2 for unusable options, an
 unusable BAYLARK_SESSION, or a script that cannot be read, is not a regular file or is larger
 than 16 MiB. A malformed desktop file is reported with its line number on standard error and
 exits with 2 too.
@@ -99,7 +105,7 @@ constexpr host::ProgramText Program{"bl-run", Usage};
 
 enum OptionId {
     Answer = 1, Dump, DumpAll, WinIni, Timeout, Wait, Menu, Startup, Item, PrintMenu, Drive, Desktop, PrintDesktop,
-    PrintListing, Window, Serve, PrintStarterMenu
+    PrintListing, Window, Serve, PrintStarterMenu, Strict
 };
 
 // The menu and desktop options are read by their own parts, under the names written here.
@@ -121,6 +127,7 @@ constexpr host::ProgramOption Table[] = {
     {"window", host::Takes::Value, Window},
     {"serve", host::Takes::Value, Serve},
     {"print-starter-menu", host::Takes::Nothing, PrintStarterMenu},
+    {"strict", host::Takes::Nothing, Strict},
 };
 
 std::string option_name(int id)
@@ -207,6 +214,7 @@ void take(Options& o, int id, const std::string& value)
         if (!seconds(value, o.serve)) usage_error("unusable serve time: " + value);
         break;
     case PrintStarterMenu: print_starter_menu();
+    case Strict: o.strict = true; break;
     default: // the script
         if (o.has_script) usage_error("more than one script: " + value);
         o.has_script = true;

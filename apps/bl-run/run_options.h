@@ -26,6 +26,7 @@ struct Options {
     std::string window_class;
     double serve = -1;
     DesktopOptions desktop;
+    bool strict = false; // exit 1 when an error stopped a run
 };
 
 // Exits for --help and --version, and with status 2 and a one-line message for unusable

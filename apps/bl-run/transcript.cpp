@@ -1,5 +1,9 @@
 #include "apps/bl-run/transcript.h"
 
+#include "shell/menu_file.h"
+
+#include <cstdint>
+
 namespace blrun {
 
 using platform::ShownDialog;
@@ -52,6 +56,23 @@ std::string transcript_line(const ShownDialog& s)
                " -> " + s.answer;
     }
     return {};
+}
+
+std::string error_place_line(const ShownDialog& s, std::string_view file, int line)
+{
+    std::string out(file);
+    if (line > 0) out += ":" + std::to_string(line);
+    return out + ": " + std::to_string(s.error.code) + " " + escape(s.error.text);
+}
+
+int running_line(std::string_view block, std::size_t read_pos, std::string_view source)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(block.data());
+    const auto base = reinterpret_cast<std::uintptr_t>(source.data());
+    if (source.empty() || at < base || at > base + source.size()) return 0;
+    // The read position is just past the line's end: its last character decides the line.
+    const std::size_t offset = static_cast<std::size_t>(at - base) + (read_pos > 0 ? read_pos - 1 : 0);
+    return shell::line_number_at(source, offset);
 }
 
 } // namespace blrun

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +19,8 @@ namespace fs = std::filesystem;
 
 struct Result {
     int status = -1;
-    std::string out;
+    std::string out; // standard output
+    std::string err; // standard error
 };
 
 class BlRunMenuTest : public ::testing::Test {
@@ -39,7 +41,8 @@ protected:
     }
     Result run(const std::string& args)
     {
-        const std::string command = "cd '" + m_dir.string() + "' && '" BLRUN_PATH "' --win-ini win.ini " + args + " 2>&1";
+        const std::string command =
+            "cd '" + m_dir.string() + "' && '" BLRUN_PATH "' --win-ini win.ini " + args + " 2>'" + err_file() + "'";
         Result r;
         FILE* pipe = ::popen(command.c_str(), "r");
         if (!pipe) return r;
@@ -48,8 +51,11 @@ protected:
         while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
         const int status = ::pclose(pipe);
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream err(err_file(), std::ios::binary);
+        r.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
         return r;
     }
+    std::string err_file() const { return (m_dir / "stderr.txt").string(); }
 
     fs::path m_dir;
 };
@@ -103,6 +109,9 @@ TEST_F(BlRunMenuTest, LoadMessagesPrintAsBoxes)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "BOX NewLark | Drop down menu line needed after main menu line | OK -> OK\n"
                      "BOX Unexpected menu line.  Out of sequence. | &Edit | OK -> OK\n");
+    // Both boxes say on standard error that they are about the file's second line.
+    EXPECT_EQ(r.err, "BAYLARK.BLM:2: 519 Drop down menu line needed after main menu line\n"
+                     "BAYLARK.BLM:2: 502 Unexpected menu line.  Out of sequence.\n");
 }
 
 TEST_F(BlRunMenuTest, MissingMenuGives504AndItemsGive529)
@@ -112,6 +121,9 @@ TEST_F(BlRunMenuTest, MissingMenuGives504AndItemsGive529)
     EXPECT_EQ(r.out, "BOX NewLark | Menu file file open error.  BAYLARK.BLM does not exist?\\r\\nSee documentation about "
                      "BAYLARK.MNU->BAYLARK.BLM conversion utility. | OK -> OK\n"
                      "BOX NewLark | Menu load failure.  Menu invalid.  Try reloading menu | OK -> OK\n");
+    EXPECT_EQ(r.err, "NOSUCH.BLM: 504 Menu file file open error.  BAYLARK.BLM does not exist?\\r\\nSee documentation "
+                     "about BAYLARK.MNU->BAYLARK.BLM conversion utility.\n"
+                     "NOSUCH.BLM: 529 Menu load failure.  Menu invalid.  Try reloading menu\n");
 }
 
 TEST_F(BlRunMenuTest, FinalItemWithoutCommandsGives527)
@@ -119,6 +131,8 @@ TEST_F(BlRunMenuTest, FinalItemWithoutCommandsGives527)
     put("M.BLM", "&File\n &One\n  one = 1\n &Two\n");
     const Result r = run("--menu M.BLM --item 5001 --item 5000 --dump one");
     EXPECT_EQ(r.out, "BOX Baylark menu error 527 |  &Two | OK -> OK\none=1\n");
+    // The scan stopped at the file's fourth line, the item without command lines.
+    EXPECT_EQ(r.err, "M.BLM:4: 527 Baylark menu error 527\n");
 }
 
 TEST_F(BlRunMenuTest, ItemRunsInTheMenuDirectoryAndTheWorkingDirectoryIsRestored)

@@ -48,6 +48,8 @@ public:
     int send_timeout_ms = 2000;
     Notice notice;
     std::vector<Launch> launched;
+    // Variables this process set for itself only, left out of a started program's environment.
+    std::vector<std::string> own_variables;
     int pid = ::getpid();
     // Connections to peers, kept from one message to the next; busy while a packet is on
     // its way or its answer awaited.

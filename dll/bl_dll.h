@@ -132,6 +132,9 @@ struct StartPlace {
 BLDLL_API int run_program(std::uint16_t show, std::string_view program, std::string_view parameters,
                           std::string_view given_name, const StartPlace& place = {});
 
+// A variable this process set for itself alone (the unreachable session bus address that keeps the
+// toolkit from starting a bus of its own): the programs it starts do not inherit it.
+BLDLL_API void keep_from_started_programs(std::string_view variable);
 // The host path DODARUNRUN would start for a program name; "" when there is none.
 BLDLL_API std::string find_program(std::string_view name);
 // The arguments a parameter text becomes: split at blanks, double quotes grouping.

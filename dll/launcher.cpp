@@ -160,7 +160,8 @@ std::vector<std::string> command_for(const std::string& path, std::string_view p
     return command;
 }
 
-int spawn(const std::vector<std::string>& command, const std::string& working_directory)
+int spawn(const std::vector<std::string>& command, const std::string& working_directory,
+          const std::vector<std::string>& left_out)
 {
     std::vector<char*> argv;
     for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
@@ -180,8 +181,19 @@ int spawn(const std::vector<std::string>& command, const std::string& working_di
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!working_directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_directory.c_str());
+    std::vector<char*> env;
+    char** envp = environ;
+    if (!left_out.empty()) {
+        for (char** e = environ; e && *e; ++e) {
+            const std::string_view entry(*e);
+            const std::string_view name = entry.substr(0, entry.find('='));
+            if (std::find(left_out.begin(), left_out.end(), name) == left_out.end()) env.push_back(*e);
+        }
+        env.push_back(nullptr);
+        envp = env.data();
+    }
     pid_t pid = -1;
-    const int r = ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    const int r = ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (r != 0) return -1;

@@ -21,7 +21,9 @@ std::vector<std::string> parameter_arguments(std::string_view parameters);
 std::vector<std::string> command_for(const std::string& path, std::string_view parameters);
 
 // Starts the command in its own process group with default signal handling, in the working
-// directory ("" for this process's own); the pid, or -1 when the start failed.
-int spawn(const std::vector<std::string>& command, const std::string& working_directory = {});
+// directory ("" for this process's own), with this process's environment less the variables
+// named in left_out; the pid, or -1 when the start failed.
+int spawn(const std::vector<std::string>& command, const std::string& working_directory = {},
+          const std::vector<std::string>& left_out = {});
 
 } // namespace bldll

@@ -56,7 +56,13 @@ int run_program(std::uint16_t show, std::string_view program, std::string_view p
     if (place.argument) // the parameter words are the last ones (a batch file has /bin/sh before it)
         for (std::size_t i = command.size() - parameter_arguments(parameters).size(); i < command.size(); ++i)
             command[i] = place.argument(command[i]);
-    const int pid = spawn(command, place.working_directory);
+    std::vector<std::string> left_out;
+    {
+        Attachment& a = attachment();
+        std::lock_guard g(a.lock);
+        left_out = a.own_variables;
+    }
+    const int pid = spawn(command, place.working_directory, left_out);
     if (pid > 0) {
         Attachment& a = attachment();
         std::lock_guard g(a.lock);
@@ -64,6 +70,13 @@ int run_program(std::uint16_t show, std::string_view program, std::string_view p
         a.launched.push_back({pid, show, path, {command.begin() + 1, command.end()}});
     }
     return 1; // the start was attempted; its own failure is not reported
+}
+
+void keep_from_started_programs(std::string_view variable)
+{
+    Attachment& a = attachment();
+    std::lock_guard g(a.lock);
+    a.own_variables.emplace_back(variable);
 }
 
 std::string find_program(std::string_view name) { return search_program(name); }

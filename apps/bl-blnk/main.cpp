@@ -12,6 +12,7 @@
 #include "host/profile_file.h"
 #include "host/qt/display_guard.h"
 #include "host/qt/text_codec.h"
+#include "host/session_bus.h"
 #include "screensaver_service.h"
 
 #include <QAbstractEventDispatcher>
@@ -49,10 +50,14 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     QCoreApplication::setApplicationName("BaylarkIsGreat"); // the X11 class of the window
     hostqt::DisplayGuard display("bl-blnk");
+    // Without a session bus the screen-saver interface is off; none is started for it.
+    const host::SessionBus bus = host::settle_session_bus();
     // The toolkit takes no options of its own from the command line.
     int qt_argc = 1;
     QApplication app(qt_argc, argv);
     display.opened();
+    if (bus == host::SessionBus::Missing)
+        std::fprintf(stderr, "bl-blnk: no session bus: the screen-saver interface (org.freedesktop.ScreenSaver) is off\n");
     app.setQuitOnLastWindowClosed(false);
 
     bool have_activity = false;
@@ -109,7 +114,7 @@ int main(int argc, char** argv)
     blnk::ScreenSaverService screensaver;
     screensaver.on_activity = [&clock] { clock.note_input(); };
     screensaver.is_active = [&clock] { return clock.model().blanked(); };
-    screensaver.serve();
+    if (bus == host::SessionBus::Found) screensaver.serve();
     clock.inhibited_elsewhere = [&screensaver] { return screensaver.inhibited(); };
 
     // A change of the profile by another program: the "intl" settings are read again.

@@ -6,6 +6,7 @@
 #include "dll/bl_dll.h"
 #include "host/instance_lock.h"
 #include "host/qt/display_guard.h"
+#include "host/session_bus.h"
 #include "info_dialog.h"
 #include "info_options.h"
 #include "measure.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     // The toolkit takes no options of its own from the command line.
     int qt_argc = 1;
     hostqt::DisplayGuard display("bl-info");
+    host::settle_session_bus();
     QApplication app(qt_argc, argv);
     display.opened();
     if (const QScreen* s = QGuiApplication::primaryScreen()) {

@@ -7,6 +7,7 @@
 #include "host/profile_file.h"
 #include "host/qt/display_guard.h"
 #include "host/qt/qt_dialogs.h"
+#include "host/session_bus.h"
 #include "platform/file_system_directory.h"
 #include "platform/memory_services.h"
 
@@ -44,6 +45,7 @@ int run_window(char** argv, platform::FileSystem& fs)
     // The toolkit takes no options of its own from the command line.
     int qt_argc = 1;
     hostqt::DisplayGuard display("bl-tree");
+    host::settle_session_bus();
     QApplication app(qt_argc, argv);
     display.opened();
     platform::MemoryInput input;

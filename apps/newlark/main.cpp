@@ -8,6 +8,7 @@
 #include "dll/bl_dll.h"
 #include "host/host_drives.h"
 #include "host/qt/display_guard.h"
+#include "host/session_bus.h"
 #include "library/launch.h"
 #include "platform/profile.h"
 #include "script/error_report.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv)
     // still the document.
     int qt_argc = 1;
     hostqt::DisplayGuard display("newlark");
+    host::settle_session_bus();
     QApplication app(qt_argc, argv);
     display.opened();
 

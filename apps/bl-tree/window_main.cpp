@@ -4,6 +4,7 @@
 #include "apps/bl-tree/tree_options.h"
 #include "dll/bl_dll.h"
 #include "host/host_bl_dll.h"
+#include "host/instance_lock.h"
 #include "host/profile_file.h"
 #include "host/qt/display_guard.h"
 #include "host/qt/qt_dialogs.h"
@@ -24,15 +25,14 @@ namespace {
 
 constexpr const char* WindowClass = "BayTree";
 
-// Another running BL-TREE is brought forth instead of starting a second one.
-bool raise_previous_instance(host::HostBlDll& dll)
+// The running BL-TREE, which holds the instance lock, is brought forth instead of starting a
+// second one; one that has not registered its window yet shows it by itself. An entry a dead
+// one left (its zombie not yet reaped) may stand beside it: the raise goes to every entry, and
+// reaches only the live one.
+void raise_previous_instance()
 {
     for (const bldll::WindowInfo& w : bldll::windows())
-        if (w.class_name == WindowClass && w.pid != ::getpid()) {
-            dll.bring_win_forth(w.window);
-            return true;
-        }
-    return false;
+        if (w.class_name == WindowClass && w.pid != ::getpid()) BRINGWINFORTH(w.window);
 }
 
 int run_window(char** argv, platform::FileSystem& fs)
@@ -52,7 +52,6 @@ int run_window(char** argv, platform::FileSystem& fs)
     hostqt::QtDialogs dialogs(input);
     platform::FileSystemDirectory workdir(fs);
     host::HostBlDll dll(dialogs, workdir);
-    if (raise_previous_instance(dll)) return 0;
 
     bltree::TreeFrame frame(fs, dll, dialogs);
     dialogs.set_main_window(&frame);
@@ -79,6 +78,12 @@ int run_window(char** argv, platform::FileSystem& fs)
 int main(int argc, char** argv)
 {
     const bltree::Options options = bltree::parse_options(argc, argv);
+    // One BL-TREE per session: the lock goes with its holder, also when that one dies.
+    host::InstanceLock instance("bl-tree");
+    if (!instance.held()) {
+        raise_previous_instance();
+        return 0;
+    }
     host::ProfileFile profile(host::default_profile_path());
     std::string error;
     auto fs = host::make_file_system(profile, options.drives, error);

@@ -97,4 +97,30 @@ else
   wait_for 10 test -s "$work/started" || fail "BL-TREE did not start NewLark"
   [ "$(cat "$work/started")" = "$beta" ] || fail "NewLark started in $(cat "$work/started")"
 fi
+# A BL-TREE started right after the previous one died comes up, also while the dead one is a
+# zombie that its parent has not reaped yet (kill(pid, 0) still finds it): here the parent is
+# a launcher that never reaps.
+tree_window_of() {
+  local w
+  for w in $(xdotool search --onlyvisible --class BayTree 2>/dev/null); do
+    [ "$(xprop -id "$w" _NET_WM_PID 2>/dev/null | sed -n 's/.* = //p')" = "$1" ] && return 0
+  done
+  return 1
+}
+kill "$tree_pid"; wait "$tree_pid" 2>/dev/null
+sh -c '"$0" >"$1" 2>&1 & echo $! >"$2"; exec sleep 60' "$tree" "$work/first.log" "$work/first.pid" &
+pids+=($!)
+wait_for 10 test -s "$work/first.pid" || fail "the launcher did not start BL-TREE"
+first=$(cat "$work/first.pid")
+wait_for 15 tree_window_of "$first" || fail "no BayTree window of the launched BL-TREE"
+kill -9 "$first"
+zombie() { [ "$(ps -o stat= -p "$first" | cut -c1)" = Z ]; }
+wait_for 5 zombie || fail "the killed BL-TREE is not a zombie: $(ps -o stat= -p "$first")"
+"$tree" >"$work/again.log" 2>&1 &
+again=$!
+pids+=($again)
+wait_for 15 tree_window_of "$again" || fail "a BL-TREE started right after the previous one died showed no window"
+# and it is the one a further start brings forth, the dead one's entry beside it or not
+timeout 10 "$tree" >"$work/third.log" 2>&1 || fail "a further BL-TREE did not end by itself"
+[ "$(xdotool search --onlyvisible --class BayTree | wc -l)" -eq 1 ] || fail "two BayTree windows"
 echo "PASS"

@@ -24,10 +24,7 @@ void set_name(Node& n, std::string_view name)
 
 } // namespace
 
-void DirectoryTree::warn(const LoadHooks& hooks, std::string_view text)
-{
-    if (hooks.warning) hooks.warning(text);
-}
+void DirectoryTree::warn(std::string_view text) { m_warnings.emplace_back(text); }
 
 bool DirectoryTree::load_drive(platform::FileSystem& fs, int drive_number, const LoadHooks& hooks)
 {
@@ -46,16 +43,20 @@ bool DirectoryTree::load_drive(platform::FileSystem& fs, int drive_number, const
     m_drive = letter;
     m_full = false;
     m_path.clear();
-    scan(fs, 0, hooks);
+    m_warnings.clear();
+    scan(fs, 0);
 
     if (hooks.busy) hooks.busy(false);
-    if (m_full) warn(hooks, text::TooManyDirectories);
+    if (m_full) warn(text::TooManyDirectories);
     set_name(root, std::string{letter} + ":\\");
     rebuild_lines();
+    if (hooks.warning)
+        for (const std::string& w : m_warnings) hooks.warning(w);
+    m_warnings.clear();
     return true;
 }
 
-void DirectoryTree::scan(platform::FileSystem& fs, NodeNumber dir, const LoadHooks& hooks)
+void DirectoryTree::scan(platform::FileSystem& fs, NodeNumber dir)
 {
     const std::vector<platform::FoundFile> found =
         fs.find_for_walk(platform::DosPath{m_drive, m_path.empty() ? std::string("\\") : m_path});
@@ -69,7 +70,7 @@ void DirectoryTree::scan(platform::FileSystem& fs, NodeNumber dir, const LoadHoo
         if (f.attributes != platform::attr::Directory || f.name.empty() || f.name[0] == '.') continue;
         if (f.name.size() >= NameRoom) continue; // cannot be kept whole
         if (count == MaxSubdirectories) {
-            warn(hooks, text::TooManySubdirectories);
+            warn(text::TooManySubdirectories);
             break;
         }
         if (m_count >= MaxDirectories) {
@@ -97,12 +98,12 @@ void DirectoryTree::scan(platform::FileSystem& fs, NodeNumber dir, const LoadHoo
             const std::size_t mark = m_path.size();
             m_path += '\\';
             m_path += f.name;
-            scan(fs, n, hooks);
+            scan(fs, n);
             m_path.resize(mark);
         } else if (!depth_warned) {
             // The other directories at this depth are still shown, unread, without a new warning.
             depth_warned = true;
-            warn(hooks, std::string(text::TooDeep) + text::DeeperIgnored);
+            warn(std::string(text::TooDeep) + text::DeeperIgnored);
         }
     }
     if (count >= 2) order_subdirectories(dir, subdirs, count);

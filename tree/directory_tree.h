@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tree {
 
@@ -41,7 +42,9 @@ struct Node {
 struct LoadHooks {
     // The hourglass cursor: on for the duration of the scan.
     std::function<void(bool on)> busy;
-    // One of the three scan warnings, as its message box would show it.
+    // One of the three scan warnings, as its message box would show it; told in the order met,
+    // once the scan is over and the lines are rebuilt, so that a box shown for it never stands
+    // over a tree half made.
     std::function<void(std::string_view text)> warning;
 };
 
@@ -78,9 +81,9 @@ public:
 
 private:
     // Reads one directory and, depth first, every directory below it.
-    void scan(platform::FileSystem& fs, NodeNumber dir, const LoadHooks& hooks);
+    void scan(platform::FileSystem& fs, NodeNumber dir);
     void order_subdirectories(NodeNumber dir, NodeNumber* subdirs, int count);
-    void warn(const LoadHooks& hooks, std::string_view text);
+    void warn(std::string_view text);
 
     std::unique_ptr<Node[]> m_nodes;
     std::unique_ptr<NodeNumber[]> m_lines;
@@ -90,6 +93,8 @@ private:
     bool m_full = false;
     // The path of the directory being read, "\A\B", kept in one buffer for the whole scan.
     std::string m_path;
+    // The warnings of the scan under way, told when it is over.
+    std::vector<std::string> m_warnings;
 };
 
 } // namespace tree

@@ -25,7 +25,16 @@ TreeWindow::TreeWindow(platform::FileSystem& fs, platform::BlDll& dll, TreeWindo
 
 LoadHooks TreeWindow::hooks()
 {
-    return LoadHooks{[this](bool on) { m_host.busy(on); }, [this](std::string_view t) { m_host.warning(t); }};
+    // The warnings wait until the window shows the new tree as a whole: lines, title, scroll
+    // bar and highlight.
+    return LoadHooks{[this](bool on) { m_host.busy(on); }, [this](std::string_view t) { m_warnings.emplace_back(t); }};
+}
+
+void TreeWindow::show_warnings()
+{
+    const std::vector<std::string> warnings = std::move(m_warnings);
+    m_warnings.clear();
+    for (const std::string& w : warnings) m_host.warning(w);
 }
 
 void TreeWindow::load(int drive_number)
@@ -174,7 +183,10 @@ void TreeWindow::key_down(Key key, Shift shift)
 void TreeWindow::button_down(int x, int y, Button button)
 {
     if (x < 0 || y < 0) return;
-    m_cursor = std::min(y / m_lh + m_top, m_tree.node_count());
+    // Below the last line there is nothing to choose.
+    const int line = y / m_lh + m_top;
+    if (line > m_tree.node_count()) return;
+    m_cursor = line;
     const int k = x / m_cw;
     const Node& node = m_tree.node(m_tree.line_node(m_cursor));
     const int level3 = 3 * node.level;
@@ -244,6 +256,7 @@ void TreeWindow::menu_command(int id)
     m_host.set_scroll_range(m_scroll_max);
     m_host.set_scroll_position(0);
     m_host.invalidate_all();
+    show_warnings();
 }
 
 void TreeWindow::system_command(int id)

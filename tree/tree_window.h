@@ -65,8 +65,10 @@ public:
     TreeWindow(platform::FileSystem& fs, platform::BlDll& dll, TreeWindowHost& host);
 
     // Window creation: the drive list, the font units, the first load of the current drive
-    // and its root made the current directory.
+    // and its root made the current directory. The load's warnings wait for show_warnings().
     void create(int char_width, int line_height);
+    // Shows the warnings of the last load not shown yet (the window is on the screen now).
+    void show_warnings();
     void size(int width, int height);
     void vscroll(ScrollCode code, int thumb = 0);
     // Draws the lines that meet the update rectangle.
@@ -115,6 +117,7 @@ private:
     Action m_pending = Action::None;
     int m_width = 0;
     int m_height = 0;
+    std::vector<std::string> m_warnings; // of the last load, until shown
 };
 
 // The window title after a load: "Tree - C:".

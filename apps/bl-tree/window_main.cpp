@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cstdlib>
 #include <memory>
@@ -70,6 +71,8 @@ int run_window(char** argv, platform::FileSystem& fs)
     frame.resize(bltree::TreeFrame::start_size(screen));
     frame.move(frame.x(), 0);
     frame.show();
+    // The first load's warnings, once the tree they are about is on the screen.
+    QTimer::singleShot(0, &frame, [&frame] { frame.model().show_warnings(); });
     return app.exec();
 }
 

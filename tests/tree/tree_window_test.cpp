@@ -138,6 +138,14 @@ TEST(TreeClicks, ALongNameReachesAsFarAsItsColumns)
     }
 }
 
+// The paint of every line of the window, as text.
+std::vector<std::string> painted(const tree::TreeWindow& w)
+{
+    LineCanvas canvas;
+    w.paint(canvas, tree::ClientRect{0, 0, 1000, w.line_height() * (w.visible_lines() + 1)});
+    return canvas.ops;
+}
+
 // The real window over an in-memory drive C with 40 directories and a NewLark that answers.
 class TreeWidget : public testing::Test {
 protected:
@@ -289,6 +297,62 @@ TEST_F(TreeWidget, AVanishedDirectoryLeavesTheTreeAndThePreviousOneIsSent)
     EXPECT_EQ(frame->model().tree().node_count(), 39);
     EXPECT_EQ(current(), "C:\\DOS");
     EXPECT_THAT(received, ElementsAre("C:\\Z10", "C:\\DOS", "C:\\DOS"));
+}
+
+TEST_F(TreeWidget, AClickBelowTheLastLineSelectsNothing)
+{
+    key(Qt::Key_End); // lines 32 to 40 shown, the tenth row empty
+    key(Qt::Key_Home);
+    frame->scroll_bar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    settle();
+    ASSERT_EQ(frame->model().top_line(), 32);
+    received.clear();
+    click(3 * 1, 9); // where a level-1 name would stand, one row below Z47
+    EXPECT_EQ(frame->model().selected_line(), 0);
+    EXPECT_EQ(frame->model().cursor_line(), 0);
+    EXPECT_EQ(current(), "C:\\");
+    EXPECT_TRUE(received.empty());
+    EXPECT_TRUE(dll.runs().empty());
+}
+
+TEST_F(TreeWidget, ALoadsWarningsComeOnceTheNewTreeIsWhole)
+{
+    // Drive D: 65 directories in its root, one more than a directory may have.
+    fs.add_drive('D');
+    fs.set_free_space('D', platform::FreeSpace{1, 1, 512});
+    for (int i = 10; i < 75; ++i) fs.add_directory("D:\\S" + std::to_string(i));
+    frame = std::make_unique<bltree::TreeFrame>(fs, dll, dialogs);
+    frame->resize(300, 0);
+    frame->client()->setFixedHeight(frame->model().line_height() * 10);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    settle();
+    key(Qt::Key_End); // the old tree scrolled and highlighted away from its top
+    // While the box is up, the window already shows the new tree as it is once the box is gone.
+    std::vector<std::string> title_under_box, lines_under_box;
+    dialogs.on_shown([&](const platform::ShownDialog&) {
+        title_under_box.push_back(frame->windowTitle().toStdString());
+        lines_under_box = painted(frame->model());
+    });
+    frame->disks_menu()->actions()[1]->trigger(); // Drive &D
+    settle();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, tree::text::TooManySubdirectories);
+    EXPECT_THAT(title_under_box, ElementsAre("Tree - D:"));
+    EXPECT_EQ(frame->model().tree().node_count(), 64);
+    EXPECT_EQ(lines_under_box, painted(frame->model()));
+}
+
+TEST_F(TreeWidget, TheFirstLoadsWarningsWaitForTheWindow)
+{
+    for (int i = 10; i < 75; ++i) fs.add_directory("C:\\DOS\\S" + std::to_string(i));
+    frame = std::make_unique<bltree::TreeFrame>(fs, dll, dialogs);
+    EXPECT_TRUE(dialogs.shown().empty());
+    frame->model().show_warnings();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, tree::text::TooManySubdirectories);
+    frame->model().show_warnings(); // each is shown once
+    EXPECT_EQ(dialogs.shown().size(), 1u);
 }
 
 TEST_F(TreeWidget, TheMenusHoldTheDrivesAndTheAboutItem)

@@ -177,7 +177,8 @@ void TreeWindow::key_down(Key key, Shift shift)
     case Key::Other: break;
     }
     m_selected = m_cursor;
-    select_line(m_selected);
+    // A directory that cannot be entered is not handed over: NewLark would get another one.
+    if (select_line(m_selected) == Selected::Refused) m_pending = Action::None;
 }
 
 void TreeWindow::button_down(int x, int y, Button button)
@@ -195,16 +196,23 @@ void TreeWindow::button_down(int x, int y, Button button)
     const int reach = std::max(10, static_cast<int>(platform::text_columns(node.name())) + 1);
     if (level3 - 2 < k && k < level3 + reach) {
         m_selected = m_cursor;
-        select_line(m_selected);
-        m_pending = button == Button::Left ? Action::SendToFirst : Action::SendToOther;
+        if (select_line(m_selected) != Selected::Refused)
+            m_pending = button == Button::Left ? Action::SendToFirst : Action::SendToOther;
     }
 }
 
-void TreeWindow::select_line(int line)
+TreeWindow::Selected TreeWindow::select_line(int line)
 {
     const NodeNumber n = m_tree.line_node(line);
     const std::string path = line == 0 ? std::string("\\") : m_tree.full_path(n, 0);
-    if (!m_fs.change_directory(platform::DosPath{m_tree.drive(), path})) {
+    const platform::DosPath dir{m_tree.drive(), path};
+    Selected outcome = Selected::Entered;
+    if (!m_fs.change_directory(dir)) {
+        const std::optional<std::uint8_t> attributes = m_fs.attributes(dir);
+        outcome = attributes && (*attributes & platform::attr::Directory) ? Selected::Refused : Selected::Vanished;
+    }
+    if (outcome == Selected::Refused) m_host.beep(); // it stays, and the highlight moves onto it
+    if (outcome == Selected::Vanished) {
         // The directory has vanished: it leaves the tree with everything below it.
         m_tree.remove_vanished(n);
         const int count = m_tree.node_count();
@@ -214,7 +222,7 @@ void TreeWindow::select_line(int line)
         update_scroll_range();
         m_host.set_scroll_position(m_top);
         m_host.invalidate_all();
-        return;
+        return outcome;
     }
     const int low = std::min(m_previous_selected, line);
     const int high = std::max(m_previous_selected, line);
@@ -223,9 +231,10 @@ void TreeWindow::select_line(int line)
     // the paint: then the whole window is painted instead.
     if (high < m_top || low > m_top + m_visible) {
         m_host.invalidate_all();
-        return;
+        return outcome;
     }
     m_host.invalidate(ClientRect{0, m_lh * (low - m_top), m_width, m_lh * (high - m_top + 1)});
+    return outcome;
 }
 
 void TreeWindow::carry_out(Action action)

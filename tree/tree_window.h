@@ -56,7 +56,7 @@ public:
     virtual void busy(bool on) = 0;
     virtual void warning(std::string_view text) = 0;
     virtual void show_about() = 0;
-    // A directory could not be handed over.
+    // A directory could not be entered or handed over.
     virtual void beep() = 0;
 };
 
@@ -95,9 +95,13 @@ public:
     int line_height() const { return m_lh; }
 
 private:
+    // What selecting a line found: the directory entered, gone from the disk (it left the
+    // tree), or there but not to be entered (no search permission).
+    enum class Selected { Entered, Vanished, Refused };
+
     void load(int drive_number);
     void update_scroll_range();
-    void select_line(int line);
+    Selected select_line(int line);
     void carry_out(Action action);
     LoadHooks hooks();
 

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -138,6 +139,18 @@ TEST(TreeClicks, ALongNameReachesAsFarAsItsColumns)
     }
 }
 
+// An in-memory drive whose directories named here exist but cannot be entered (no search
+// permission for the user).
+class DriveWithLocks : public platform::MemoryFileSystem {
+public:
+    std::vector<std::string> locked; // "\\DOS\\UTIL"
+    bool change_directory(const platform::DosPath& path) override
+    {
+        if (std::find(locked.begin(), locked.end(), path.path) != locked.end()) return false;
+        return MemoryFileSystem::change_directory(path);
+    }
+};
+
 // The paint of every line of the window, as text.
 std::vector<std::string> painted(const tree::TreeWindow& w)
 {
@@ -188,7 +201,7 @@ protected:
     }
     std::string current() { return platform::current_drive_and_directory(fs); }
 
-    platform::MemoryFileSystem fs;
+    DriveWithLocks fs;
     platform::MemoryDialogs dialogs;
     platform::MemoryBlDll dll{dialogs};
     platform::WindowId newlark = 0;
@@ -297,6 +310,27 @@ TEST_F(TreeWidget, AVanishedDirectoryLeavesTheTreeAndThePreviousOneIsSent)
     EXPECT_EQ(frame->model().tree().node_count(), 39);
     EXPECT_EQ(current(), "C:\\DOS");
     EXPECT_THAT(received, ElementsAre("C:\\Z10", "C:\\DOS", "C:\\DOS"));
+}
+
+TEST_F(TreeWidget, ADirectoryThatCannotBeEnteredStaysWithABeep)
+{
+    fs.locked.push_back("\\DOS\\UTIL");
+    key(Qt::Key_Down); // DOS
+    key(Qt::Key_Down); // UTIL: refused
+    EXPECT_EQ(frame->model().tree().node_count(), 40);
+    EXPECT_EQ(dialogs.beeps(), 1);
+    EXPECT_EQ(frame->model().selected_line(), 2);
+    EXPECT_EQ(current(), "C:\\DOS");
+    // Nothing is handed over for it, by key or by click: NewLark would get DOS instead.
+    key(Qt::Key_Return);
+    click(3 * 2, 2);
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(dialogs.beeps(), 3);
+    // The highlight goes on past it, and the next one is entered and handed over.
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    EXPECT_THAT(received, ElementsAre("C:\\Z10"));
+    EXPECT_EQ(frame->model().tree().node_count(), 40);
 }
 
 TEST_F(TreeWidget, AClickBelowTheLastLineSelectsNothing)

@@ -28,14 +28,12 @@ void Blanker::on_tick()
     }
     const std::uint32_t idle = m_host.query_activity(static_cast<std::uint32_t>(period()));
     const std::uint32_t threshold = m_settings.threshold_seconds();
-    if (threshold != 0 && idle >= threshold) {
+    // While a full-screen window or an inhibition holds the screen, every tick counts as
+    // activity, so the whole idle time runs again from the last tick that saw it held.
+    if (threshold != 0 && m_host.blanking_inhibited()) {
+        m_host.reset_idle();
+    } else if (threshold != 0 && idle >= threshold) {
         if (active == ActiveWindow::Dos) return;
-        // A full-screen window or a held inhibition counts as activity, so the whole idle
-        // time runs again once it ends.
-        if (m_host.blanking_inhibited()) {
-            m_host.reset_idle();
-            return;
-        }
         blank();
         return;
     }

@@ -233,6 +233,15 @@ launcher)
   ;;
 
 guard)
+  # The clock with seconds ticks every 50 ms here. A hold shorter than the idle minute (3 s),
+  # begun just after input: once it ends, the whole minute runs again from the last tick that
+  # saw it held, so the blank comes no sooner than 2.95 s after the end. (Counted on through
+  # the hold, it came about 1 s after it.)
+  printf '[NewLark]\nBetaWarn=0\nDspType=1\n' >"$BAYLARK_WININI"
+  whole_idle_time_ran() {
+    local took=$(( ($(date +%s%N) - released) / 1000000 ))
+    [ "$took" -ge 2500 ] || fail "blanked $took ms after $1 ended, before the whole idle time"
+  }
   xterm -title full &
   pids+=($!)
   wait_for 10 xdotool search --name '^full$' || fail "no xterm"
@@ -246,6 +255,15 @@ guard)
   wait_for 10 blanked || fail "not re-armed after the full-screen window"
   xdotool key shift
   wait_for 10 not_blanked || fail "key did not wake"
+  # a short one
+  wmctrl -r full -b add,fullscreen
+  sleep 2
+  released=$(date +%s%N)
+  wmctrl -r full -b remove,fullscreen
+  wait_for 10 blanked || fail "not re-armed after a short full-screen time"
+  whole_idle_time_ran "a short full-screen time"
+  xdotool key shift
+  wait_for 10 not_blanked || fail "key did not wake"
 
   # a program holding an inhibition on the session bus
   coproc HOLDER { "$probe" inhibit; }
@@ -257,6 +275,21 @@ guard)
   echo release >&"${HOLDER[1]}"
   read -r -t 5 line <&"${HOLDER[0]}"
   wait_for 10 blanked || fail "not re-armed after the inhibition ended"
+  xdotool key shift
+  wait_for 10 not_blanked || fail "key did not wake"
+  # a short one, ended by UnInhibit
+  mkfifo "$work/short.in"
+  "$probe" inhibit <"$work/short.in" >"$work/short.out" &
+  pids+=($!)
+  exec 6>"$work/short.in"
+  wait_for 10 grep -q COOKIE "$work/short.out" || fail "no short inhibition"
+  sleep 2
+  released=$(date +%s%N)
+  echo release >&6
+  wait_for 5 grep -q RELEASED "$work/short.out" || fail "the short inhibition was not released"
+  wait_for 10 blanked || fail "not re-armed after a short inhibition"
+  whole_idle_time_ran "a short inhibition"
+  exec 6>&-
   xdotool key shift
   wait_for 10 not_blanked || fail "key did not wake"
 

@@ -295,6 +295,24 @@ TEST(Blanker, DosWindowsAndInhibitionsKeepTheScreen)
     EXPECT_TRUE(b.blanked());
 }
 
+TEST(Blanker, AHoldShorterThanTheIdleTimeStillRestartsIt)
+{
+    // Three ticks of 15 s held (45 s, less than the minute), then released: the whole minute
+    // runs again from the last held tick, so the screen blanks at the fifth tick after it.
+    FakeHost h;
+    Blanker b(h, read_command_line("1"), ClockMode::Minutes, geometry());
+    h.inhibited = true;
+    for (int i = 0; i < 3; ++i) b.on_tick();
+    EXPECT_EQ(h.idle, 0u);
+    h.inhibited = false;
+    for (int tick = 1; tick <= 4; ++tick) {
+        b.on_tick();
+        EXPECT_FALSE(b.blanked()) << tick;
+    }
+    b.on_tick();
+    EXPECT_TRUE(b.blanked());
+}
+
 TEST(Blanker, SixMouseMovesKeepItBlankTheSeventhWakes)
 {
     FakeHost h;

@@ -211,12 +211,20 @@ void ClockWindow::cover_screen()
     place_greeting();
     m_cover_requests = 0;
     setCursor(Qt::BlankCursor);
+    // The clock's fixed size is lifted before the window manager hears of the full screen:
+    // asked while the size hints still hold the clock's size, openbox put the window back to
+    // it on the way.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     const bool mapped = isVisible();
     m_x11.set_fullscreen_above(static_cast<std::uint32_t>(winId()), true, mapped);
     cover_monitors();
     show();
     raise();
     update();
+    // The window manager settles the window in steps of its own, and the toolkit does not hear
+    // of every one: the window's place is looked at again while they go on.
+    for (int ms : {100, 400, 1000}) QTimer::singleShot(ms, this, [this] { keep_covering(); });
 }
 
 void ClockWindow::uncover_screen(const blanker::Rect& clock, bool shown)
@@ -238,7 +246,12 @@ void ClockWindow::uncover_screen(const blanker::Rect& clock, bool shown)
 
 void ClockWindow::repaint(blanker::Erase)
 {
-    if (m_model.blanked()) place_greeting();
+    if (m_model.blanked()) {
+        place_greeting();
+        // At each blank-timer tick the cover is checked again, with a fresh allowance.
+        m_cover_requests = 0;
+        keep_covering();
+    }
     update();
 }
 
@@ -314,7 +327,10 @@ void ClockWindow::place_greeting()
 
 void ClockWindow::paint_greeting(QPainter& p)
 {
-    const QRect box = m_greeting_box.translated(-geometry().topLeft());
+    // The box's place is on the screen; the window's own origin is the server's, which the
+    // toolkit's record of the window may not have caught up with yet.
+    m_greeting_origin = screen_rect().topLeft();
+    const QRect box = m_greeting_box.translated(-m_greeting_origin);
     const std::string& greeting = m_greeting;
     p.setBrush(QColor(0, 0, 255));
     p.setPen(Qt::black); // the default pen
@@ -376,15 +392,29 @@ void ClockWindow::keyPressEvent(QKeyEvent* event)
 
 void ClockWindow::resizeEvent(QResizeEvent*) { keep_covering(); }
 
+QRect ClockWindow::screen_rect() const
+{
+    ScreenRect r;
+    if (!m_x11.root_rect(static_cast<std::uint32_t>(winId()), r)) return geometry();
+    return QRect(r.x, r.y, r.width, r.height);
+}
+
 void ClockWindow::keep_covering()
 {
     // A window manager without _NET_WM_FULLSCREEN_MONITORS fits a full-screen window to one
     // monitor; asked again once it has done so, it lets the window cover them all. A few
-    // times per blank at most, so as not to fight one that insists.
-    if (!m_model.blanked() || geometry() == all_monitors() || m_cover_requests >= 4) return;
+    // times per blank and per blank-timer tick at most, so as not to fight one that insists.
+    // Where the window is, is asked of the server: the toolkit's record can hold a size or a
+    // place the window manager has changed since.
+    if (!m_model.blanked()) return;
+    const QRect now = screen_rect();
+    // Drawn while the window stood elsewhere (the server moves a window's picture with it, and
+    // the toolkit only shows its buffer again): drawn again for its place now.
+    if (now.topLeft() != m_greeting_origin) update();
+    if (now == all_monitors() || m_cover_requests >= 4) return;
     ++m_cover_requests;
     QTimer::singleShot(50, this, [this] {
-        if (m_model.blanked() && geometry() != all_monitors()) cover_monitors();
+        if (m_model.blanked() && screen_rect() != all_monitors()) cover_monitors();
     });
 }
 

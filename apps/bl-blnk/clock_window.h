@@ -73,6 +73,8 @@ private:
     void read_intl();
     void cover_monitors();
     QRect all_monitors() const;
+    // Where the window is on the screen as the server has it.
+    QRect screen_rect() const;
     void keep_covering();
     void place_greeting();
     void paint_greeting(class QPainter& p);
@@ -87,7 +89,8 @@ private:
     blanker::GreetingRandom m_random;
     std::string m_greeting;
     QRect m_greeting_box;
-    X11WindowState m_x11;
+    QPoint m_greeting_origin; // the window's place on the screen the greeting was last drawn for
+    mutable X11WindowState m_x11;
     QTimer m_timer;
     QElapsedTimer m_since_tick;
     qint64 m_carry_ms = 0;

@@ -107,6 +107,18 @@ bool X11WindowState::other_fullscreen_window(std::uint32_t own)
     return false;
 }
 
+bool X11WindowState::root_rect(std::uint32_t window, ScreenRect& rect)
+{
+    if (!m_connection) return false;
+    const xcb_get_geometry_cookie_t size = xcb_get_geometry(m_connection, window);
+    const xcb_translate_coordinates_cookie_t place = xcb_translate_coordinates(m_connection, window, m_root, 0, 0);
+    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(m_connection, size, nullptr));
+    Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(m_connection, place, nullptr));
+    if (!g || !t) return false;
+    rect = ScreenRect{t->dst_x, t->dst_y, g->width, g->height};
+    return true;
+}
+
 bool X11WindowState::window_centre_of_class(const char* class_name, int& x, int& y)
 {
     if (!m_connection) return false;

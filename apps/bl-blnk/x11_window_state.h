@@ -9,6 +9,12 @@ struct xcb_connection_t;
 
 namespace blnk {
 
+// A window's place on the screen, in root coordinates, as the server holds it.
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const ScreenRect&) const = default;
+};
+
 struct MonitorEdges {
     int top = 0, bottom = 0, left = 0, right = 0; // monitor indices, as _NET_WM_FULLSCREEN_MONITORS takes them
 };
@@ -28,6 +34,9 @@ public:
     // The centre of the first managed window of the class (WM_CLASS's class part), in root
     // coordinates; false when there is none.
     bool window_centre_of_class(const char* class_name, int& x, int& y);
+    // Where the window is now, as the server has it (the toolkit's own record can lag behind
+    // what the window manager did); false without a connection or for a window gone.
+    bool root_rect(std::uint32_t window, ScreenRect& rect);
     // The class of the active window and whether it is iconic.
     struct Active {
         bool any = false;

@@ -7,8 +7,9 @@
 #                forth; the right double-click starts BL-INFO, whose dialog closes on OK;
 #                NewLark's end closes the blanker
 # PART monitors: (a 2048x768 screen) two monitors side by side; the clock sits on the first,
-#                the black window covers both, also after one is taken away and plugged in
-#                again while blanked; the greeting is on the monitor of NewLark's window
+#                every blank covers both and shows the greeting at once on the monitor of
+#                NewLark's window, also after one is taken away and plugged in again while
+#                blanked (run under openbox and under fluxbox)
 # PART takeover: another program serves the screen-saver interface first; once it goes,
 #                bl-blnk serves it and honours an inhibition; without NewLark on the path
 #                the double-click shows BL-DLL's message, captioned with the program name
@@ -365,20 +366,41 @@ monitors)
   start_blanker 1
   read -r x y w h < <(geometry "$clock")
   [ $((x + w)) -eq 1024 ] && [ $((y + h)) -eq 768 ] || fail "clock not in the first monitor's corner: $x $y $w $h"
-  wait_for 10 blanked || fail "did not blank"
   covers_all() { [ "$(geometry "$clock")" = "0 0 2048 768" ]; }
-  covers_one() { [ "$(geometry "$clock")" = "0 0 1024 768" ]; }
-  wait_for 5 covers_all || fail "does not cover both monitors: $(geometry "$clock")"
+  # The monitor left is covered: exactly under openbox, which fits the window to the monitors
+  # as they are; fluxbox leaves a full-screen window as large as it was, which still covers it.
+  covers_one() {
+    local x y w h
+    read -r x y w h < <(geometry "$clock")
+    if wmctrl -m | grep -qi '^Name: *openbox'; then [ "$x $y $w $h" = "0 0 1024 768" ]
+    else [ "$x" -le 0 ] && [ "$y" -le 0 ] && [ $((x + w)) -ge 1024 ] && [ $((y + h)) -ge 768 ]; fi
+  }
   blue_in() { convert "$work/two.png" -crop "$1" +repage -fill white +opaque 'srgb(0,0,255)' -fill black \
     -opaque 'srgb(0,0,255)' -negate -format '%[fx:round(mean*w*h)]' info:; }
   greeting_right() {
     import -window root "$work/two.png" || return 1
     [ "$(blue_in 1024x768+1024+0)" -gt 1000 ] && [ "$(blue_in 1024x768+0+0)" -eq 0 ]
   }
-  wait_for 5 greeting_right ||
-    fail "greeting not on NewLark's monitor: $(blue_in 1024x768+0+0) blue pixels left, $(blue_in 1024x768+1024+0) right"
+  # Every blank covers both monitors and shows the greeting at once, on NewLark's monitor: well
+  # within the first blank minute (3 s), after which the box moves anyway. Woken by a key, by
+  # the seventh mouse move, by a key again.
+  for wake in key mouse key; do
+    wait_for 10 blanked || fail "did not blank ($wake)"
+    wait_for 1 covers_all || fail "does not cover both monitors: $(geometry "$clock") (before waking by $wake)"
+    wait_for 1 greeting_right || fail "greeting not at once on NewLark's monitor (before waking by $wake): \
+$(blue_in 1024x768+0+0) blue pixels left, $(blue_in 1024x768+1024+0) right"
+    cp "$work/two.png" "$work/blank-$wake.png"
+    if [ "$wake" = key ]; then
+      xdotool key shift
+    else
+      for _ in 1 2 3 4 5 6 7; do xdotool mousemove_relative -- 1 0; sleep 0.05; done
+    fi
+    wait_for 10 not_blanked || fail "did not wake by $wake"
+  done
+  wait_for 10 blanked || fail "did not blank"
+  wait_for 1 covers_all || fail "does not cover both monitors: $(geometry "$clock")"
   xrandr --delmonitor R >/dev/null
-  wait_for 5 covers_one || fail "not fitted to the one monitor left: $(geometry "$clock")"
+  wait_for 5 covers_one || fail "the monitor left is not covered: $(geometry "$clock")"
   xrandr --setmonitor R 1024/270x768/203+1024+0 none >/dev/null
   wait_for 5 covers_all || fail "the monitor plugged in is not covered: $(geometry "$clock")"
   state "$clock" | grep -q _NET_WM_STATE_ABOVE || fail "not above the others"

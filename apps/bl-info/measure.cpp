@@ -4,6 +4,7 @@
 #include "sysinfo/meminfo.h"
 
 #include <sys/utsname.h>
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -11,6 +12,29 @@
 #include <sstream>
 
 namespace bl_info {
+
+namespace {
+
+// The dialog shows the toolkit's primary screen: the monitor RandR marks primary, else the
+// first. With several monitors that is one of them, not the whole root window; without RandR
+// monitors the root window's size stays.
+void primary_monitor_size(xcb_connection_t* c, xcb_window_t root, sysinfo::Measurements& m)
+{
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    if (!randr || !randr->present) return;
+    xcb_randr_get_monitors_reply_t* r = xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr);
+    if (!r) return;
+    const xcb_randr_monitor_info_t* chosen = nullptr;
+    for (auto i = xcb_randr_get_monitors_monitors_iterator(r); i.rem; xcb_randr_monitor_info_next(&i))
+        if (!chosen || (i.data->primary && !chosen->primary)) chosen = i.data;
+    if (chosen && chosen->width > 0 && chosen->height > 0) {
+        m.screen_width = chosen->width;
+        m.screen_height = chosen->height;
+    }
+    std::free(r);
+}
+
+} // namespace
 
 sysinfo::Measurements measure()
 {
@@ -53,6 +77,7 @@ void measure_screen_without_toolkit(sysinfo::Measurements& m)
         m.screen_height = it.data->height_in_pixels;
         const int depth = it.data->root_depth > 24 ? 24 : it.data->root_depth;
         m.colors = 1ull << depth;
+        primary_monitor_size(c, it.data->root, m);
     }
     xcb_disconnect(c);
 }

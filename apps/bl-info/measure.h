@@ -8,8 +8,10 @@ namespace bl_info {
 // Everything but the screen figures, which come from the display.
 sysinfo::Measurements measure();
 
-// The screen of the X server named by DISPLAY, read without a toolkit (for --print): its size
-// and 2 to the power of its colour depth (at most 2^24). Zeros without a display.
+// The screen of the X server named by DISPLAY, read without a toolkit (for --print), as the
+// dialog shows it: the size of the primary monitor (RandR's primary, else the first; the root
+// window without monitors) and 2 to the power of its colour depth (at most 2^24). Zeros
+// without a display.
 void measure_screen_without_toolkit(sysinfo::Measurements& m);
 
 } // namespace bl_info

@@ -3,6 +3,7 @@
 #include "host/host_file_system.h"
 #include "host/host_names.h"
 #include "host/host_temporary_files.h"
+#include "platform/case_folding.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -18,13 +19,6 @@ std::string directory_key(const std::string& dir)
     std::string key = dir;
     while (key.size() > 1 && key.back() == '/') key.pop_back();
     return key;
-}
-
-std::string folded(std::string_view name)
-{
-    std::string out(name);
-    for (char& c : out) c = platform::fold_case(c);
-    return out;
 }
 
 // The directory part and the name of a host path.
@@ -71,7 +65,7 @@ DirectoryIndex* HostFileSystem::index_of(const std::string& dir) const
             remove_stale_temporaries(::dirfd(handle), name, CopyTempPrefix);
             continue;
         }
-        index->by_folded[folded(name)].emplace_back(name);
+        index->by_folded[platform::fold_name(name)].emplace_back(name);
     }
     ::closedir(handle);
     for (auto& [f, names] : index->by_folded)
@@ -92,7 +86,7 @@ std::optional<std::string> HostFileSystem::lookup(const std::string& dir, std::s
     // A file this operation wrote is found under its exact name only, so another spelling
     // never folds onto it.
     if (index->made.count(wanted)) return wanted;
-    auto it = index->by_folded.find(folded(name));
+    auto it = index->by_folded.find(platform::fold_name(name));
     if (it == index->by_folded.end()) return std::nullopt;
     const std::string* first = nullptr;
     for (const std::string& entry : it->second) {

@@ -1,5 +1,5 @@
 // What one file operation (a copy, move, rename or delete of one spec) knows of the directories
-// it reads: their entries as first read, by their names folded to lower case, and what the
+// it reads: their entries as first read, by their names with letter case folded, and what the
 // operation changed there since, so that a name is matched ignoring letter case only against
 // the entries that existed when it began.
 #pragma once
@@ -11,8 +11,8 @@
 
 namespace host {
 
-// The entries of one directory as an operation first read them, by their names folded to
-// lower case (each list in byte order), and what the operation changed there since.
+// The entries of one directory as an operation first read them, by their names with letter
+// case folded (each list in byte order), and what the operation changed there since.
 struct DirectoryIndex {
     std::unordered_map<std::string, std::vector<std::string>> by_folded;
     std::unordered_set<std::string> made;    // written by the operation (new or replaced)

@@ -1,5 +1,6 @@
-// ASCII letter case, the one fold of names and texts: host names are bytes, and folding
-// anything but the ASCII letters could join two names.
+// ASCII letter case: the system's own words (drive letters, function and variable names,
+// device names, the script's string functions) fold only the ASCII letters. Names of files
+// and profile entries fold by Unicode's simple case folding (case_folding.h).
 #pragma once
 #include <string>
 #include <string_view>

@@ -1,14 +1,11 @@
 #include "platform/dos_names.h"
 
+#include "platform/case_folding.h"
+#include "platform/utf8_text.h"
+
 namespace platform {
 
-bool same_name(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold_case(a[i]) != fold_case(b[i])) return false;
-    return true;
-}
+bool same_name(std::string_view a, std::string_view b) { return same_folded(a, b); }
 
 NameParts split_at_last_dot(std::string_view name)
 {
@@ -19,18 +16,41 @@ NameParts split_at_last_dot(std::string_view name)
 
 namespace {
 
-// One part against its pattern, position by position as DOS compares blank-padded fields.
+// The character of a name that starts at byte at, folded; a byte that is not part of a
+// well-formed sequence stays that byte, apart from every character.
+struct NameChar {
+    char32_t folded;
+    std::size_t length;
+    bool valid;
+};
+
+NameChar name_char(std::string_view text, std::size_t at)
+{
+    const auto b = static_cast<unsigned char>(text[at]);
+    if (b < 0x80) return {static_cast<unsigned char>(fold_case(text[at])), 1, true};
+    const TextChar c = char_at(text, at);
+    return {c.valid ? fold_char(c.code) : c.code, c.length, c.valid};
+}
+
+// One part against its pattern, character by character as DOS compares blank-padded fields:
+// "?" takes one character (a UTF-8 sequence, or one byte that is not part of one).
 bool part_match(std::string_view pattern, std::string_view text)
 {
     std::size_t i = 0;
-    for (char p : pattern) {
+    for (std::size_t at = 0; at < pattern.size();) {
+        const char p = pattern[at];
         if (p == '*') return true;
         if (p == '?') {
-            if (i < text.size()) ++i;
+            if (i < text.size()) i += char_at(text, i).length;
+            ++at;
             continue;
         }
-        if (i >= text.size() || fold_case(text[i]) != fold_case(p)) return false;
-        ++i;
+        if (i >= text.size()) return false;
+        const NameChar want = name_char(pattern, at);
+        const NameChar have = name_char(text, i);
+        if (want.folded != have.folded || want.valid != have.valid) return false;
+        at += want.length;
+        i += have.length;
     }
     return i == text.size();
 }

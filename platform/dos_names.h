@@ -11,7 +11,7 @@
 
 namespace platform {
 
-// Names equal but for the case of ASCII letters.
+// Names equal but for letter case (Unicode's simple case folding, case_folding.h).
 bool same_name(std::string_view a, std::string_view b);
 
 // A name split at its last dot: "archive.tar.gz" has the root "archive.tar" and the extension "gz".
@@ -23,7 +23,8 @@ struct NameParts {
 NameParts split_at_last_dot(std::string_view name);
 
 // DOS wildcard rules on root and extension: "?" stands for one character or for nothing at the
-// end of its part, "*" for the rest of its part; "*.*" matches every name; letter case ignored.
+// end of its part, "*" for the rest of its part; "*.*" matches every name; letter case ignored
+// as same_name ignores it. A character is a UTF-8 sequence, or one byte that is not part of one.
 bool wildcard_match(std::string_view pattern, std::string_view name);
 bool has_wildcards(std::string_view text);
 

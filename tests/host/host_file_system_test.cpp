@@ -80,6 +80,35 @@ TEST(Resolve, MatchesCaseInsensitivelyAndKeepsTheHostsCase)
     EXPECT_EQ(f.file_system->host_path({'C', "\\..\\d"}), std::nullopt);               // never above the root
 }
 
+// UTF-8 names match component by component by their simple case folding, the exact spelling
+// first; a byte that is not UTF-8 matches only itself, and NFC and NFD spellings stay apart.
+TEST(Resolve, Utf8NamesMatchByTheirCaseFolding)
+{
+    HostFilesFixture f;
+    f.write("c/\xC3\x9C" "ber/Stra\xC3\x9F" "e/Caf\xC3\xA9.txt", "x");
+    f.write("c/\xC3\xA9t\xC3\xA9", "");
+    f.write("c/\xC3\x89T\xC3\x89", "");
+    f.write("c/M\xFCll.txt", "");
+    f.write("c/Cafe\xCC\x81.txt", "");
+    struct Case {
+        const char* what;
+        const char* dos;
+        std::string host;
+    } cases[] = {
+        {"every component folded; capital sharp s folds to sharp s", "\\\xC3\xBC" "BER\\STRA\xE1\xBA\x9E" "E\\CAF\xC3\x89.TXT",
+         "c/\xC3\x9C" "ber/Stra\xC3\x9F" "e/Caf\xC3\xA9.txt"},
+        {"sharp s is not ss", "\\\xC3\x9C" "ber\\STRASSE\\x", "c/\xC3\x9C" "ber/STRASSE/x"},
+        {"the exact spelling wins", "\\\xC3\xA9t\xC3\xA9", "c/\xC3\xA9t\xC3\xA9"},
+        {"else the first variant in byte order", "\\\xC3\x89t\xC3\xA9", "c/\xC3\x89T\xC3\x89"},
+        {"a Latin-1 byte matches itself", "\\m\xFCLL.TXT", "c/M\xFCll.txt"},
+        {"nor the UTF-8 letter it would be in Latin-1", "\\m\xC3\xBCll.txt", "c/m\xC3\xBCll.txt"},
+        {"NFC does not find NFD", "\\caf\xC3\xA9.txt", "c/caf\xC3\xA9.txt"},
+        {"NFD finds NFD ignoring case", "\\CAFE\xCC\x81.TXT", "c/Cafe\xCC\x81.txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(f.file_system->host_path({'C', c.dos}), f.host(c.host).string()) << c.what;
+}
+
 TEST(CreateFile, ReplacesTheTargetOnlyWhenComplete)
 {
     HostFilesFixture f;

@@ -302,6 +302,28 @@ INSTANTIATE_TEST_SUITE_P(
                  {"A.TXT", "b.txt", "sub"}}),
     [](const auto& info) { return std::string(info.param.id); });
 
+// Letter case of UTF-8 names is ignored by Unicode's simple case folding, in the same ways: a
+// name without wildcards means one file, wildcards take whole characters, and variants that
+// differ only in letter case stay two files.
+INSTANTIATE_TEST_SUITE_P(
+    Utf8, CaseVariants,
+    ::testing::Values(
+        CaseCase{"delete_folded", "filedelete(\"C:\\CAF\xC3\x89.TXT\")", {{"c/caf\xC3\xA9.txt", "cafe"}}, {},
+                 {"A.TXT", "a.txt", "sub"}},
+        CaseCase{"delete_wildcard_character", "filedelete(\"C:\\CAF?.TXT\")", {{"c/caf\xC3\xA9.txt", "cafe"}}, {},
+                 {"A.TXT", "a.txt", "sub"}},
+        CaseCase{"copy_folded_keeps_the_host_spelling", "filecopy(\"\xC3\x9C" "BERWEISUNG.PDF\", \"D:\\\")",
+                 {{"c/\xC3\x9C" "berweisung.pdf", "pdf"}}, {{"d/\xC3\x9C" "berweisung.pdf", "pdf"}},
+                 {"A.TXT", "a.txt", "sub", "\xC3\x9C" "berweisung.pdf"}},
+        CaseCase{"move_variants_to_other_drive", "filemove(\"C:\\*.\xC3\xB6l\", \"D:\\\")",
+                 {{"c/x.\xC3\xB6l", "small"}, {"c/X.\xC3\x96L", "CAPITAL"}},
+                 {{"d/x.\xC3\xB6l", "small"}, {"d/X.\xC3\x96L", "CAPITAL"}}, {"A.TXT", "a.txt", "sub"}},
+        CaseCase{"delete_one_variant", "filedelete(\"C:\\X.\xC3\xB6l\")", {{"c/x.\xC3\xB6l", "small"}, {"c/X.\xC3\x96L", "CAPITAL"}},
+                 {{"c/x.\xC3\xB6l", "small"}}, {"A.TXT", "a.txt", "sub", "x.\xC3\xB6l"}},
+        CaseCase{"rename_folded", "filerename(\"C:\\X.\xC3\x96L\", \"\xC3\x9F.\xC3\xB6l\")", {{"c/x.\xC3\xB6l", "small"}},
+                 {{"c/\xC3\x9F.\xC3\xB6l", "small"}}, {"A.TXT", "a.txt", "sub", "\xC3\x9F.\xC3\xB6l"}}),
+    [](const auto& info) { return std::string(info.param.id); });
+
 // The one-name functions pick one file of several case variants.
 TEST(OneName, SizeAndExistenceOfOneVariant)
 {

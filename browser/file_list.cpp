@@ -1,7 +1,9 @@
 #include "browser/file_list.h"
 
 #include "browser/entry_text.h"
+#include "platform/case_folding.h"
 #include "platform/dos_names.h"
+#include "platform/utf8_text.h"
 #include "platform/text_columns.h"
 
 #include <algorithm>
@@ -373,26 +375,35 @@ void FileList::go_to_parent()
     if (on_refresh_request) on_refresh_request();
 }
 
-void FileList::char_typed(unsigned char code, CtrlKey ctrl)
+void FileList::char_typed(char32_t code, CtrlKey ctrl)
 {
     if (ctrl == CtrlKey::Held) {
-        if (code >= 1 && code <= 26 && on_drive_key) on_drive_key(code - 1);
+        if (code >= 1 && code <= 26 && on_drive_key) on_drive_key(static_cast<int>(code) - 1);
         return;
     }
-    const char letter = platform::upper_case(static_cast<char>(code));
-    if (letter < '!' || letter > 'Z') return;
-    first_letter_search(letter);
+    if (!starts_search(code)) return;
+    first_letter_search(platform::fold_char(code));
 }
 
-void FileList::first_letter_search(char letter)
+bool FileList::starts_search(char32_t code)
+{
+    if (code < 0x80) {
+        const char letter = platform::upper_case(static_cast<char>(code));
+        return letter >= '!' && letter <= 'Z';
+    }
+    return code >= 0xA0;
+}
+
+void FileList::first_letter_search(char32_t folded)
 {
     if (!stores()) return;
     const std::size_t count = m_listing.count();
     const std::size_t cursor = m_listing.cursor;
-    // Host names keep their letter case: the initial is compared upper-cased.
+    // Host names keep their letter case: the initials are compared folded. A byte that is not
+    // UTF-8 is drawn as its Latin-1 character and found as that character.
     const auto begins = [&](std::size_t p) {
         const std::string& name = record_at(p).name;
-        return !name.empty() && platform::upper_case(name[0]) == letter;
+        return !name.empty() && platform::fold_char(platform::char_at(name, 0).code) == folded;
     };
     std::optional<std::size_t> found;
     for (std::size_t p = cursor + 1; p < count && !found; ++p)

@@ -54,8 +54,12 @@ public:
     // outside the window.
     void mouse(MouseEvent event, int x, int y, ShiftKey shift);
     void key_down(Key key, ShiftKey shift);
-    // WM_CHAR: first-letter search, or with Ctrl the drive keys (codes 1-26).
-    void char_typed(unsigned char code, CtrlKey ctrl);
+    // WM_CHAR: first-letter search, or with Ctrl the drive keys (codes 1-26). code is the
+    // character typed (a letter beyond ASCII too).
+    void char_typed(char32_t code, CtrlKey ctrl);
+    // Whether a typed character starts a first-letter search: "!" to "Z" after upper-casing
+    // ASCII, or any character beyond ASCII that is not a control character.
+    static bool starts_search(char32_t code);
 
     // The cell of a display position, computed with the current first visible entry.
     Rect cell_rect(std::size_t position) const;
@@ -92,7 +96,7 @@ private:
     void move_cursor(Key key, ShiftKey shift);
     void toggle_cursor_mark();
     void go_to_parent();
-    void first_letter_search(char letter);
+    void first_letter_search(char32_t folded);
     void paint_cell(Canvas& canvas, std::size_t position, const Rect& cell) const;
 
     Listing& m_listing;

@@ -1,6 +1,7 @@
 #include "shell/menu_layout.h"
 
-#include "platform/ascii_case.h"
+#include "platform/case_folding.h"
+#include "platform/utf8_text.h"
 
 #include <algorithm>
 
@@ -50,12 +51,13 @@ ShownText shown_text(std::string_view text)
     return out;
 }
 
-char mnemonic(std::string_view text)
+char32_t mnemonic(std::string_view text)
 {
     const ShownText s = shown_text(text);
     if (s.mnemonic_at < 0) return 0;
-    char c = s.text[static_cast<std::size_t>(s.mnemonic_at)];
-    return platform::upper_case(c);
+    // A character beyond ASCII takes several bytes; a byte that is not UTF-8 counts as the
+    // Latin-1 character it is drawn as.
+    return platform::fold_char(platform::char_at(s.text, static_cast<std::size_t>(s.mnemonic_at)).code);
 }
 
 } // namespace shell

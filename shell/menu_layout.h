@@ -34,7 +34,8 @@ struct ShownText {
     int mnemonic_at = -1;
 };
 ShownText shown_text(std::string_view text);
-// The mnemonic letter, upper-cased; 0 when none.
-char mnemonic(std::string_view text);
+// The mnemonic character with its letter case folded (platform::fold_char; "&Über" gives
+// U+00FC, "E&xit" 'x'), to compare with the folded character typed; 0 when none.
+char32_t mnemonic(std::string_view text);
 
 } // namespace shell

@@ -1,6 +1,7 @@
 #include "apps/newlark/main_window.h"
 
 #include "apps/newlark/about_box.h"
+#include "apps/newlark/typed_character.h"
 #include "dll/bl_dll.h"
 #include "host/qt/profile_watch.h"
 #include "host/qt/screen_place.h"
@@ -331,6 +332,8 @@ void MainWindow::keyPressEvent(QKeyEvent* e)
             m_bar->open_mnemonic(static_cast<char>('0' + (e->key() - Qt::Key_0)));
             return;
         }
+        // A letter beyond ASCII (Alt+ü) by the character it types.
+        if (const char32_t typed = typed_character(*e); typed >= 0x80 && m_bar->open_mnemonic(typed)) return;
         QWidget::keyPressEvent(e);
         return;
     }
@@ -361,20 +364,17 @@ void MainWindow::keyPressEvent(QKeyEvent* e)
         after_input();
         return;
     }
-    // WM_CHAR: Ctrl+A ... Ctrl+Z select a drive; "!" ... "Z" after upper-casing search.
+    // WM_CHAR: Ctrl+A ... Ctrl+Z select a drive; "!" ... "Z" after upper-casing, or a character
+    // beyond ASCII, search.
     if ((mods & Qt::ControlModifier) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) {
         list.char_typed(static_cast<unsigned char>(1 + e->key() - Qt::Key_A), browser::CtrlKey::Held);
         after_input();
         return;
     }
-    const QString text = e->text();
-    if (text.size() == 1 && !(mods & Qt::ControlModifier)) {
-        const QChar c = text.at(0).toUpper();
-        if (c.unicode() >= '!' && c.unicode() <= 'Z') {
-            list.char_typed(static_cast<unsigned char>(c.unicode()), browser::CtrlKey::Released);
-            after_input();
-            return;
-        }
+    if (const char32_t typed = typed_character(*e); !(mods & Qt::ControlModifier) && browser::FileList::starts_search(typed)) {
+        list.char_typed(typed, browser::CtrlKey::Released);
+        after_input();
+        return;
     }
     QWidget::keyPressEvent(e);
 }

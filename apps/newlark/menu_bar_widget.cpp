@@ -1,6 +1,8 @@
 #include "apps/newlark/menu_bar_widget.h"
 
+#include "apps/newlark/typed_character.h"
 #include "host/qt/text_codec.h"
+#include "platform/case_folding.h"
 #include "platform/utf8_text.h"
 
 #include <QApplication>
@@ -176,10 +178,11 @@ bool MenuBarWidget::open(int index)
     return true;
 }
 
-bool MenuBarWidget::open_mnemonic(char letter)
+bool MenuBarWidget::open_mnemonic(char32_t typed)
 {
+    const char32_t folded = platform::fold_char(typed);
     for (int i = 0; i < title_count(); ++i)
-        if (shell::mnemonic(m_titles[static_cast<std::size_t>(i)].title) == letter) return open(i);
+        if (shell::mnemonic(m_titles[static_cast<std::size_t>(i)].title) == folded) return open(i);
     return false;
 }
 
@@ -476,12 +479,11 @@ void DropDownPopup::keyPressEvent(QKeyEvent* e)
         return;
     default: break;
     }
-    const QString text = e->text();
-    if (text.size() == 1) {
-        const char letter = static_cast<char>(text.at(0).toUpper().toLatin1());
+    if (const char32_t typed = typed_character(*e)) {
+        const char32_t folded = platform::fold_char(typed);
         for (std::size_t i = 0; i < m_dropdown.entries.size(); ++i)
             if (m_dropdown.entries[i].kind == shell::EntryKind::Item &&
-                shell::mnemonic(m_dropdown.entries[i].text) == letter && selectable(static_cast<int>(i))) {
+                shell::mnemonic(m_dropdown.entries[i].text) == folded && selectable(static_cast<int>(i))) {
                 choose(static_cast<int>(i));
                 return;
             }

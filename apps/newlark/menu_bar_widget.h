@@ -43,7 +43,8 @@ public:
     // Opens the drop-down (from a click, a mnemonic or Alt+minus); false when there is none.
     bool open(int index);
     // Opens the drop-down whose title has this mnemonic letter.
-    bool open_mnemonic(char letter);
+    // Opens the drop-down whose title's mnemonic is the typed character, letter case folded.
+    bool open_mnemonic(char32_t typed);
     DropDownPopup* popup() const { return m_popup; }
     int open_index() const { return m_open; }
 

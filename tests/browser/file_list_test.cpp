@@ -438,6 +438,23 @@ TEST_F(FileListFixture, FirstLetterSearchWraps)
     EXPECT_EQ(list.scroll_bar().position, 0);
 }
 
+// A typed letter beyond ASCII finds names by their first character, letter case folded; a
+// byte that is not UTF-8 is found as the Latin-1 character it is drawn as.
+TEST_F(FileListFixture, FirstLetterSearchFindsCharactersBeyondAscii)
+{
+    for (const char* name : {"ABC", "\xC3\x89" "clair", "\xC3\x9C" "bung.txt", "\xE4\xB8\xAD.txt", "\xFC" "x.txt"})
+        fs.add_file(std::string("C:\\") + name, "");
+    read();
+    const std::pair<char32_t, const char*> steps[] = {
+        {U'\u00FC', "\xC3\x9C" "bung.txt"}, {U'\u00DC', "\xFC" "x.txt"}, {U'\u00FC', "\xC3\x9C" "bung.txt"},
+        {U'\u00E9', "\xC3\x89" "clair"},     {U'\u4E2D', "\xE4\xB8\xAD.txt"}, {U'\u00C0', "\xE4\xB8\xAD.txt"},
+        {U'\u0085', "\xE4\xB8\xAD.txt"},     {U'a', "ABC"}};
+    for (const auto& [typed, focused] : steps) {
+        list.char_typed(typed, CtrlKey::Released);
+        EXPECT_EQ(listing.current_file_name, focused) << static_cast<unsigned>(typed);
+    }
+}
+
 TEST_F(FileListFixture, CtrlLettersAreDriveKeys)
 {
     add_entries(3);

@@ -422,6 +422,49 @@ TEST_F(UnreadableProfile, StartsWithDefaults)
     EXPECT_EQ(var("chosen"), "long");
 }
 
+// Letters beyond ASCII typed as a user types them: Alt+ü opens the title whose mnemonic is Ü, ö
+// chooses the item of mnemonic Ö, and in the file list Ü and é find the names that begin with
+// them in either letter case.
+class Utf8Letters : public NewLarkWidgets {
+protected:
+    std::string menu_text() const override
+    {
+        return crlf({"&Files", " &Make", "  chosen = 'make'", "&\xC3\x9C" "bersicht", " &\xC3\x84rger", "  chosen = 'aerger'",
+                     " &\xC3\x96l", "  chosen = 'oel'"});
+    }
+    void add_files(const fs::path& dir) const override
+    {
+        for (const char* name : {"\xC3\x9C" "berweisung.pdf", "\xC3\xA9" "clair.txt"}) std::ofstream(dir / name);
+    }
+    static void type(QWidget* target, Qt::Key key, const char* utf8, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, mods, QString::fromUtf8(utf8));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods, QString::fromUtf8(utf8));
+        QApplication::sendEvent(target, &release);
+    }
+    std::string focused() const { return state->listing.records[state->listing.index[state->listing.cursor]].name; }
+};
+
+TEST_F(Utf8Letters, MnemonicsAndTheFirstLetterSearchTakeWholeCharacters)
+{
+    if (bar().popup()) bar().popup()->close();
+    type(window.get(), Qt::Key_Udiaeresis, "\xC3\xBC", Qt::AltModifier);
+    ASSERT_NE(bar().popup(), nullptr);
+    EXPECT_EQ(bar().open_index(), title_index("&\xC3\x9C" "bersicht"));
+    type(bar().popup(), Qt::Key_Odiaeresis, "\xC3\xB6");
+    settle();
+    EXPECT_EQ(var("chosen"), "oel");
+    if (bar().popup()) bar().popup()->close();
+
+    type(window.get(), Qt::Key_Udiaeresis, "\xC3\x9C");
+    EXPECT_EQ(focused(), "\xC3\x9C" "berweisung.pdf");
+    type(window.get(), Qt::Key_Eacute, "\xC3\x89");
+    EXPECT_EQ(focused(), "\xC3\xA9" "clair.txt");
+    type(window.get(), Qt::Key_Udiaeresis, "\xC3\xBC");
+    EXPECT_EQ(focused(), "\xC3\x9C" "berweisung.pdf");
+}
+
 // A directory of 100,000 files: listed whole, the scroll bar reaches the last column, End
 // goes to the last entry and the list paints there.
 // Empty files F0...0.TXT upward, named with the given number of digits.

@@ -161,8 +161,15 @@ TEST(MenuLayout, Mnemonics)
     EXPECT_EQ(shell::shown_text("A && B").text, "A & B");
     EXPECT_EQ(shell::shown_text("A && B").mnemonic_at, -1);
     EXPECT_EQ(shell::shown_text("End&").text, "End&");
-    EXPECT_EQ(shell::mnemonic("E&xit"), 'X');
+    // Compared with the typed character, both with letter case folded.
+    EXPECT_EQ(shell::mnemonic("E&xit"), U'x');
+    EXPECT_EQ(shell::mnemonic("E&Xit"), U'x');
     EXPECT_EQ(shell::mnemonic("Exit"), 0);
+    EXPECT_EQ(shell::mnemonic("&\xC3\x9C" "bersicht"), U'\u00FC');          // Ü, two bytes
+    EXPECT_EQ(shell::mnemonic("Caf&\xC3\xA9"), U'\u00E9');                  // é at the end
+    EXPECT_EQ(shell::mnemonic("&\xCE\xA3\xCE\xBF\xCF\x86"), U'\u03C3');   // Greek capital sigma
+    EXPECT_EQ(shell::mnemonic("&\xE4\xB8\xAD\xE6\x96\x87"), U'\u4E2D');   // no case
+    EXPECT_EQ(shell::mnemonic("M&\xFC" "ll"), U'\u00FC');                    // a Latin-1 byte, as drawn
 }
 
 } // namespace

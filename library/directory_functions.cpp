@@ -25,7 +25,7 @@ void directory_operation(Interpreter& in, Call& c, DirOperation op)
     c.result.set_integer(0);
     static constexpr err::Code failure[] = {err::DirMakeFailed, err::DirRemoveFailed, err::DirChangeFailed};
     const err::Code fail = failure[static_cast<int>(op)];
-    const std::string& arg = c.str(1);
+    const std::string arg = platform::unquoted_name(c.str(1));
     if (arg.size() > DirectoryArgumentLimit) {
         in.last_error = fail;
         return;
@@ -47,20 +47,23 @@ void directory_operation(Interpreter& in, Call& c, DirOperation op)
     if (!ok) in.last_error = fail;
 }
 
-// Patterns of "itemizefile" and "itemizedir": separated by blanks, commas and semicolons.
+// Patterns of "itemizefile" and "itemizedir": separated by blanks, commas and semicolons; one
+// holding them is written in double quotes, or is the whole list when that names an existing
+// file or directory (spec_list).
 constexpr std::string_view PatternSeparators = " ,;";
 constexpr std::size_t PatternLimit = 256;
 
 enum class ItemKind { Files, Directories };
 
 // The names matching each pattern in turn, each followed by one blank. A pattern may name a
-// directory ("C:\DIR\*.TXT"); the names come without it.
+// directory ("C:\DIR\*.TXT"); the names come without it. A name holding a blank or a
+// separator is written in double quotes, so that the list can be handed on as it is.
 std::string itemize_patterns(Interpreter& in, std::string_view list, ItemKind kind)
 {
     FileSystem& fs = in.svc.file_system;
     const std::uint8_t attributes = kind == ItemKind::Files ? attr::ReadOnly : attr::Directory;
     std::string out;
-    for (const std::string& pattern : split_list(list, PatternSeparators)) {
+    for (const std::string& pattern : spec_list(fs, list, PatternSeparators)) {
         if (pattern.size() > PatternLimit) continue;
         auto path = platform::parse_dos_path(pattern, fs.current_drive());
         if (!path) continue;
@@ -68,14 +71,15 @@ std::string itemize_patterns(Interpreter& in, std::string_view list, ItemKind ki
         const std::string name = sep == std::string::npos ? path->path : path->path.substr(sep + 1);
         const DosPath directory{path->drive, sep == std::string::npos ? std::string() : path->path.substr(0, sep + 1)};
         for (const platform::FoundFile& file : fs.find(directory, name, attributes, platform::FindKind::All)) {
-            out += file.name;
+            out += platform::quoted_name(file.name);
             out += ' ';
         }
     }
     return out;
 }
 
-// The marked entries of the listing in display order: plain entries or directories.
+// The marked entries of the listing in display order: plain entries or directories, written
+// as itemize_patterns writes them.
 std::string itemize_marked(const browser::Listing* listing, ItemKind kind)
 {
     std::string out;
@@ -84,7 +88,7 @@ std::string itemize_marked(const browser::Listing* listing, ItemKind kind)
         const browser::FileRecord& record = listing->records[number];
         const bool is_dir = (record.attributes & attr::Directory) != 0;
         if (!record.marked || is_dir != (kind == ItemKind::Directories)) continue;
-        out += record.name;
+        out += platform::quoted_name(record.name);
         out += ' ';
     }
     return out;

@@ -16,7 +16,8 @@ namespace {
 
 enum class Transfer { Copy, Move };
 
-// Source specs and files of a list: separated by blanks or tabs.
+// Source specs and files of a list: separated by blanks or tabs; one holding them is written
+// in double quotes, or is the whole list when that names an existing file (spec_list).
 constexpr std::string_view ListSeparators = " \t";
 
 // A script integer cannot hold more: sums beyond it stay at the largest value rather than
@@ -128,7 +129,7 @@ err::Code copy_or_move_spec(Interpreter& in, std::string_view spec, std::string 
 template <typename Each>
 void for_each_entry(Interpreter& in, std::string_view list, err::Code overrun, Each each)
 {
-    for (const std::string& entry : split_list(list, ListSeparators)) {
+    for (const std::string& entry : spec_list(in.svc.file_system, list, ListSeparators)) {
         if (entry.size() > SpecEntryLimit) {
             in.last_error = overrun;
             return;
@@ -144,7 +145,7 @@ void for_each_entry(Interpreter& in, std::string_view list, err::Code overrun, E
 void copy_or_move(Interpreter& in, Call& c, Transfer mode)
 {
     c.result.set_integer(0);
-    const std::string destination = c.str(2);
+    const std::string destination = platform::unquoted_name(c.str(2));
     for_each_entry(in, c.str(1), err::CopyMoveOverrun,
                    [&](const std::string& spec) { return copy_or_move_spec(in, spec, destination, mode); });
 }
@@ -205,19 +206,19 @@ void fn_filedelete(Interpreter& in, Call& c)
 void fn_filerename(Interpreter& in, Call& c)
 {
     c.result.set_integer(0);
-    const std::string destination = c.str(2);
+    const std::string destination = platform::unquoted_name(c.str(2));
     for_each_entry(in, c.str(1), err::RenameOverrun,
                    [&](const std::string& spec) { return rename_spec(in, spec, destination); });
 }
 
 void fn_fileexist(Interpreter& in, Call& c)
 {
-    c.result.set_integer(in.svc.file_system.locate(c.str(1)) ? 1 : 0);
+    c.result.set_integer(in.svc.file_system.locate(platform::unquoted_name(c.str(1))) ? 1 : 0);
 }
 
 void fn_filelocate(Interpreter& in, Call& c)
 {
-    c.result.set_string(in.svc.file_system.locate(c.str(1)).value_or(std::string()));
+    c.result.set_string(in.svc.file_system.locate(platform::unquoted_name(c.str(1))).value_or(std::string()));
 }
 
 void fn_filesize(Interpreter& in, Call& c)
@@ -225,7 +226,9 @@ void fn_filesize(Interpreter& in, Call& c)
     FileSystem& fs = in.svc.file_system;
     std::uint64_t total = 0;
     c.result.set_integer(0);
-    for (const std::string& name : split_list(c.str(1), ListSeparators)) {
+    // A list that is one file's name as the search finds it is that one name.
+    const auto located = [&fs](std::string_view text) { return fs.locate(text).has_value(); };
+    for (const std::string& name : platform::name_list(c.str(1), ListSeparators, located)) {
         if (name.size() > SpecEntryLimit) {
             in.last_error = err::FileSizeOverrun;
             return;

@@ -111,6 +111,17 @@ std::string map_found_name(const FileSpec& destination, std::string_view found)
     return out;
 }
 
+bool names_existing(platform::FileSystem& fs, std::string_view text)
+{
+    auto path = platform::parse_dos_path(text, fs.current_drive());
+    return path && fs.attributes(*path).has_value();
+}
+
+std::vector<std::string> spec_list(platform::FileSystem& fs, std::string_view list, std::string_view separators)
+{
+    return platform::name_list(list, separators, [&fs](std::string_view text) { return names_existing(fs, text); });
+}
+
 std::string device_name(std::string_view text)
 {
     std::string upper = platform::upper_text(text);

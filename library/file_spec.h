@@ -61,6 +61,15 @@ std::vector<platform::FoundFile> matching_files(platform::FileSystem& fs, const 
 // COM1-COM4 and LPT1-LPT3, with or without a colon, any letter case: the device's name, else "".
 std::string device_name(std::string_view text);
 
+// Whether a text names an existing file or directory as the one-name rule finds it (a relative
+// name in its drive's current directory).
+bool names_existing(platform::FileSystem& fs, std::string_view text);
+
+// The specs or names a list of the file and directory functions means (platform::name_list):
+// the whole text when it names an existing file or directory, else its entries, one written
+// in double quotes holding blanks and separators.
+std::vector<std::string> spec_list(platform::FileSystem& fs, std::string_view list, std::string_view separators);
+
 // An entry of a spec list may have at most this many characters.
 constexpr std::size_t SpecEntryLimit = 257;
 

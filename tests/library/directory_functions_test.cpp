@@ -1,6 +1,7 @@
 // logdisk, dirmake, dirremove, dirchange, dirget, dirhome, otherdir, otherupd, disksize,
 // itemizefile and itemizedir on real directories.
 #include "browser/listing.h"
+#include "platform/split_list.h"
 #include "tests/support/host_files_fixture.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,38 @@ TEST(Itemize, EmptyArgumentListsTheMarkedEntriesOfTheListing)
     EXPECT_EQ(f.text(), "A.TXT C.TXT ");
     ASSERT_EQ(f.call("currentfile()"), 0);
     EXPECT_EQ(f.text(), "DIR");
+}
+
+// A listed name that holds a blank, a separator or a quote comes in double quotes, so that the
+// list can be handed to the file functions again and means exactly the names listed.
+TEST(Itemize, NamesWithBlanksComeQuotedAndGoBackWhole)
+{
+    HostFilesFixture f;
+    const std::vector<std::string> names = {"plain.txt", "two words.txt", "a,b;c.txt", "say \"hi\".txt", "trailing .txt"};
+    for (const std::string& name : names) f.write("c/" + name, "x");
+    f.write("c/two", "decoy");
+    f.write("c/trailing", "decoy");
+    f.write("c/keep.doc", "kept");
+    f.write("c/My Documents/inside.txt", "");
+    ASSERT_EQ(f.call(R"(itemizefile("*.txt"))"), 0);
+    const std::string listed = f.text();
+    for (const char* written : {"plain.txt ", "\"two words.txt\" ", "\"a,b;c.txt\" ", "\"say \"\"hi\"\".txt\" ", "\"trailing .txt\" "})
+        EXPECT_NE(listed.find(written), std::string::npos) << written << " in " << listed;
+    EXPECT_EQ(platform::split_names(listed, " \t").size(), names.size());
+    // The whole list back to filedelete: the listed files go, the decoys a split at their
+    // blanks would name stay.
+    ASSERT_EQ(f.call("filedelete(itemizefile('*.txt'))"), 0);
+    EXPECT_EQ(f.names("c"), (std::vector<std::string>{"My Documents", "keep.doc", "trailing", "two"}));
+    // A directory named with a blank, as a pattern written whole or quoted.
+    ASSERT_EQ(f.call(R"(itemizedir("My Documents"))"), 0);
+    EXPECT_EQ(f.text(), "\"My Documents\" ");
+    ASSERT_EQ(f.call(R"(itemizefile('"My Documents\*.*";keep.doc'))"), 0);
+    EXPECT_EQ(f.text(), "inside.txt keep.doc ");
+    // The marked entries of the listing come the same way.
+    browser::refresh_listing(f.listing, *f.file_system, f.mem.dialogs, platform::Owner::MainWindow);
+    for (auto& r : f.listing.records) r.marked = true;
+    ASSERT_EQ(f.call(R"(itemizedir(""))"), 0);
+    EXPECT_EQ(f.text(), "\"My Documents\" ");
 }
 
 TEST(DirHome, IsTheProgramsDirectoryWithABackslash)

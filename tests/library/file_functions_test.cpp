@@ -361,6 +361,89 @@ TEST(FileCopy, TrailingDotIsPartOfTheName)
     EXPECT_EQ(f.read("d/x"), "x");
 }
 
+// No list acts on a name nobody wrote. The drive holds the file a script names with a blank
+// and the two decoys a split at that blank would name; a name that equals a list of two others
+// is that one name; quoted entries are names, and a real list still acts on each of its names.
+struct ListRuleCase {
+    const char* id;
+    const char* call;
+    err::Code error;
+    Names root;      // names in C's root afterwards
+    Names documents; // names in C:\My Documents afterwards
+};
+
+class ListRule : public ::testing::TestWithParam<ListRuleCase> {};
+
+TEST_P(ListRule, ActsOnTheNamesWrittenOnly)
+{
+    const ListRuleCase& c = GetParam();
+    HostFilesFixture f;
+    f.write("c/My Documents/old.txt", "named");
+    f.write("c/My", "decoy");
+    f.write("c/Documents/old.txt", "decoy");
+    for (const char* name : {"one.txt", "two.txt", "one.txt two.txt"}) f.write(std::string("c/") + name, name);
+    EXPECT_EQ(f.call(c.call), c.error) << c.id;
+    EXPECT_EQ(f.names("c"), c.root) << c.id;
+    EXPECT_EQ(f.names("c/My Documents"), c.documents) << c.id;
+    EXPECT_EQ(f.names("c/Documents"), Names{"old.txt"}) << c.id;
+}
+
+const Names AllRoot = {"Documents", "My", "My Documents", "one.txt", "one.txt two.txt", "two.txt"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ListRule,
+    ::testing::Values(
+        ListRuleCase{"delete_unquoted_name_with_a_blank", R"(filedelete('C:\My Documents\old.txt'))", 0, AllRoot, {}},
+        ListRuleCase{"delete_quoted_name", R"(filedelete('"C:\My Documents\old.txt"'))", 0, AllRoot, {}},
+        ListRuleCase{"delete_quoted_part", R"(filedelete('C:\"My Documents"\old.txt'))", 0, AllRoot, {}},
+        ListRuleCase{"delete_with_blanks_around", "filedelete('  C:\\My Documents\\old.txt\t')", 0, AllRoot, {}},
+        ListRuleCase{"delete_the_name_equal_to_a_list", R"(filedelete('one.txt two.txt'))", 0,
+                     {"Documents", "My", "My Documents", "one.txt", "two.txt"}, {"old.txt"}},
+        ListRuleCase{"delete_a_list_of_two_quoted", R"(filedelete('"one.txt" "two.txt"'))", 0,
+                     {"Documents", "My", "My Documents", "one.txt two.txt"}, {"old.txt"}},
+        ListRuleCase{"delete_a_list_of_three", R"(filedelete('one.txt "C:\My Documents\old.txt" two.txt'))", 0,
+                     {"Documents", "My", "My Documents", "one.txt two.txt"}, {}},
+        ListRuleCase{"delete_a_list_naming_no_file_whole", R"(filedelete('one.txt  two.txt'))", 0,
+                     {"Documents", "My", "My Documents", "one.txt two.txt"}, {"old.txt"}},
+        ListRuleCase{"delete_an_empty_quoted_name", R"(filedelete('""'))", err::DeleteNameIllegal, AllRoot, {"old.txt"}},
+        ListRuleCase{"copy_quoted_to_a_quoted_name", R"(filecopy('"My Documents\old.txt"', '"C:\My Documents\new copy.txt"'))", 0,
+                     AllRoot, {"new copy.txt", "old.txt"}},
+        ListRuleCase{"move_to_a_name_with_a_blank", R"(filemove('C:\My Documents\old.txt', 'C:\new name.txt'))", 0,
+                     {"Documents", "My", "My Documents", "new name.txt", "one.txt", "one.txt two.txt", "two.txt"}, {}},
+        ListRuleCase{"rename_quoted_to_quoted", R"(filerename('"one.txt two.txt"', '"three and four.txt"'))", 0,
+                     {"Documents", "My", "My Documents", "one.txt", "three and four.txt", "two.txt"}, {"old.txt"}},
+        ListRuleCase{"rename_unquoted_name_with_a_blank", R"(filerename('My Documents\old.txt', '\My Documents\older.txt'))",
+                     0, AllRoot, {"older.txt"}}),
+    [](const auto& info) { return std::string(info.param.id); });
+
+// The names "filesize", "fileexist", "filelocate" and the directory functions are given.
+TEST(ListRule, SizesExistenceAndDirectoriesOfNamesWithBlanks)
+{
+    HostFilesFixture f;
+    f.write("c/two words.txt", "12345");
+    f.write("c/two", "1");
+    f.write("c/words.txt", "12");
+    f.write("c/a", "123");
+    EXPECT_EQ(f.call(R"(filesize('two words.txt'))"), 0);
+    EXPECT_EQ(f.value.integer, 5);
+    EXPECT_EQ(f.call(R"(filesize('"two words.txt" a'))"), 0);
+    EXPECT_EQ(f.value.integer, 8);
+    EXPECT_EQ(f.call(R"(filesize('two  words.txt'))"), 0); // names no file whole: two names
+    EXPECT_EQ(f.value.integer, 3);
+    EXPECT_EQ(f.call(R"(fileexist('"two words.txt"'))"), 0);
+    EXPECT_EQ(f.value.integer, 1);
+    EXPECT_EQ(f.call(R"(filelocate('"TWO WORDS.TXT"'))"), 0);
+    EXPECT_EQ(f.text(), "C:\\two words.txt");
+    EXPECT_EQ(f.call(R"(dirmake('"New Folder"'))"), 0);
+    EXPECT_TRUE(fs::is_directory(f.host("c/New Folder")));
+    EXPECT_EQ(f.call(R"(dirchange('"new folder"'))"), 0);
+    EXPECT_EQ(f.call("dirget()"), 0);
+    EXPECT_EQ(f.text(), "C:\\New Folder\\");
+    EXPECT_EQ(f.call(R"(dirchange('\'))"), 0);
+    EXPECT_EQ(f.call(R"(dirremove('New Folder'))"), 0);
+    EXPECT_FALSE(fs::exists(f.host("c/New Folder")));
+}
+
 TEST(FileSize, SumsTheListAndGivesZeroOnAMissingFile)
 {
     HostFilesFixture f;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct MatchCase {
@@ -162,6 +164,100 @@ TEST(SplitList, RunsOfSeparatorsGiveNoEmptyEntries)
     EXPECT_EQ(platform::split_list("  a\t\tb c  ", " \t"), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(platform::split_list("*.BAT;*.EXE,,x", " ,;"), (std::vector<std::string>{"*.BAT", "*.EXE", "x"}));
     EXPECT_TRUE(platform::split_list(" \t ", " \t").empty());
+}
+
+using Entries = std::vector<std::string>;
+
+TEST(SplitNames, DoubleQuotesHoldSeparatorsAsParsedataReadsWords)
+{
+    struct Case {
+        const char* list;
+        Entries entries;
+    } cases[] = {
+        {R"(a.txt  b.txt)", {"a.txt", "b.txt"}},
+        {R"("C:\My Documents\old.txt")", {R"(C:\My Documents\old.txt)"}},
+        {R"(C:\"My Documents"\old.txt x)", {R"(C:\My Documents\old.txt)", "x"}},
+        {R"("one.txt" "two.txt")", {"one.txt", "two.txt"}},
+        {R"("say ""hi"".txt" b)", {R"(say "hi".txt)", "b"}},
+        {R"("trailing " next)", {"trailing ", "next"}},
+        {R"("left open at the end)", {"left open at the end"}},
+        {R"(a "" b)", {"a", "", "b"}}, // a name written empty is an entry: the functions refuse it
+        {"\t\"tab\tinside\"\t", {"tab\tinside"}},
+        {R"(it's.txt)", {"it's.txt"}}, // apostrophes are characters of names
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::split_names(c.list, " \t"), c.entries) << c.list;
+    EXPECT_EQ(platform::split_names(R"("a,b;c" d;e)", " ,;"), (Entries{"a,b;c", "d", "e"}));
+}
+
+TEST(NameList, TheWholeTextFirstWhenItNamesAnExistingFile)
+{
+    const std::vector<std::string> existing = {R"(C:\My Documents\old.txt)", "one.txt two.txt", "trailing ", "a b"};
+    const platform::NamesOne names_one = [&](std::string_view text) {
+        return std::find(existing.begin(), existing.end(), text) != existing.end();
+    };
+    struct Case {
+        const char* list;
+        Entries entries;
+    } cases[] = {
+        {R"(C:\My Documents\old.txt)", {R"(C:\My Documents\old.txt)"}},
+        {R"(  C:\My Documents\old.txt  )", {R"(C:\My Documents\old.txt)"}}, // blanks around it aside
+        {"one.txt two.txt", {"one.txt two.txt"}},
+        {R"("one.txt" "two.txt")", {"one.txt", "two.txt"}}, // the two written apart
+        {"one.txt  two.txt", {"one.txt", "two.txt"}},       // names no file: a list
+        {"trailing ", {"trailing "}},                       // the name as written first
+        {"C:\\My Documents\\*.txt", {"C:\\My", "Documents\\*.txt"}}, // a pattern is never one name
+        {"a?b", {"a?b"}},
+        {"x y", {"x", "y"}},
+        {"  ", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::name_list(c.list, " \t", names_one), c.entries) << c.list;
+    // Commas and semicolons separate patterns; the whole text still comes first.
+    EXPECT_EQ(platform::name_list("a b", " ,;", names_one), (Entries{"a b"}));
+    EXPECT_EQ(platform::name_list("a b;c", " ,;", names_one), (Entries{"a", "b", "c"}));
+}
+
+TEST(QuotedName, ListsGiveEveryNameBackWhole)
+{
+    struct Case {
+        const char* name;
+        const char* written;
+    } cases[] = {
+        {"plain.txt", "plain.txt"},
+        {"two words.txt", R"("two words.txt")"},
+        {"trailing ", R"("trailing ")"},
+        {"a,b;c", R"("a,b;c")"},
+        {"tab\there", "\"tab\there\""},
+        {R"(say "hi".txt)", R"("say ""hi"".txt")"},
+        {R"("lead)", R"("""lead")"},
+        {"\xC3\x9C" "ber", "\xC3\x9C" "ber"},
+    };
+    std::string list;
+    Entries names;
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::quoted_name(c.name), c.written) << c.name;
+        EXPECT_EQ(platform::unquoted_name(platform::quoted_name(c.name)), c.name) << c.name;
+        list += platform::quoted_name(c.name) + " ";
+        names.push_back(c.name);
+    }
+    EXPECT_EQ(platform::split_names(list, " \t"), names);
+    EXPECT_EQ(platform::split_names(list, " ,;"), names);
+}
+
+TEST(UnquotedName, OnlyAWholeQuotedTextLosesItsQuotes)
+{
+    struct Case {
+        const char* text;
+        const char* name;
+    } cases[] = {
+        {R"("My Documents")", "My Documents"},
+        {R"(  "C:\My Documents\new.txt"  )", R"(C:\My Documents\new.txt)"},
+        {R"("trailing ")", "trailing "},
+        {"trailing ", "trailing "},               // no quotes: as written, blanks kept
+        {R"(say"hi".txt)", R"(say"hi".txt)"},     // a quote inside a name stays
+        {R"("a" "b")", R"("a" "b")"},             // two entries are not one name
+        {R"("My Docs"\x.txt)", R"(My Docs\x.txt)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::unquoted_name(c.text), c.name) << c.text;
 }
 
 } // namespace

@@ -2,21 +2,23 @@
 
 #include "platform/profile.h"
 #include "platform/text_columns.h"
+#include "platform/utf8_text.h"
 #include "script/messages.h"
 
 namespace script {
 
-IntlSettings read_intl(platform::Profile& profile)
+IntlSettings read_intl(platform::Profile& profile, const platform::IntlDefaults& defaults)
 {
     IntlSettings s;
-    s.date_order = platform::get_profile_int(profile, "intl", "iDate", 0);
-    s.time_format = platform::get_profile_int(profile, "intl", "iTime", 0);
-    std::string sep = profile.get_string("intl", "sDate", "/");
+    s.date_order = platform::get_profile_int(profile, "intl", "iDate", defaults.date_order);
+    s.time_format = platform::get_profile_int(profile, "intl", "iTime", defaults.time_format);
+    std::string sep = profile.get_string("intl", "sDate", defaults.date_separator);
     s.date_separator = sep.empty() ? '\0' : sep[0];
-    sep = profile.get_string("intl", "sTime", ":");
+    sep = profile.get_string("intl", "sTime", defaults.time_separator);
     s.time_separator = sep.empty() ? '\0' : sep[0];
-    s.am = profile.get_string("intl", "s1159", "AM").substr(0, 4);
-    s.pm = profile.get_string("intl", "s2359", "PM").substr(0, 4);
+    // Room for 4 bytes, never ending inside a character ("午前" keeps its first).
+    s.am = std::string(platform::cut_at_char(profile.get_string("intl", "s1159", defaults.am), 4));
+    s.pm = std::string(platform::cut_at_char(profile.get_string("intl", "s2359", defaults.pm), 4));
     s.day_names = msg::load(msg::DayNames);
     return s;
 }

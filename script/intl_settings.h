@@ -2,6 +2,7 @@
 // and the one writer of dates and times with them.
 #pragma once
 #include "platform/clock.h"
+#include "platform/intl_defaults.h"
 
 #include <string>
 #include <string_view>
@@ -20,7 +21,9 @@ struct IntlSettings {
     std::string day_names = "SunMonTueWedThuFriSat";
 };
 
-IntlSettings read_intl(platform::Profile& profile);
+// The settings of the profile; a key it lacks takes its value from defaults (the system's own,
+// or those of the user's locale as the host reads them).
+IntlSettings read_intl(platform::Profile& profile, const platform::IntlDefaults& defaults = {});
 
 // The separators a date or time text writes: the setting's, or the usual "/" and ":" when the
 // profile leaves it empty, so that no NUL byte gets into a text.

@@ -2,6 +2,7 @@
 
 #include "blanker/blanker_strings.h"
 #include "dll/bl_dll.h"
+#include "host/host_locale.h"
 #include "host/host_services.h"
 #include "host/qt/text_codec.h"
 #include "platform/profile.h"
@@ -96,7 +97,7 @@ ClockWindow::~ClockWindow() = default;
 
 void ClockWindow::read_intl()
 {
-    m_intl = script::read_intl(m_profile);
+    m_intl = script::read_intl(m_profile, host::locale_intl_defaults());
     m_intl.day_names = blanker::msg::load(blanker::msg::DayNames);
 }
 

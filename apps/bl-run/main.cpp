@@ -8,6 +8,7 @@
 #include "apps/bl-run/window_link.h"
 #include "dll/bl_dll.h"
 #include "host/host_bl_dll.h"
+#include "host/host_locale.h"
 #include "host/host_names.h"
 #include "host/host_services.h"
 #include "host/menu_file_source.h"
@@ -196,7 +197,7 @@ int main(int argc, char** argv)
 
     script::Interpreter in(services, library::catalogue());
     running = &in;
-    in.intl = script::read_intl(profile);
+    in.intl = script::read_intl(profile, host::locale_intl_defaults());
     browser::Listing listing;
     in.function_data = &listing;
 

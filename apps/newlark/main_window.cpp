@@ -3,6 +3,7 @@
 #include "apps/newlark/about_box.h"
 #include "apps/newlark/typed_character.h"
 #include "dll/bl_dll.h"
+#include "host/host_locale.h"
 #include "host/qt/profile_watch.h"
 #include "host/qt/screen_place.h"
 #include "library/other_instance.h"
@@ -221,7 +222,7 @@ void MainWindow::refresh()
 void MainWindow::intl_changed()
 {
     // WM_WININICHANGE: the settings again, the file list repainted.
-    m_s.in.intl = script::read_intl(m_s.profile);
+    m_s.in.intl = script::read_intl(m_s.profile, host::locale_intl_defaults());
     browser::FileList& list = m_s.browser->file_list;
     list.invalidations().add(list.client_rect());
     take_invalidations();

@@ -1,5 +1,6 @@
 #include "apps/newlark/newlark_state.h"
 
+#include "host/host_locale.h"
 #include "library/catalogue.h"
 
 #include <QGuiApplication>
@@ -41,7 +42,7 @@ NewLarkState::NewLarkState(const std::string& profile_path, std::unique_ptr<host
       runner(in, bar, hooks)
 {
     in.function_data = &listing;
-    in.intl = script::read_intl(profile);
+    in.intl = script::read_intl(profile, host::locale_intl_defaults());
     // The show command of every program started goes to its first window.
     dll.on_started([this](int pid, int show) { desktop.apply_show_command(pid, static_cast<platform::ShowCommand>(show)); });
 }

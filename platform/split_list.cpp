@@ -10,8 +10,9 @@ constexpr std::string_view ListSpecials = " \t,;\"";
 
 bool is_separator(char c, std::string_view separators) { return separators.find(c) != std::string_view::npos; }
 
-// One entry starting at pos (not a separator); pos is left after it.
-std::string entry_at(std::string_view list, std::string_view separators, std::size_t& pos)
+// One entry starting at pos (not a separator); pos is left after it, and left_open tells
+// whether it ended inside a quoted part.
+std::string entry_at(std::string_view list, std::string_view separators, std::size_t& pos, bool& left_open)
 {
     std::string out;
     bool quoted = false;
@@ -29,6 +30,7 @@ std::string entry_at(std::string_view list, std::string_view separators, std::si
         if (!quoted && is_separator(c, separators)) break;
         out += c;
     }
+    left_open = quoted;
     return out;
 }
 
@@ -65,7 +67,8 @@ std::vector<std::string> split_names(std::string_view list, std::string_view sep
             ++pos;
             continue;
         }
-        out.push_back(entry_at(list, separators, pos));
+        bool left_open = false;
+        out.push_back(entry_at(list, separators, pos, left_open));
     }
     return out;
 }
@@ -103,8 +106,10 @@ std::string unquoted_name(std::string_view text)
     const std::string_view inner = trimmed(text, Blanks);
     if (inner.empty() || inner[0] != Quote) return std::string(text);
     std::size_t pos = 0;
-    std::string name = entry_at(inner, Blanks, pos);
-    return pos == inner.size() ? name : std::string(text);
+    bool left_open = false;
+    std::string name = entry_at(inner, Blanks, pos, left_open);
+    // A quote left open (a text cut short) names nothing made up from it.
+    return pos == inner.size() && !left_open ? name : std::string(text);
 }
 
 } // namespace platform

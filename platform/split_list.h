@@ -33,7 +33,7 @@ std::vector<std::string> name_list(std::string_view list, std::string_view separ
 std::string quoted_name(std::string_view name);
 
 // A name given alone: when the text, blanks and tabs around it aside, begins with a double
-// quote and is one entry of a list, the name that entry stands for (My Documents, written in
+// quote and is one entry of a list with its quotes closed, the name that entry stands for (My Documents, written in
 // double quotes, is My Documents); else the text as written, so that a name with a quote
 // inside stays as it is.
 std::string unquoted_name(std::string_view text);

@@ -256,6 +256,7 @@ TEST(UnquotedName, OnlyAWholeQuotedTextLosesItsQuotes)
         {R"(say"hi".txt)", R"(say"hi".txt)"},     // a quote inside a name stays
         {R"("a" "b")", R"("a" "b")"},             // two entries are not one name
         {R"("My Docs"\x.txt)", R"(My Docs\x.txt)"},
+        {R"("D:\cut sh)", R"("D:\cut sh)"},     // a quote left open: nothing made up from it
     };
     for (const Case& c : cases) EXPECT_EQ(platform::unquoted_name(c.text), c.name) << c.text;
 }

@@ -40,12 +40,18 @@ bool part_match(std::string_view pattern, std::string_view text)
     for (std::size_t at = 0; at < pattern.size();) {
         const char p = pattern[at];
         if (p == '*') return true;
+        const bool ascii = i < text.size() && static_cast<unsigned char>(text[i]) < 0x80;
         if (p == '?') {
-            if (i < text.size()) i += char_at(text, i).length;
+            if (i < text.size()) i += ascii ? 1 : char_at(text, i).length;
             ++at;
             continue;
         }
         if (i >= text.size()) return false;
+        if (ascii && static_cast<unsigned char>(p) < 0x80) {
+            if (fold_case(p) != fold_case(text[i])) return false;
+            ++at, ++i;
+            continue;
+        }
         const NameChar want = name_char(pattern, at);
         const NameChar have = name_char(text, i);
         if (want.folded != have.folded || want.valid != have.valid) return false;

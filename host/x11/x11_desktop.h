@@ -58,9 +58,12 @@ public:
     // How long an activation is awaited before the next read, and a maximized window's
     // restoring before it is placed.
     static constexpr std::chrono::milliseconds ActivationWait{200};
-    static constexpr std::chrono::milliseconds RestoreWait{500};
-    // How long a restored window's frame is given to change from its maximized one.
-    static constexpr std::chrono::milliseconds FrameSettle{50};
+    static constexpr std::chrono::milliseconds RestoreWait{2000};
+    // How long a restored window's frame is given to change from its maximized one. Both
+    // waits end at the window manager's property change; the bounds only matter on a loaded
+    // machine (50 ms was too short there: the maximized frame was used) or with a window
+    // manager that keeps the frame.
+    static constexpr std::chrono::milliseconds FrameSettle{500};
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -17,9 +17,11 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The menu's items in file order: "NUMBER<TAB>TEXT<TAB>COMMAND LINE" per command line (an item
 # without lines gets one with an empty line). Lines before the first title are the start-up
-# block; an item line is indented by one blank, a command line by two or more.
+# block; an item line is indented by one blank, a command line by two or more. Lines end as
+# the menu reader ends them: at a carriage return, with or without a line feed after it.
+menu_lines() { sed 's/\r$//' "$menu" | tr '\r' '\n'; }
 items() {
-  tr -d '\r' <"$menu" | awk '
+  menu_lines | awk '
     /^[^ ;]/ { titled = 1; next }
     !titled { next }
     /^ [^ ]/ { n++; text[n] = substr($0, 2); lines[n] = 0; next }
@@ -74,6 +76,11 @@ for round in first second; do run_round "$round, with a terminal" --desktop "$wo
 # Mnemonics: the letters after "&", unique among the titles and within each drop-down.
 (cd "$work/c" && "$blrun" --win-ini "$work/win.ini" --menu "$menu" --print-menu) >"$work/bar" 2>&1
 grep -q '^TITLE ' "$work/bar" || fail "no menu bar printed: $(cat "$work/bar")"
+# The menu loads without a box, and the bar holds every title of the file.
+grep -q '^BOX ' "$work/bar" && fail "loading the menu showed a box: $(grep '^BOX ' "$work/bar")"
+titles_in_file="$(menu_lines | grep -c '^[^ ;]')"
+titles_in_bar="$(grep -c '^TITLE ' "$work/bar")"
+[ "$titles_in_file" -eq "$titles_in_bar" ] || fail "the bar holds $titles_in_bar titles, the file $titles_in_file"
 mnemonic() { sed -n 's/^[^&]*&\([^&]\).*$/\1/p' <<<"$1" | tr '[:lower:]' '[:upper:]'; }
 declare -A title_letters=()
 declare -A item_letters=()

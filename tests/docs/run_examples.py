@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """Runs the examples of the manual pages and compares what they print with what the pages show.
 
-    run_examples.py BL_RUN PAGE...
+    run_examples.py --program NAME=PATH... PAGE...
 
 In a page, a literal display (.Bd -literal ... .Ed) whose first line begins with "$ " is a
 transcript: each "$ " line is a command, run with /bin/sh in a fresh directory that is the home
 directory (so drive C:), and the lines below it up to the next "$ " line are what it must print
-on standard output; it must print nothing on standard error and exit 0 unless it ends in
-"; echo $?", which shows its status. The files the commands use are the literal displays marked
+on standard output (standard error is not compared: a box goes there too), and it must exit
+with status 0 unless it ends in "; echo $?", which shows its status. The files the commands use are the literal displays marked
 with a comment line ".\\\" file: NAME" just before them (NAME relative to the home directory);
-every file marked so far in the page is there for each transcript. "bl-run" in a command is the
-bl-run under test.
+every file marked so far in the page is there for each transcript. Each program given with
+--program (bl-run, bl-tree...) is found under its NAME, the one under test.
 """
 import os
 import re
@@ -70,7 +70,7 @@ def transcript(body):
     return steps
 
 
-def run_page(bl_run, page, bin_dir):
+def run_page(page, bin_dir):
     failures = 0
     count = 0
     files = {}
@@ -105,11 +105,11 @@ def run_page(bl_run, page, bin_dir):
                 if out != expected:
                     problems.append("prints:\n" + "\n".join("    " + l for l in out)
                                     + "\n  the page shows:\n" + "\n".join("    " + l for l in expected))
-                if done.stderr:
-                    problems.append("standard error: " + done.stderr.decode("utf-8", "replace"))
                 if done.returncode != 0 and not shows_status:
                     problems.append(f"exit status {done.returncode}")
                 if problems:
+                    if done.stderr:
+                        problems.append("standard error:\n" + done.stderr.decode("utf-8", "replace"))
                     failures += 1
                     print(f"{page}:{start}: $ {command}\n  " + "\n  ".join(problems))
         finally:
@@ -118,17 +118,23 @@ def run_page(bl_run, page, bin_dir):
 
 
 def main():
-    if len(sys.argv) < 3:
+    args = sys.argv[1:]
+    programs = {}
+    while len(args) >= 2 and args[0] == "--program":
+        name, _, path = args[1].partition("=")
+        programs[name] = os.path.abspath(path)
+        args = args[2:]
+    if not programs or not args:
         print(__doc__, file=sys.stderr)
         return 2
-    bl_run = os.path.abspath(sys.argv[1])
     bin_dir = tempfile.mkdtemp(prefix="baylark-example-bin.")
     try:
-        os.symlink(bl_run, os.path.join(bin_dir, "bl-run"))
+        for name, path in programs.items():
+            os.symlink(path, os.path.join(bin_dir, name))
         total = failed = 0
-        for page in sys.argv[2:]:
+        for page in args:
             try:
-                count, failures = run_page(bl_run, page, bin_dir)
+                count, failures = run_page(page, bin_dir)
             except ValueError as problem:
                 print(problem)
                 count, failures = 0, 1

@@ -1,5 +1,6 @@
 // bl-tree: BL-TREE, the directory tree of a drive. With --print the tree of a drive as text,
-// for scripts and tests; otherwise the window, bl-tree-window beside this program.
+// for scripts and tests; otherwise the window, bl-tree-window: beside this program in the build
+// tree, in libexec/baylark/ once installed.
 #include "apps/bl-tree/print_tree.h"
 #include "apps/bl-tree/tree_options.h"
 #include "dll/bl_dll.h"
@@ -22,6 +23,20 @@ std::string own_directory()
     return path.substr(0, path.rfind('/'));
 }
 
+#ifndef BAYLARK_LIBEXEC_FROM_BIN
+#define BAYLARK_LIBEXEC_FROM_BIN "../libexec/baylark"
+#endif
+
+// The window program: in the libexec directory of the installed tree, else beside this program
+// (the build tree).
+std::string window_program()
+{
+    const std::string here = own_directory();
+    const std::string installed = here + "/" BAYLARK_LIBEXEC_FROM_BIN "/bl-tree-window";
+    if (::access(installed.c_str(), X_OK) == 0) return installed;
+    return here + "/bl-tree-window";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -31,7 +46,7 @@ int main(int argc, char** argv)
     if (const std::string problem = bldll::session_problem(); !problem.empty()) bltree::usage_error(problem);
     if (!options.print) {
         // The same process becomes the window, under this program's name.
-        const std::string window = own_directory() + "/bl-tree-window";
+        const std::string window = window_program();
         ::execv(window.c_str(), argv);
         bltree::usage_error("cannot start " + window + ": " + std::strerror(errno));
     }

@@ -20,11 +20,12 @@ deb="$(ls "$work"/out/baylark_*.deb 2>/dev/null | head -n1)"
 echo "package $(basename "$deb"): $(stat -c %s "$deb") bytes, installed size $(dpkg-deb -f "$deb" Installed-Size) KiB"
 
 # lintian: errors and warnings fail, unless an override explains them; an override needs its
-# reason on the comment line above it, and an override that matches nothing is stale.
+# reason on the comment line right above it, and an override that matches nothing is stale.
 dpkg -x "$deb" "$work/root"
 overrides="$work/root/usr/share/lintian/overrides/baylark"
 if [ -f "$overrides" ]; then
-  awk '/^#/ { reason = 1; next } /^[^ \t]/ { if (!reason) print "override without a reason: " $0; reason = 0 }' \
+  awk '/^#/ { reason = 1; next } /^[ \t]*$/ { reason = 0; next }
+       { if (!reason) print "override without a reason: " $0; reason = 0 }' \
     "$overrides" | while read -r line; do echo "FAIL: $line"; done | tee "$work/reasons"
   [ -s "$work/reasons" ] && failures=$((failures + 1))
 fi

@@ -41,7 +41,7 @@ def displays(path):
     i = 0
     while i < len(lines):
         line = lines[i]
-        m = re.match(r'^\.\\" file: (\S+)\s*$', line)
+        m = re.match(r'^\.\\" file: (.+?)\s*$', line)
         if m:
             marked = m.group(1)
         elif line.startswith(".Bd -literal"):

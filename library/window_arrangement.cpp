@@ -146,6 +146,11 @@ void fn_winarrange(script::Interpreter& in, script::Call& c)
     c.result.set_integer(0);
     platform::Desktop& d = in.svc.desktop;
     const ArrangeStyle style = arrange_style(c.str(1));
+    // A desktop that cannot place windows leaves them all as they are, maximized ones too.
+    if (!d.can(platform::Ability::Place)) {
+        in.last_error = err::WinArrangeCannotPlace;
+        return;
+    }
     const ArrangeGrid grid = arrange_grid(d.metrics());
     // Layout step: every qualifying maximized window is restored first, also beyond the
     // twelfth; then the twelve topmost qualifying windows form the list.

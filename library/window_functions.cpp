@@ -121,7 +121,10 @@ void fn_winplace(script::Interpreter& in, script::Call& c)
     c.result.set_integer(0);
     platform::Desktop& d = in.svc.desktop;
     const platform::Rect r = place_rect(c.num(1), c.num(2), c.num(3), c.num(4), d.metrics());
-    if (const platform::DesktopWindow w = target(in, c.str(5), err::WinPlaceNotFound)) d.set_position(w, r);
+    if (const platform::DesktopWindow w = target(in, c.str(5), err::WinPlaceNotFound)) {
+        if (!d.can(platform::Ability::Place)) warn(in, err::WinPlaceCannotPlace);
+        else d.set_position(w, r);
+    }
 }
 
 void fn_winactivate(script::Interpreter& in, script::Call& c)
@@ -134,8 +137,11 @@ void fn_winactivate(script::Interpreter& in, script::Call& c)
 void fn_wintitle(script::Interpreter& in, script::Call& c)
 {
     c.result.set_integer(0);
-    if (const platform::DesktopWindow w = target(in, c.str(1), err::WinTitleNotFound))
-        in.svc.desktop.set_title(w, read_title(c.str(2), TitleLimit));
+    platform::Desktop& d = in.svc.desktop;
+    if (const platform::DesktopWindow w = target(in, c.str(1), err::WinTitleNotFound)) {
+        if (!d.can(platform::Ability::Retitle)) warn(in, err::WinTitleCannotRetitle);
+        else d.set_title(w, read_title(c.str(2), TitleLimit));
+    }
 }
 
 void fn_winwaitcls(script::Interpreter& in, script::Call& c)

@@ -70,9 +70,26 @@ struct ScreenMetrics {
     int arrangement_bottom = 480;
 };
 
+// What some desktops cannot do to other programs' windows: a Wayland compositor without an
+// interface for placing them, or for retitling them.
+enum class Ability { Place, Retitle };
+
+// What the compositor lists for NewLark's own main window, on a desktop whose window ids a
+// program cannot learn for its own windows.
+struct OwnWindowKey {
+    std::string class_name; // the X class under XWayland ("Peanuts24")
+    std::string app_id;     // the app id when drawn natively ("newlark")
+    std::string title;
+    int pid = 0;
+};
+
 class Desktop {
 public:
     virtual ~Desktop() = default;
+
+    // Whether the desktop can do this to other programs' windows (every desktop can do the
+    // rest); true unless said otherwise.
+    virtual bool can(Ability) const { return true; }
 
     // The top-level windows, topmost first, with the asked fields read. A window that goes
     // away while it is read is left out.
@@ -101,6 +118,10 @@ public:
     // title key and for choosing the screen.
     virtual void set_main_window(DesktopWindow window) = 0;
     virtual DesktopWindow main_window() const = 0;
+    // Where a window id means nothing to the desktop (Wayland), the main window is found in
+    // the desktop's list by what it lists of it, as soon as it appears; elsewhere this does
+    // nothing.
+    virtual void find_main_window(const OwnWindowKey&) {}
 
     // Applies a show command to the first top-level window of a process this program has
     // just started, as soon as it appears, waiting a few seconds at most.

@@ -177,6 +177,11 @@ bool MemoryDesktop::set_position(DesktopWindow window, const Rect& rect)
     return true;
 }
 
+bool MemoryDesktop::can(Ability ability) const
+{
+    return std::find(m_unable.begin(), m_unable.end(), ability) == m_unable.end();
+}
+
 bool MemoryDesktop::set_title(DesktopWindow window, std::string_view title)
 {
     Sim* w = find(window);

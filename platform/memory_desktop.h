@@ -21,6 +21,7 @@ public:
         ShowCommand command = ShowCommand::Normal;
     };
 
+    bool can(Ability ability) const override;
     std::vector<WindowInfo> windows(unsigned fields) override;
     std::optional<WindowInfo> window(DesktopWindow window, unsigned fields) override;
     bool post_syscommand(DesktopWindow window, SysCommand command) override;
@@ -44,6 +45,8 @@ public:
     // As if its program closed it; true when it was there.
     bool remove_window(DesktopWindow window);
     void set_metrics(const ScreenMetrics& metrics) { m_metrics = metrics; }
+    // As a compositor that offers no way to do it to other programs' windows.
+    void set_unable(Ability ability) { m_unable.push_back(ability); }
     void set_active(DesktopWindow window) { m_active = window; }
     void set_owner(DesktopWindow window, DesktopWindow owner)
     {
@@ -84,6 +87,7 @@ private:
 
     std::vector<Sim> m_windows; // topmost first
     ScreenMetrics m_metrics;
+    std::vector<Ability> m_unable;
     DesktopWindow m_main = 0;
     DesktopWindow m_active = 0;
     DesktopWindow m_next = 0x1001;

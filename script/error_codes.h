@@ -27,6 +27,10 @@ constexpr Code WinShowNotFound = 1043;
 constexpr Code WinPlaceNotFound = 1044;
 constexpr Code WinActivateNotFound = 1045;
 constexpr Code WinTitleNotFound = 1046;
+// A desktop that cannot do it to other programs' windows (a Wayland compositor without a way).
+constexpr Code WinPlaceCannotPlace = 1047;
+constexpr Code WinArrangeCannotPlace = 1048;
+constexpr Code WinTitleCannotRetitle = 1049;
 
 // usage
 constexpr Code CopyMoveFromIllegal = 2002;

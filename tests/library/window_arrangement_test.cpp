@@ -180,6 +180,21 @@ TEST_F(ArrangeRun, ThirteenWindowsArrangeTheTwelveTopmost)
     EXPECT_EQ(list[12].rect, (Rect{1, 1, 50, 50}));
 }
 
+TEST_F(ArrangeRun, ADesktopThatCannotPlaceWarnsAndChangesNothing)
+{
+    load(R"(screen 640 480 frame=3,3 caption=19 bottom=350
+window "A" visible sizable rect=1,1,50,50
+window "Zoomed" visible sizable maximized rect=0,0,640,480
+)");
+    mem.desktop.set_unable(platform::Ability::Place);
+    script::Value v;
+    EXPECT_EQ(eval("winarrange(@tile)", v), err::WinArrangeCannotPlace);
+    const auto list = all();
+    EXPECT_EQ(list[0].rect, (Rect{1, 1, 50, 50}));
+    EXPECT_TRUE(list[1].style & platform::ws::Maximize); // not even restored
+    EXPECT_EQ(mem.dialogs.beeps(), 0);
+}
+
 TEST_F(ArrangeRun, NoQualifyingWindowBeeps)
 {
     load("window \"Fixed\" visible main\nwindow \"Icon\" visible sizable minimized\n");

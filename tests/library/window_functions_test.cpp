@@ -187,6 +187,23 @@ TEST_F(Windows, WinplaceMovesTheWindowFound)
     EXPECT_EQ(mem.desktop.windows(platform::field::Title)[0].title, "Notepad - A.TXT"); // Z order unchanged
 }
 
+TEST_F(Windows, ADesktopThatCannotPlaceOrRetitleWarnsAndLeavesTheWindowAsItWas)
+{
+    mem.desktop.set_unable(platform::Ability::Place);
+    mem.desktop.set_unable(platform::Ability::Retitle);
+    const platform::Rect before = mem.desktop.window(id("Notepad - B.TXT"), platform::field::Rect)->rect;
+    EXPECT_EQ(call("winplace(0, 0, 1000, 1000, 'Notepad - B')"), err::WinPlaceCannotPlace);
+    EXPECT_EQ(mem.desktop.window(id("Notepad - B.TXT"), platform::field::Rect)->rect, before);
+    EXPECT_EQ(call("wintitle('Notepad - B', 'Renamed')"), err::WinTitleCannotRetitle);
+    EXPECT_NE(id("Notepad - B.TXT"), 0u);
+    // The search comes first: a key that matches nothing is still not found.
+    EXPECT_EQ(call("winplace(0, 0, 1000, 1000, 'Nothing')"), err::WinPlaceNotFound);
+    EXPECT_EQ(call("wintitle('Nothing', 'Renamed')"), err::WinTitleNotFound);
+    // What the desktop can do goes on as before.
+    EXPECT_EQ(call("winiconize('Notepad - B')"), 0);
+    EXPECT_TRUE(style("Notepad - B.TXT") & Minimize);
+}
+
 TEST_F(Windows, WincloseallClosesEveryTitledWindowNoKeyMatches)
 {
     ASSERT_EQ(call("wincloseall('Notepad', 'Hid')"), 0);

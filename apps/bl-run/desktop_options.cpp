@@ -3,12 +3,9 @@
 #include "apps/bl-run/transcript.h"
 #include "host/host_bl_dll.h"
 #include "host/host_names.h"
+#include "host/session/session_desktop.h"
 #include "platform/memory_desktop.h"
 #include "platform/memory_services.h"
-#ifdef BAYLARK_HAS_X11
-#include "host/x11/x11_desktop.h"
-#include "host/x11/x11_input.h"
-#endif
 
 #include <iostream>
 #include <optional>
@@ -74,11 +71,8 @@ private:
 struct DesktopSession::State {
     platform::MemoryDesktop memory;
     platform::MemoryInput memory_input;
-#ifdef BAYLARK_HAS_X11
-    std::unique_ptr<host::x11::Connection> x;
-    std::unique_ptr<host::x11::X11Desktop> x_desktop;
-    std::unique_ptr<host::x11::X11Input> x_input;
-#endif
+    // The session's desktop, opened at its first use.
+    host::SessionDesktop session;
     platform::Desktop* base = &memory;
     platform::Input* input = &memory_input;
     std::unique_ptr<PrintingDesktop> printing;
@@ -112,16 +106,12 @@ bool DesktopSession::open(const DesktopOptions& options, std::string& error)
             return false;
         }
     } else {
-#ifdef BAYLARK_HAS_X11
-        m->x = host::x11::Connection::open();
-        if (m->x) {
-            m->x_desktop = std::make_unique<host::x11::X11Desktop>(*m->x);
-            m->x_input = std::make_unique<host::x11::X11Input>(*m->x);
-            m->x_input->on_failure([](const std::string& problem) { std::cout << "INPUT " << escape(problem) << std::endl; });
-            m->base = m->x_desktop.get();
-            m->input = m->x_input.get();
-        }
-#endif
+        // A forced desktop that names none is chosen as if unset, and said so.
+        if (const std::string problem = host::forced_desktop_problem(host::desktop_clues()); !problem.empty())
+            std::cerr << "bl-run: " << problem << "\n";
+        m->session.on_input_failure([](const std::string& problem) { std::cout << "INPUT " << escape(problem) << std::endl; });
+        m->base = &m->session.desktop();
+        m->input = &m->session.input();
     }
     m->printing = std::make_unique<PrintingDesktop>(*m->base);
     return true;
@@ -144,6 +134,7 @@ void DesktopSession::finish(std::ostream& out)
     // Each waits a few seconds at most, so this ends.
     while (d.show_commands_pending()) d.wait_change(100);
     if (!m->print_desktop) return;
+    out << "DESKTOP " << (m->base == &m->memory ? std::string_view("simulated") : host::desktop_name(m->session.kind())) << "\n";
     const platform::DesktopWindow active = d.active_window(), main = d.main_window();
     for (const platform::WindowInfo& w : d.windows(platform::field::All)) {
         out << "WINDOW " << escape(w.title) << " | " << escape(w.class_name) << " | " << w.rect.left << ',' << w.rect.top

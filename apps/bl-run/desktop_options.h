@@ -1,6 +1,7 @@
-// bl-run's desktop: the simulated desktop of a desktop file (--desktop), else the X display
-// DISPLAY names, else a desktop with no windows; every posted system command printed as a
-// POST line, and the desktop printed at the end (--print-desktop).
+// bl-run's desktop: the simulated desktop of a desktop file (--desktop), else the session's
+// (the X display, or the Wayland compositor's windows: host/desktop_choice.h), opened at its
+// first use, else a desktop with no windows; every posted system command printed as a POST
+// line, and the desktop printed at the end (--print-desktop), after a line naming it.
 #pragma once
 #include "platform/desktop.h"
 #include "platform/input.h"

@@ -61,9 +61,13 @@ answered from --answer.
                      for each
   --serve SECONDS    with --window: after the script keep answering messages for SECONDS, or
                      until a close command (WM_SYSCOMMAND SC_CLOSE) arrives
-  --desktop FILE     the run's desktop is the simulated desktop in FILE instead of the X
-                     display (without it: the display DISPLAY names, else no windows)
-  --print-desktop    after everything else print the desktop, topmost window first:
+  --desktop FILE     the run's desktop is the simulated desktop in FILE instead of the
+                     session's (without it: the Wayland compositor's windows or the X display,
+                     as BAYLARK_DESKTOP=x11|wlroots|kde|gnome forces or the session says, else
+                     no windows)
+  --print-desktop    after everything else print the desktop, topmost window first, after a
+                     line naming it (simulated, none, x11, wlroots, kde, gnome):
+                       DESKTOP <name>
                        WINDOW <title> | <class> | <l>,<t>,<r>,<b> | <flags>
                      flags: visible or hidden, then any of minimized maximized active main
   --print-starter-menu

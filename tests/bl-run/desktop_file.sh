@@ -19,6 +19,7 @@ expected='POST Tab\there | CLOSE
 POST Clock | MAXIMIZE
 POST Editor two | MINIMIZE
 a=Editor "one"
+DESKTOP simulated
 WINDOW Editor "one" | Edit | 5,5,320,345 | visible active
 WINDOW Clock | XClock | 0,0,640,480 | hidden maximized
 WINDOW Editor two | Edit | 0,0,200,100 | visible minimized
@@ -33,6 +34,14 @@ fi
 out="$(DISPLAY= "$blrun" --print-desktop --dump a "$work/run.bl" 2>&1)"
 [[ "$out" == *"WinClose: Window not found"* ]] || { echo "$out"; exit 1; }
 [[ "$out" != *WINDOW* ]] || { echo "$out"; exit 1; }
+[[ "$out" == *$'\nDESKTOP none'* ]] || { echo "$out"; exit 1; }
+
+# A forced desktop whose server cannot be reached is none; one that names no desktop is said
+# so on standard error and chosen as if unset.
+out="$(DISPLAY= WAYLAND_DISPLAY= BAYLARK_DESKTOP=wlroots "$blrun" --print-desktop 2>&1)"
+[[ "$out" == "DESKTOP none" ]] || { echo "$out"; exit 1; }
+out="$(DISPLAY= BAYLARK_DESKTOP=plasma "$blrun" --print-desktop 2>&1)"
+[[ "$out" == *"bl-run: BAYLARK_DESKTOP=plasma names no desktop"*"DESKTOP none" ]] || { echo "$out"; exit 1; }
 
 # A malformed line: its number on standard error, exit status 2.
 printf 'screen 640 480\nwindow "x" rect=1,2\n' > "$work/bad.txt"

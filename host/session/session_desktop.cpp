@@ -1,0 +1,283 @@
+#include "host/session/session_desktop.h"
+
+#include "platform/memory_desktop.h"
+#include "platform/memory_services.h"
+#ifdef BAYLARK_HAS_X11
+#include "host/x11/x11_connection.h"
+#include "host/x11/x11_desktop.h"
+#include "host/x11/x11_input.h"
+#include "host/x11/x11_input_activity.h"
+#endif
+#ifdef BAYLARK_HAS_WAYLAND
+#include "host/wayland/idle_activity.h"
+#include "host/wayland/overlay_input.h"
+#include "host/wayland/sway_control.h"
+#include "host/wayland/wlr_desktop.h"
+#endif
+
+namespace host {
+
+struct SessionDesktop::Opened {
+    virtual ~Opened() = default;
+    DesktopKind kind = DesktopKind::None;
+    platform::Desktop* desktop = nullptr;
+    platform::Input* input = nullptr;
+};
+
+namespace {
+
+// What an opener may take over from the choice.
+struct OpenContext {
+#ifdef BAYLARK_HAS_WAYLAND
+    std::unique_ptr<wayland::Connection> wayland; // connected to learn the compositor's protocols
+#endif
+    std::function<void(const std::string&)> input_failure;
+};
+
+using Opened = SessionDesktop::Opened;
+using Opener = std::unique_ptr<Opened> (*)(OpenContext&);
+
+#ifdef BAYLARK_HAS_X11
+struct X11Opened : Opened {
+    std::unique_ptr<x11::Connection> connection;
+    std::unique_ptr<x11::X11Desktop> x_desktop;
+    std::unique_ptr<x11::X11Input> x_input;
+};
+
+std::unique_ptr<Opened> open_x11(OpenContext& context)
+{
+    auto o = std::make_unique<X11Opened>();
+    o->connection = x11::Connection::open();
+    if (!o->connection) return nullptr;
+    o->x_desktop = std::make_unique<x11::X11Desktop>(*o->connection);
+    o->x_input = std::make_unique<x11::X11Input>(*o->connection);
+    o->x_input->on_failure(context.input_failure);
+    o->kind = DesktopKind::X11;
+    o->desktop = o->x_desktop.get();
+    o->input = o->x_input.get();
+    return o;
+}
+#endif
+
+#ifdef BAYLARK_HAS_WAYLAND
+struct WlrOpened : Opened {
+    std::unique_ptr<wayland::Connection> connection;
+    std::unique_ptr<wayland::WlrDesktop> w_desktop;
+    std::unique_ptr<wayland::OverlayInput> w_input;
+};
+
+std::unique_ptr<Opened> open_wlroots(OpenContext& context)
+{
+    auto o = std::make_unique<WlrOpened>();
+    o->connection = context.wayland ? std::move(context.wayland) : wayland::Connection::open();
+    if (!o->connection) return nullptr;
+    // sway's IPC places the windows and keeps their other states; without it they cannot be placed.
+    std::unique_ptr<wayland::CompositorControl> control = wayland::SwayControl::open();
+    o->w_desktop = std::make_unique<wayland::WlrDesktop>(*o->connection, std::move(control));
+    o->w_input = std::make_unique<wayland::OverlayInput>(*o->connection);
+    o->w_input->on_failure(context.input_failure);
+    o->kind = DesktopKind::Wlroots;
+    o->desktop = o->w_desktop.get();
+    o->input = o->w_input.get();
+    return o;
+}
+#endif
+
+// One opener per desktop; KWin's and GNOME Shell's join the table here.
+struct OpenerEntry {
+    DesktopKind kind;
+    Opener open;
+};
+const OpenerEntry Openers[] = {
+#ifdef BAYLARK_HAS_X11
+    {DesktopKind::X11, open_x11},
+#endif
+#ifdef BAYLARK_HAS_WAYLAND
+    {DesktopKind::Wlroots, open_wlroots},
+#endif
+    {DesktopKind::None, nullptr},
+};
+
+DesktopKind choose(OpenContext& context)
+{
+    return choose_desktop(desktop_clues(), [&context]() -> std::vector<std::string> {
+        std::vector<std::string> names;
+#ifdef BAYLARK_HAS_WAYLAND
+        context.wayland = wayland::Connection::open();
+        if (context.wayland)
+            for (const wayland::Global& g : context.wayland->globals()) names.push_back(g.interface);
+#else
+        (void)context;
+#endif
+        return names;
+    });
+}
+
+// The desktop that opens at its first use; every call goes to the one opened.
+class FrontDesktop : public platform::Desktop {
+public:
+    explicit FrontDesktop(std::function<platform::Desktop&()> open) : m_open(std::move(open)) {}
+    bool can(platform::Ability a) const override { return d().can(a); }
+    std::vector<platform::WindowInfo> windows(unsigned fields) override { return d().windows(fields); }
+    std::optional<platform::WindowInfo> window(platform::DesktopWindow w, unsigned fields) override
+    {
+        return d().window(w, fields);
+    }
+    bool post_syscommand(platform::DesktopWindow w, platform::SysCommand c) override { return d().post_syscommand(w, c); }
+    bool show(platform::DesktopWindow w, platform::ShowCommand c) override { return d().show(w, c); }
+    bool set_position(platform::DesktopWindow w, const platform::Rect& r) override { return d().set_position(w, r); }
+    bool set_title(platform::DesktopWindow w, std::string_view t) override { return d().set_title(w, t); }
+    bool activate(platform::DesktopWindow w) override { return d().activate(w); }
+    platform::DesktopWindow active_window() override { return d().active_window(); }
+    platform::ScreenMetrics metrics() override { return d().metrics(); }
+    void set_main_window(platform::DesktopWindow w) override { d().set_main_window(w); }
+    platform::DesktopWindow main_window() const override { return d().main_window(); }
+    void find_main_window(const platform::OwnWindowKey& key) override { d().find_main_window(key); }
+    void apply_show_command(int pid, platform::ShowCommand c) override { d().apply_show_command(pid, c); }
+    bool show_commands_pending() const override { return d().show_commands_pending(); }
+    int descriptor() const override { return d().descriptor(); }
+    void handle_events() override { d().handle_events(); }
+    bool wait_change(int timeout_ms) override { return d().wait_change(timeout_ms); }
+
+private:
+    platform::Desktop& d() const { return m_open(); }
+    std::function<platform::Desktop&()> m_open;
+};
+
+// Input that opens the desktop only to switch input off: on, when it was never off, it stays
+// as it is.
+class FrontInput : public platform::Input {
+public:
+    FrontInput(std::function<platform::Input&()> open, std::function<platform::Input*()> opened)
+        : m_open(std::move(open)), m_opened(std::move(opened))
+    {
+    }
+    bool enable(bool on) override
+    {
+        platform::Input* in = m_opened();
+        if (on && !in) return true;
+        return (in ? *in : m_open()).enable(on);
+    }
+    bool enabled() const override
+    {
+        const platform::Input* in = m_opened();
+        return in ? in->enabled() : true;
+    }
+
+private:
+    std::function<platform::Input&()> m_open;
+    std::function<platform::Input*()> m_opened;
+};
+
+} // namespace
+
+struct SessionDesktop::State {
+    platform::MemoryDesktop memory;
+    platform::MemoryInput memory_input;
+    std::unique_ptr<Opened> opened;
+    bool tried = false;
+    std::function<void(const std::string&)> input_failure;
+    FrontDesktop front{[this]() -> platform::Desktop& { return *open().desktop; }};
+    FrontInput front_input{[this]() -> platform::Input& { return *open().input; },
+                           [this]() -> platform::Input* { return opened ? opened->input : nullptr; }};
+
+    Opened& open()
+    {
+        if (!tried) {
+            tried = true;
+            OpenContext context;
+            context.input_failure = [this](const std::string& problem) {
+                if (input_failure) input_failure(problem);
+            };
+            const DesktopKind kind = choose(context);
+            for (const OpenerEntry& e : Openers)
+                if (e.kind == kind && e.open) opened = e.open(context);
+            if (!opened) {
+                // Nothing to reach: a desktop with no windows, input kept in memory.
+                opened = std::make_unique<Opened>();
+                opened->desktop = &memory;
+                opened->input = &memory_input;
+            }
+        }
+        return *opened;
+    }
+};
+
+SessionDesktop::SessionDesktop() : m(std::make_unique<State>()) {}
+SessionDesktop::~SessionDesktop() = default;
+
+platform::Desktop& SessionDesktop::desktop() { return m->front; }
+platform::Input& SessionDesktop::input() { return m->front_input; }
+DesktopKind SessionDesktop::kind() { return m->open().kind; }
+
+void SessionDesktop::on_input_failure(std::function<void(const std::string&)> report)
+{
+    m->input_failure = std::move(report);
+}
+
+namespace {
+
+#ifdef BAYLARK_HAS_WAYLAND
+class WaylandActivity : public platform::InputActivity {
+public:
+    explicit WaylandActivity(std::unique_ptr<wayland::Connection> c) : m_conn(std::move(c)), m_idle(*m_conn) {}
+    bool available() const override { return m_idle.available(); }
+    void set_handler(Handler handler) override { m_idle.set_handler(std::move(handler)); }
+    int descriptor() const override { return m_idle.descriptor(); }
+    int handle_pending() override { return m_idle.handle_pending(); }
+
+private:
+    std::unique_ptr<wayland::Connection> m_conn;
+    wayland::IdleActivity m_idle;
+};
+#endif
+
+#ifdef BAYLARK_HAS_X11
+class X11Activity : public platform::InputActivity {
+public:
+    explicit X11Activity(std::unique_ptr<x11::Connection> c) : m_conn(std::move(c)), m_raw(*m_conn) {}
+    bool available() const override { return m_raw.available(); }
+    void set_handler(Handler handler) override { m_raw.set_handler(std::move(handler)); }
+    int descriptor() const override { return m_raw.descriptor(); }
+    int handle_pending() override { return m_raw.handle_pending(); }
+
+private:
+    std::unique_ptr<x11::Connection> m_conn;
+    x11::X11InputActivity m_raw;
+};
+#endif
+
+// No source: nothing is ever reported.
+class NoActivity : public platform::InputActivity {
+public:
+    bool available() const override { return false; }
+    void set_handler(Handler) override {}
+    int descriptor() const override { return -1; }
+    int handle_pending() override { return 0; }
+};
+
+} // namespace
+
+std::unique_ptr<platform::InputActivity> open_input_activity()
+{
+    // In a Wayland session only the compositor sees the input of every program; XInput2 under
+    // XWayland would see the X clients' input alone.
+    const DesktopClues clues = desktop_clues();
+#ifdef BAYLARK_HAS_WAYLAND
+    if (clues.wayland && desktop_named(clues.forced) != DesktopKind::X11)
+        if (auto c = wayland::Connection::open()) {
+            auto a = std::make_unique<WaylandActivity>(std::move(c));
+            if (a->available()) return a;
+        }
+#endif
+#ifdef BAYLARK_HAS_X11
+    if (auto c = x11::Connection::open()) {
+        auto a = std::make_unique<X11Activity>(std::move(c));
+        if (a->available()) return a;
+    }
+#endif
+    (void)clues;
+    return std::make_unique<NoActivity>();
+}
+
+} // namespace host

@@ -1,0 +1,336 @@
+#include "host/wayland/sway_control.h"
+
+#include "host/json_value.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace host::wayland {
+namespace {
+
+constexpr char Magic[] = {'i', '3', '-', 'i', 'p', 'c'};
+constexpr std::size_t HeaderSize = sizeof Magic + 8;
+constexpr std::uint32_t RunCommand = 0, GetWorkspaces = 1, Subscribe = 2, GetTree = 4;
+constexpr std::uint32_t EventBit = 0x80000000u, WorkspaceEvent = EventBit | 0, WindowEvent = EventBit | 3;
+constexpr int AnswerLimitMs = 2000; // a compositor that does not answer in this time is taken as gone
+constexpr std::uint32_t MessageLimit = 64u << 20;
+
+int connect_to(const char* path)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (std::strlen(path) >= sizeof addr.sun_path) return -1;
+    std::strcpy(addr.sun_path, path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool wait_for(int fd, short events, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fd, events, 0};
+        const int r = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count())));
+        if (r > 0) return true;
+        if (r == 0 || errno != EINTR) return false;
+    }
+}
+
+bool send_all(int fd, const char* data, std::size_t size, std::chrono::steady_clock::time_point deadline)
+{
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            if (!wait_for(fd, POLLOUT, deadline)) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool receive_all(int fd, char* data, std::size_t size, std::chrono::steady_clock::time_point deadline)
+{
+    while (size > 0) {
+        const ssize_t n = ::recv(fd, data, size, MSG_DONTWAIT);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            if (!wait_for(fd, POLLIN, deadline)) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One message: its type and payload; nothing when the socket fails.
+struct Message {
+    std::uint32_t type = 0;
+    std::string payload;
+};
+std::optional<Message> receive(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    char header[HeaderSize];
+    if (!receive_all(fd, header, sizeof header, deadline) || std::memcmp(header, Magic, sizeof Magic) != 0)
+        return std::nullopt;
+    Message m;
+    std::uint32_t length = 0;
+    std::memcpy(&length, header + sizeof Magic, 4);
+    std::memcpy(&m.type, header + sizeof Magic + 4, 4);
+    if (length > MessageLimit) return std::nullopt;
+    m.payload.resize(length);
+    if (!receive_all(fd, m.payload.data(), length, deadline)) return std::nullopt;
+    return m;
+}
+
+bool send(int fd, std::uint32_t type, std::string_view payload, std::chrono::steady_clock::time_point deadline)
+{
+    std::string message(Magic, sizeof Magic);
+    const auto length = static_cast<std::uint32_t>(payload.size());
+    message.append(reinterpret_cast<const char*>(&length), 4);
+    message.append(reinterpret_cast<const char*>(&type), 4);
+    message.append(payload);
+    return send_all(fd, message.data(), message.size(), deadline);
+}
+
+platform::Rect rect_of(const JsonValue* r)
+{
+    if (!r) return {};
+    const int x = static_cast<int>(r->number_of("x")), y = static_cast<int>(r->number_of("y"));
+    return {x, y, x + static_cast<int>(r->number_of("width")), y + static_cast<int>(r->number_of("height"))};
+}
+
+// A container that holds a window: a pid, or a shell's name for it.
+bool is_view(const JsonValue& node)
+{
+    const std::string_view type = node.text_of("type");
+    return (type == "con" || type == "floating_con") && (node.number_of("pid") > 0 || !node.text_of("shell").empty());
+}
+
+// Where a node lies: its output, its workspace and whether that workspace is the one shown.
+struct Place {
+    std::string output;
+    std::string workspace;
+    std::string shown_workspace;
+};
+
+void collect(const JsonValue& node, const Place& place, std::vector<CompositorView>& out)
+{
+    const std::string_view type = node.text_of("type");
+    Place here = place;
+    if (type == "output") {
+        here.output = node.text_of("name");
+        here.shown_workspace = node.text_of("current_workspace");
+    } else if (type == "workspace") {
+        here.workspace = node.text_of("name");
+    }
+    const std::string& here_output = here.output;
+    const std::string& here_workspace = here.workspace;
+    if (is_view(node)) {
+        CompositorView v;
+        v.id = static_cast<std::int64_t>(node.number_of("id"));
+        v.pid = static_cast<int>(node.number_of("pid"));
+        v.title = node.text_of("name");
+        v.app_id = node.text_of("app_id");
+        if (const JsonValue* props = node.get("window_properties"); v.app_id.empty() && props)
+            v.app_id = props->text_of("class");
+        // The title bar lies above the container's rectangle; the window's own part inside it.
+        const platform::Rect rect = rect_of(node.get("rect"));
+        const platform::Rect deco = rect_of(node.get("deco_rect"));
+        const platform::Rect window = rect_of(node.get("window_rect"));
+        v.outer = {rect.left, rect.top - deco.height(), rect.right, rect.bottom};
+        v.frame_left = window.left;
+        v.frame_right = rect.width() - window.right;
+        v.frame_top = deco.height() + window.top;
+        v.frame_bottom = rect.height() - window.bottom;
+        v.output = here_workspace == "__i3_scratch" ? std::string() : here_output;
+        v.floating = type == "floating_con";
+        v.minimized = here_workspace == "__i3_scratch";
+        v.maximized = node.number_of("fullscreen_mode") != 0;
+        // Shown: on the workspace its output shows (also when a full-screen window covers it).
+        v.shown = here_workspace == here.shown_workspace;
+        v.inhibits_idle = node.bool_of("inhibit_idle");
+        out.push_back(std::move(v));
+    }
+    for (const char* list : {"nodes", "floating_nodes"})
+        if (const JsonValue* children = node.get(list))
+            for (const JsonValue& child : children->items) collect(child, here, out);
+}
+
+// A change that alters what the tree says of the windows' states (a focus or title change
+// does not: the window protocol tells of those).
+bool changes_states(std::uint32_t type, const std::string& payload)
+{
+    const auto event = parse_json(payload);
+    if (!event) return true;
+    const std::string_view change = event->text_of("change");
+    if (type == WindowEvent) return change != "focus" && change != "title" && change != "mark" && change != "urgent";
+    if (type == WorkspaceEvent) return change != "rename" && change != "urgent" && change != "reload";
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<SwayControl> SwayControl::open()
+{
+    const char* path = std::getenv("SWAYSOCK");
+    if (!path || !*path) return nullptr;
+    std::unique_ptr<SwayControl> s(new SwayControl);
+    s->m_fd = connect_to(path);
+    if (s->m_fd < 0) return nullptr;
+    s->m_events = connect_to(path);
+    if (s->m_events >= 0) {
+        const auto answer = s->ask(s->m_events, Subscribe, R"(["window","workspace"])");
+        const auto result = answer ? parse_json(*answer) : std::nullopt;
+        if (!result || !result->bool_of("success")) {
+            ::close(s->m_events);
+            s->m_events = -1;
+        }
+    }
+    return s;
+}
+
+SwayControl::~SwayControl()
+{
+    if (m_fd >= 0) ::close(m_fd);
+    if (m_events >= 0) ::close(m_events);
+}
+
+std::optional<std::string> SwayControl::ask(int fd, std::uint32_t type, std::string_view payload)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerLimitMs);
+    if (!send(fd, type, payload, deadline)) return std::nullopt;
+    // Events may come before the answer on a subscribed socket.
+    for (;;) {
+        auto m = receive(fd, deadline);
+        if (!m) return std::nullopt;
+        if (m->type == type) return std::move(m->payload);
+        if (m->type & EventBit) m_states.reset();
+    }
+}
+
+bool SwayControl::run(const std::string& command)
+{
+    m_states.reset(); // the command changes what the tree says
+    const auto answer = ask(m_fd, RunCommand, command);
+    const auto results = answer ? parse_json(*answer) : std::nullopt;
+    if (!results || results->type != JsonValue::Type::Array) return false;
+    for (const JsonValue& r : results->items)
+        if (!r.bool_of("success")) return false;
+    return true;
+}
+
+bool SwayControl::take_events()
+{
+    if (m_events < 0) return false;
+    bool changed = false;
+    for (;;) {
+        pollfd p{m_events, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) break;
+        auto m = receive(m_events, std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerLimitMs));
+        if (!m) {
+            // The compositor went: nothing more will come, and the states are read each time.
+            ::close(m_events);
+            m_events = -1;
+            m_states.reset();
+            return true;
+        }
+        if (changes_states(m->type, m->payload)) {
+            m_states.reset();
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+std::vector<CompositorView> SwayControl::views_of(const JsonValue& tree)
+{
+    std::vector<CompositorView> out;
+    collect(tree, Place{}, out);
+    return out;
+}
+
+std::optional<std::vector<CompositorView>> SwayControl::views(Freshness freshness)
+{
+    take_events();
+    // Without the events nothing tells when the states change: they are read each time.
+    if (freshness == Freshness::States && m_states && m_events >= 0) return m_states;
+    const auto answer = ask(m_fd, GetTree, "");
+    const auto tree = answer ? parse_json(*answer) : std::nullopt;
+    if (!tree) return std::nullopt;
+    m_states = views_of(*tree);
+    return m_states;
+}
+
+bool SwayControl::place(const CompositorView& view, const platform::Rect& outer)
+{
+    // The size first: sway resizes a floating window about its centre.
+    const std::string con = "[con_id=" + std::to_string(view.id) + "] ";
+    return run(con + "floating enable, resize set " + std::to_string(outer.width()) + " " + std::to_string(outer.height()) +
+               ", move absolute position " + std::to_string(outer.left) + " " + std::to_string(outer.top));
+}
+
+bool SwayControl::set_minimized(const CompositorView& view, bool on)
+{
+    const std::string con = "[con_id=" + std::to_string(view.id) + "] ";
+    if (on) {
+        if (view.minimized) return true;
+        m_was_floating[view.id] = view.floating;
+        return run(con + "move scratchpad");
+    }
+    if (!view.minimized) return true;
+    // Shown again as it was: a tiled window goes back into the tiling.
+    const auto it = m_was_floating.find(view.id);
+    const bool floating = it != m_was_floating.end() && it->second;
+    if (it != m_was_floating.end()) m_was_floating.erase(it);
+    return run(con + "scratchpad show" + (floating ? "" : ", floating disable"));
+}
+
+bool SwayControl::set_maximized(const CompositorView& view, bool on)
+{
+    if (view.maximized == on) return true;
+    return run("[con_id=" + std::to_string(view.id) + "] fullscreen " + (on ? "enable" : "disable"));
+}
+
+std::optional<platform::Rect> SwayControl::usable_area(const std::string& output)
+{
+    const auto answer = ask(m_fd, GetWorkspaces, "");
+    const auto list = answer ? parse_json(*answer) : std::nullopt;
+    if (!list) return std::nullopt;
+    for (const JsonValue& w : list->items)
+        if (w.text_of("output") == output && w.bool_of("visible")) return rect_of(w.get("rect"));
+    return std::nullopt;
+}
+
+bool SwayControl::idle_inhibited()
+{
+    const auto list = views(Freshness::Places);
+    if (!list) return false;
+    for (const CompositorView& v : *list)
+        if (v.inhibits_idle) return true;
+    return false;
+}
+
+} // namespace host::wayland

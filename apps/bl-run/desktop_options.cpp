@@ -31,6 +31,7 @@ const char* command_name(platform::SysCommand command)
 class PrintingDesktop : public platform::Desktop {
 public:
     explicit PrintingDesktop(platform::Desktop& d) : m_d(d) {}
+    bool can(platform::Ability ability) const override { return m_d.can(ability); }
     std::vector<platform::WindowInfo> windows(unsigned fields) override { return m_d.windows(fields); }
     std::optional<platform::WindowInfo> window(platform::DesktopWindow w, unsigned fields) override
     {
@@ -55,6 +56,7 @@ public:
     platform::ScreenMetrics metrics() override { return m_d.metrics(); }
     void set_main_window(platform::DesktopWindow w) override { m_d.set_main_window(w); }
     platform::DesktopWindow main_window() const override { return m_d.main_window(); }
+    void find_main_window(const platform::OwnWindowKey& key) override { m_d.find_main_window(key); }
     void apply_show_command(int pid, platform::ShowCommand command) override { m_d.apply_show_command(pid, command); }
     bool show_commands_pending() const override { return m_d.show_commands_pending(); }
     int descriptor() const override { return m_d.descriptor(); }

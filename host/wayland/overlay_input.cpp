@@ -60,12 +60,12 @@ void OverlayInput::fail(const std::string& problem)
 void OverlayInput::configured(Surface& s, std::uint32_t serial, std::uint32_t width, std::uint32_t height)
 {
     zwlr_layer_surface_v1_ack_configure(s.layer, serial);
-    if (!s.buffer || width != s.width || height != s.height) {
-        if (s.buffer) wl_buffer_destroy(s.buffer);
-        s.width = width;
-        s.height = height;
-        s.buffer = transparent_buffer(m_conn, width, height);
-    }
+    // A configure that changes nothing needs no new buffer.
+    if (s.buffer && width == s.width && height == s.height) return;
+    if (s.buffer) wl_buffer_destroy(s.buffer);
+    s.width = width;
+    s.height = height;
+    s.buffer = transparent_buffer(m_conn, width, height);
     if (s.buffer) wl_surface_attach(s.surface, s.buffer, 0, 0);
     wl_surface_commit(s.surface);
     s.configured = true;

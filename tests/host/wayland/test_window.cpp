@@ -7,7 +7,8 @@
 // itself.)
 // --fixed: a window of that size that cannot be resized; --dialog: also a dialog belonging to
 // the window (transient for it); --keys: the text of every key pressed in either is appended
-// to FILE as it comes.
+// to FILE as it comes, and a "+" when the window becomes the active one, a "-" when it stops
+// being it.
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -25,8 +26,10 @@ public:
     bool eventFilter(QObject* object, QEvent* e) override
     {
         // Each key once: as its widget gets it (its window saw it before).
-        if (e->type() == QEvent::KeyPress && object->isWidgetType() && m_file.isOpen())
-            m_file.write(static_cast<QKeyEvent*>(e)->text().toUtf8());
+        if (!object->isWidgetType() || !m_file.isOpen()) return false;
+        if (e->type() == QEvent::KeyPress) m_file.write(static_cast<QKeyEvent*>(e)->text().toUtf8());
+        else if (e->type() == QEvent::WindowActivate) m_file.write("+");
+        else if (e->type() == QEvent::WindowDeactivate) m_file.write("-");
         return false;
     }
 

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# bl-run on sway (run under with-desktop --wayland sway), what only a real session shows:
+#
+#   sway_desktop.sh input BL-RUN TEST-WINDOW TEST-KEYS   input off takes the keys typed through
+#       the compositor's keyboard away from the focused native window, and gives them back
+#       when the run ends, or when bl-run dies
+#   sway_desktop.sh show BL-RUN                          the show commands of runicon, runzoom
+#       and run reach a native program's window
+#
+# Every effect is read back from the compositor (desktop-probe) or from the window's own log.
+set -uo pipefail
+part="$1" blrun="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+probe="$here/../../support/desktop-probe"
+work="$DESKTOP_DIR"
+
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
+trap cleanup EXIT
+failures=0
+check() {
+  local what="$1"; shift
+  if "$@"; then echo "ok - $what"; else echo "not ok - $what"; failures=$((failures + 1)); fi
+}
+# Waits up to 10 s for the condition.
+soon() {
+  for _ in $(seq 1 200); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+script() { printf '%s\r\n' "$@" >"$work/run.bl"; echo "$work/run.bl"; }
+
+input_part() {
+  local test_window="$3" test_keys="$4" log="$work/keys.log"
+  : >"$log"
+  QT_QPA_PLATFORM=wayland "$test_window" "Marker gate" >/dev/null 2>&1 & local gate=$!
+  pids+=($gate)
+  "$probe" wait "Marker gate" || return 1
+  QT_QPA_PLATFORM=wayland "$test_window" "Keys qt" --keys "$log" >/dev/null 2>&1 & pids+=($!)
+  "$probe" wait-flag "Keys qt" active || return 1
+  # One keyboard for the whole test, fed line by line.
+  mkfifo "$work/keys.in"
+  "$test_keys" <"$work/keys.in" >"$work/keys.out" & pids+=($!)
+  exec 7>"$work/keys.in"
+  soon grep -q '^ready' "$work/keys.out" || return 1
+  typed() { echo "$1" >&7; soon grep -q "^typed $1\$" "$work/keys.out"; }
+  logged() { soon grep -q "$1" "$log"; }
+
+  typed abc
+  check "1.1 with input on the window gets the keys" logged abc
+  # The run switches input off, then waits for the gate window to go.
+  # The window logs "+" when it becomes the active window and "-" when it stops being it.
+  active_again() { soon bash -c "[[ \"\$(tail -c1 '$log')\" == + ]]"; }
+  inactive() { soon bash -c "[[ \"\$(tail -c1 '$log')\" == - ]]"; }
+  "$blrun" "$(script 'ignoreinput(1)' 'winwaitcls("Marker gate")')" >"$work/run.out" 2>&1 & local run=$!
+  check "1.2 input off takes the keyboard from the window" inactive
+  typed def
+  sleep 0.3 # what would arrive, arrives at once; this only gives it the time to
+  check "1.3 the keys typed meanwhile do not reach it" bash -c "! grep -q def '$log'"
+  kill "$gate"
+  wait "$run"
+  check "1.4 after the run the window has the keyboard again" active_again
+  typed ghi
+  check "1.5 and gets the keys" logged ghi
+  check "1.6 and never got those typed while input was off" bash -c "! grep -q def '$log'"
+
+  # A run that dies with input off gives it back all the same.
+  QT_QPA_PLATFORM=wayland "$test_window" "Marker gate" >/dev/null 2>&1 & gate=$!
+  pids+=($gate)
+  "$probe" wait "Marker gate" || return 1
+  swaymsg '[title="Keys qt"] focus' >/dev/null
+  active_again || return 1
+  "$blrun" "$(script 'ignoreinput(1)' 'winwaitcls("Marker gate")')" >/dev/null 2>&1 & run=$!
+  check "2.1 input off again" inactive
+  kill -KILL "$run"
+  wait "$run" 2>/dev/null
+  check "2.2 bl-run killed: the window has the keyboard again" active_again
+  typed jkl
+  check "2.3 and gets the keys" logged jkl
+  exec 7>&-
+}
+
+show_part() {
+  # Each started program's first window gets the show command, as soon as it appears.
+  "$blrun" "$(script "runicon('foot', '-T \"Iconic foot\" sleep 60')")" >"$work/run.out" 2>&1
+  check "1.1 runicon: the foot is minimized" "$probe" wait-flag "Iconic foot" minimized
+  "$blrun" "$(script "runzoom('foot', '-T \"Zoomed foot\" sleep 60')")" >"$work/run.out" 2>&1
+  check "1.2 runzoom: the foot fills its output" "$probe" wait-flag "Zoomed foot" fullscreen
+  check "1.3 and it is the output's whole size" bash -c "'$probe' get 'Zoomed foot' | cut -f3 | grep -qx '0,0,1280,800'"
+  "$blrun" "$(script "winclose('Zoomed foot')" "run('foot', '-T \"Normal foot\" sleep 60')")" >"$work/run.out" 2>&1
+  check "1.4 run: the foot is shown" "$probe" wait-flag "Normal foot" shown
+  check "1.5 and neither minimized" "$probe" wait-flag "Normal foot" minimized not
+  check "1.6 nor full-screen" "$probe" wait-flag "Normal foot" fullscreen not
+  for t in "Iconic foot" "Normal foot"; do swaymsg "[title=\"$t\"] kill" >/dev/null; done
+}
+
+case "$part" in
+  input) input_part "$@" ;;
+  show) show_part "$@" ;;
+  *) echo "sway_desktop: unknown part $part" >&2; exit 2 ;;
+esac
+[ "$failures" -eq 0 ] || { echo "$failures failed"; "$probe" list >&2; exit 1; }

@@ -11,7 +11,9 @@
 #include "host/instance_lock.h"
 #include "host/profile_file.h"
 #include "host/qt/display_guard.h"
+#include "host/qt/qt_platform.h"
 #include "host/qt/text_codec.h"
+#include "host/session/session_desktop.h"
 #include "host/session_bus.h"
 #include "screensaver_service.h"
 
@@ -29,8 +31,6 @@
 
 #ifdef BAYLARK_HAVE_X11_ACTIVITY
 #include "host/x11/record_hook.h"
-#include "host/x11/x11_connection.h"
-#include "host/x11/x11_input_activity.h"
 #endif
 
 int main(int argc, char** argv)
@@ -47,7 +47,7 @@ int main(int argc, char** argv)
 
     if (const char* ms = std::getenv("BAYLARK_BLNK_SECOND_MS")) options.second_ms = std::max(1, std::atoi(ms));
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    hostqt::choose_qt_platform();
     QCoreApplication::setApplicationName("BaylarkIsGreat"); // the X11 class of the window
     hostqt::DisplayGuard display("bl-blnk");
     // Without a session bus the screen-saver interface is off; none is started for it.
@@ -62,22 +62,18 @@ int main(int argc, char** argv)
 
     bool have_activity = false;
 #ifdef BAYLARK_HAVE_X11_ACTIVITY
-    // Every key, button and movement of the display drives the idle counter, as the journal
-    // hook does.
-    std::unique_ptr<host::x11::Connection> activity_connection = host::x11::Connection::open();
-    std::unique_ptr<host::x11::X11InputActivity> activity;
+    // Every key, button and movement of the desktop drives the idle counter, as the journal
+    // hook does (in a Wayland session the compositor's idle notices, which see every program).
+    std::unique_ptr<platform::InputActivity> activity = host::open_input_activity();
     std::unique_ptr<QSocketNotifier> activity_notifier;
-    if (activity_connection) {
-        activity = std::make_unique<host::x11::X11InputActivity>(*activity_connection);
-        if (activity->available()) {
-            host::x11::feed_record_hook(*activity);
-            have_activity = true;
-            activity_notifier = std::make_unique<QSocketNotifier>(activity->descriptor(), QSocketNotifier::Read);
-            QObject::connect(activity_notifier.get(), &QSocketNotifier::activated, [&] { activity->handle_pending(); });
-            // events read while the connection answered something else wait in its queue
-            QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                             [&] { activity->handle_pending(); });
-        }
+    if (activity->available()) {
+        host::x11::feed_record_hook(*activity);
+        have_activity = true;
+        activity_notifier = std::make_unique<QSocketNotifier>(activity->descriptor(), QSocketNotifier::Read);
+        QObject::connect(activity_notifier.get(), &QSocketNotifier::activated, [&] { activity->handle_pending(); });
+        // events read while the connection answered something else wait in its queue
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                         [&] { activity->handle_pending(); });
     }
 #endif
     // Without a source of input activity the blanker could never see the key that is to
@@ -115,7 +111,9 @@ int main(int argc, char** argv)
     screensaver.on_activity = [&clock] { clock.note_input(); };
     screensaver.is_active = [&clock] { return clock.model().blanked(); };
     if (bus == host::SessionBus::Found) screensaver.serve();
-    clock.inhibited_elsewhere = [&screensaver] { return screensaver.inhibited(); };
+    // A compositor's full-screen window or idle inhibitor holds the screen as well.
+    host::SessionDesktop session;
+    clock.inhibited_elsewhere = [&screensaver, &session] { return screensaver.inhibited() || session.screen_held(); };
 
     // A change of the profile by another program: the "intl" settings are read again.
     QFileSystemWatcher watcher;

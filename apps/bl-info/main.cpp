@@ -6,6 +6,7 @@
 #include "dll/bl_dll.h"
 #include "host/instance_lock.h"
 #include "host/qt/display_guard.h"
+#include "host/qt/qt_platform.h"
 #include "host/session_bus.h"
 #include "info_dialog.h"
 #include "info_options.h"
@@ -35,7 +36,7 @@ int main(int argc, char** argv)
     if (!instance.held()) return 0; // BL-INFO is open already
 
     sysinfo::Measurements m = bl_info::measure();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    hostqt::choose_qt_platform();
     QCoreApplication::setApplicationName("BLINFO"); // the X11 class of the dialog: its template's name
     // The toolkit takes no options of its own from the command line.
     int qt_argc = 1;

@@ -8,6 +8,7 @@
 #include "host/profile_file.h"
 #include "host/qt/display_guard.h"
 #include "host/qt/qt_dialogs.h"
+#include "host/qt/qt_platform.h"
 #include "host/session_bus.h"
 #include "platform/file_system_directory.h"
 #include "platform/memory_services.h"
@@ -40,7 +41,7 @@ int run_window(char** argv, platform::FileSystem& fs)
 {
     // Through XWayland in a Wayland session, so the window keeps its class and the window
     // functions see it.
-    if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("DISPLAY")) ::setenv("QT_QPA_PLATFORM", "xcb", 0);
+    hostqt::choose_qt_platform();
     // The X11 class of every window of the program.
     QCoreApplication::setApplicationName(WindowClass);
     // The toolkit takes no options of its own from the command line.

@@ -8,6 +8,7 @@
 #include "dll/bl_dll.h"
 #include "host/host_drives.h"
 #include "host/qt/display_guard.h"
+#include "host/qt/qt_platform.h"
 #include "host/session_bus.h"
 #include "library/launch.h"
 #include "platform/profile.h"
@@ -96,7 +97,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", "newlark", problem.c_str());
         return 2;
     }
-    // The window class of the main window, as desktop tools and the window functions see it.
+    // Through XWayland when there is an X server, so that the windows keep their classes and
+    // places; the window class of the main window, as desktop tools and the window functions see it.
+    hostqt::choose_qt_platform();
     QApplication::setApplicationName("Peanuts24");
     QApplication::setDesktopFileName("newlark");
     // The toolkit gets no arguments of its own: a document named like one of its options is
@@ -179,6 +182,9 @@ int main(int argc, char** argv)
     // The desktop service knows which window is NewLark's (its screen is "the screen") and
     // follows the display's events on the Qt event loop.
     s.desktop.set_main_window(static_cast<platform::DesktopWindow>(window.winId()));
+    // Where a window id means nothing to the desktop (Wayland), the main window is found in the
+    // compositor's list by its class (XWayland) or app id (native) and its title.
+    s.desktop.find_main_window({"Peanuts24", "newlark", window.windowTitle().toStdString(), static_cast<int>(::getpid())});
     std::unique_ptr<QSocketNotifier> desktop_events;
     if (s.desktop.descriptor() >= 0) {
         desktop_events = std::make_unique<QSocketNotifier>(s.desktop.descriptor(), QSocketNotifier::Read);

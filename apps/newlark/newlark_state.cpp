@@ -9,20 +9,19 @@ namespace newlark {
 
 DesktopLink::DesktopLink()
 {
-    // Qt's own platform may be offscreen (tests); the window functions need the X server.
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    m_x = host::x11::Connection::open();
-    if (!m_x) return;
-    m_x_desktop = std::make_unique<host::x11::X11Desktop>(*m_x);
-    m_x_input = std::make_unique<host::x11::X11Input>(*m_x);
-    m_desktop = m_x_desktop.get();
-    m_input = m_x_input.get();
+    // Qt's own platform may be offscreen (tests); the window functions need a real desktop:
+    // the session's, the X server or the Wayland compositor.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && platform != QLatin1String("wayland")) return;
+    m_session = std::make_unique<host::SessionDesktop>();
+    m_desktop = &m_session->desktop();
+    m_input = &m_session->input();
 }
 
 DesktopLink::~DesktopLink()
 {
     // Input is never left off.
-    if (m_x_input) m_x_input->enable(true);
+    if (m_session) m_session->input().enable(true);
 }
 
 namespace {

@@ -12,8 +12,7 @@
 #include "host/qt/qt_clipboard.h"
 #include "host/qt/qt_dialogs.h"
 #include "host/qt/qt_message_pump.h"
-#include "host/x11/x11_desktop.h"
-#include "host/x11/x11_input.h"
+#include "host/session/session_desktop.h"
 #include "library/entry_launcher.h"
 #include "platform/file_system_directory.h"
 #include "platform/file_system_reader.h"
@@ -31,7 +30,7 @@
 
 namespace newlark {
 
-// The desktop service and input of the X display NewLark runs on.
+// The desktop service and input of the session NewLark runs in (X11, or the Wayland compositor's).
 class DesktopLink {
 public:
     DesktopLink();
@@ -44,9 +43,7 @@ public:
 private:
     platform::MemoryDesktop m_memory;
     platform::MemoryInput m_memory_input;
-    std::unique_ptr<host::x11::Connection> m_x;
-    std::unique_ptr<host::x11::X11Desktop> m_x_desktop;
-    std::unique_ptr<host::x11::X11Input> m_x_input;
+    std::unique_ptr<host::SessionDesktop> m_session;
     platform::Desktop* m_desktop = &m_memory;
     platform::Input* m_input = &m_memory_input;
 };
@@ -59,8 +56,8 @@ struct NewLarkState {
     // Creates the browser once the display font is measured.
     void create_browser(const QFont& font, const browser::TextMetrics& metrics);
 
-    // The X display's windows and input grabs; without a display (offscreen) a desktop with no
-    // windows and input kept in memory.
+    // The session's windows and input; without a display (offscreen) a desktop with no windows
+    // and input kept in memory.
     DesktopLink link;
     platform::Input& input;
     platform::Desktop& desktop;

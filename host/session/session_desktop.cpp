@@ -19,6 +19,7 @@ namespace host {
 
 struct SessionDesktop::Opened {
     virtual ~Opened() = default;
+    virtual bool screen_held() { return false; }
     DesktopKind kind = DesktopKind::None;
     platform::Desktop* desktop = nullptr;
     platform::Input* input = nullptr;
@@ -61,6 +62,7 @@ std::unique_ptr<Opened> open_x11(OpenContext& context)
 
 #ifdef BAYLARK_HAS_WAYLAND
 struct WlrOpened : Opened {
+    bool screen_held() override { return w_desktop->other_fullscreen_window(0) || w_desktop->idle_inhibited(); }
     std::unique_ptr<wayland::Connection> connection;
     std::unique_ptr<wayland::WlrDesktop> w_desktop;
     std::unique_ptr<wayland::OverlayInput> w_input;
@@ -209,6 +211,7 @@ SessionDesktop::~SessionDesktop() = default;
 platform::Desktop& SessionDesktop::desktop() { return m->front; }
 platform::Input& SessionDesktop::input() { return m->front_input; }
 DesktopKind SessionDesktop::kind() { return m->open().kind; }
+bool SessionDesktop::screen_held() { return m->open().screen_held(); }
 
 void SessionDesktop::on_input_failure(std::function<void(const std::string&)> report)
 {

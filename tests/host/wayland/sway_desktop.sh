@@ -6,6 +6,9 @@
 #       when the run ends, or when bl-run dies
 #   sway_desktop.sh show BL-RUN                          the show commands of runicon, runzoom
 #       and run reach a native program's window
+#   sway_desktop.sh blanker BL-BLNK TEST-KEYS            bl-blnk blanks after the idle time
+#       (its black window covers the output, the greeting on it) and wakes on a key typed
+#       through the compositor; while a window is full-screen or holds off idleness it waits
 #
 # Every effect is read back from the compositor (desktop-probe) or from the window's own log.
 set -uo pipefail
@@ -93,9 +96,54 @@ show_part() {
   for t in "Iconic foot" "Normal foot"; do swaymsg "[title=\"$t\"] kill" >/dev/null; done
 }
 
+# One of the blanker's seconds lasts 20 ms here: its minute is 1.2 s, a tick of mode 2 0.3 s.
+blanker_part() {
+  local blnk="$2" test_keys="$3" clock="Baylark Clock"
+  export BAYLARK_BLNK_SECOND_MS=20
+  foot -T "Busy foot" sleep 600 >/dev/null 2>&1 & pids+=($!)
+  "$probe" wait "Busy foot" || return 1
+  mkfifo "$work/keys.in"
+  "$test_keys" <"$work/keys.in" >"$work/keys.out" & pids+=($!)
+  exec 7>"$work/keys.in"
+  soon grep -q '^ready' "$work/keys.out" || return 1
+  "$blnk" 1 >"$work/blnk.log" 2>&1 & pids+=($!)
+  "$probe" wait "$clock" || { cat "$work/blnk.log"; return 1; }
+  blanked() { "$probe" wait-flag "$clock" fullscreen; }
+  awake() { "$probe" wait-flag "$clock" fullscreen not; }
+  # Not blanked for this long (past twice the idle time), looked at every 0.1 s.
+  stays_awake() {
+    for _ in $(seq 1 40); do
+      [[ " $("$probe" get "$clock" | cut -f4) " == *" fullscreen "* ]] && return 1
+      sleep 0.1
+    done
+  }
+
+  check "1.1 bl-blnk blanks after the idle time" blanked
+  check "1.2 the black window covers the output" bash -c "'$probe' get '$clock' | cut -f3 | grep -qx '0,0,1280,800'"
+  grim "$work/blanked.png"
+  # Black around the blue greeting box.
+  check "1.3 the screen is black" bash -c "[ \"\$(convert '$work/blanked.png' -format '%[pixel:p{1,1}]' info:)\" = 'srgb(0,0,0)' ]"
+  check "1.4 the greeting box is on it" bash -c "convert '$work/blanked.png' -fill white +opaque 'rgb(0,0,255)' -format '%[fx:mean<1]' info: | grep -qx 1"
+  echo a >&7
+  check "1.5 a key typed wakes it" awake
+
+  swaymsg '[title="Busy foot"] fullscreen enable' >/dev/null
+  check "2.1 while another window is full-screen it waits" stays_awake
+  swaymsg '[title="Busy foot"] fullscreen disable' >/dev/null
+  check "2.2 and blanks once it is not" blanked
+  echo b >&7
+  awake
+  swaymsg '[title="Busy foot"] inhibit_idle open' >/dev/null
+  check "3.1 while a window holds off idleness it waits" stays_awake
+  swaymsg '[title="Busy foot"] inhibit_idle none' >/dev/null
+  check "3.2 and blanks once it does not" blanked
+  exec 7>&-
+}
+
 case "$part" in
   input) input_part "$@" ;;
   show) show_part "$@" ;;
+  blanker) blanker_part "$@" ;;
   *) echo "sway_desktop: unknown part $part" >&2; exit 2 ;;
 esac
 [ "$failures" -eq 0 ] || { echo "$failures failed"; "$probe" list >&2; exit 1; }

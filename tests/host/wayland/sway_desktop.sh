@@ -6,6 +6,8 @@
 #       when the run ends, or when bl-run dies
 #   sway_desktop.sh show BL-RUN                          the show commands of runicon, runzoom
 #       and run reach a native program's window
+#   sway_desktop.sh newlark NEWLARK                      NewLark draws through XWayland, lists
+#       the native windows, and finds its own main window for the empty key
 #   sway_desktop.sh blanker BL-BLNK TEST-KEYS            bl-blnk blanks after the idle time
 #       (its black window covers the output, the greeting on it) and wakes on a key typed
 #       through the compositor; while a window is full-screen or holds off idleness it waits
@@ -96,6 +98,24 @@ show_part() {
   for t in "Iconic foot" "Normal foot"; do swaymsg "[title=\"$t\"] kill" >/dev/null; done
 }
 
+newlark_part() {
+  local newlark="$2" c="$work/c"
+  mkdir -p "$c"
+  printf '[NewLark]\nBetaWarn=0\n[Drives]\nC=%s\n' "$c" >"$BAYLARK_WININI"
+  # The start-up block places the main window by the empty key and lists the windows.
+  printf "  winplace(0, 0, 500, 500, '')\r\n  iniwrite('Test', 'Listed', itemizewin(''))\r\n&Test\r\n &Nothing\r\n  x = 1\r\n" \
+    >"$c/TEST.BLM"
+  foot -T "Other foot" sleep 600 >/dev/null 2>&1 & pids+=($!)
+  "$probe" wait "Other foot" || return 1
+  (cd "$c" && exec "$newlark" TEST.BLM) >"$work/newlark.log" 2>&1 & pids+=($!)
+  main_line() { "$probe" list | awk -F'\t' '$2 == "Peanuts24"' | head -n1; }
+  check "1.1 NewLark's window is an X client's (its class Peanuts24)" soon bash -c "[ -n \"\$('$probe' list | awk -F'\\t' '\$2 == \"Peanuts24\"')\" ]"
+  listed() { grep -q '^Listed=' "$BAYLARK_WININI"; }
+  check "1.2 the start-up block ran" soon listed
+  check "1.3 its window list holds the native foot" grep -q '^Listed=.*Other foot' "$BAYLARK_WININI"
+  check "1.4 the empty key placed NewLark's own window" bash -c "'$probe' list | awk -F'\\t' '\$2 == \"Peanuts24\" {print \$3}' | grep -qx '0,0,640,400'"
+}
+
 # One of the blanker's seconds lasts 20 ms here: its minute is 1.2 s, a tick of mode 2 0.3 s.
 blanker_part() {
   local blnk="$2" test_keys="$3" clock="Baylark Clock"
@@ -144,6 +164,7 @@ case "$part" in
   input) input_part "$@" ;;
   show) show_part "$@" ;;
   blanker) blanker_part "$@" ;;
+  newlark) newlark_part "$@" ;;
   *) echo "sway_desktop: unknown part $part" >&2; exit 2 ;;
 esac
 [ "$failures" -eq 0 ] || { echo "$failures failed"; "$probe" list >&2; exit 1; }

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -183,9 +184,13 @@ void collect(const JsonValue& node, const Place& place, std::vector<CompositorVi
 // does not: the window protocol tells of those).
 bool changes_states(std::uint32_t type, const std::string& payload)
 {
-    const auto event = parse_json(payload);
-    if (!event) return true;
-    const std::string_view change = event->text_of("change");
+    // sway writes the change first: it is read without the container that follows (a focus
+    // change, the commonest, is two of them).
+    const std::size_t key = payload.find("\"change\"");
+    const std::size_t open = key == std::string::npos ? key : payload.find('"', payload.find(':', key));
+    const std::size_t close = open == std::string::npos ? open : payload.find('"', open + 1);
+    if (close == std::string::npos) return true;
+    const std::string_view change = std::string_view(payload).substr(open + 1, close - open - 1);
     if (type == WindowEvent) return change != "focus" && change != "title" && change != "mark" && change != "urgent";
     if (type == WorkspaceEvent) return change != "rename" && change != "urgent" && change != "reload";
     return false;
@@ -196,20 +201,47 @@ bool changes_states(std::uint32_t type, const std::string& payload)
 std::unique_ptr<SwayControl> SwayControl::open()
 {
     const char* path = std::getenv("SWAYSOCK");
-    if (!path || !*path) return nullptr;
+    struct stat st {};
+    if (!path || !*path || ::stat(path, &st) != 0 || !S_ISSOCK(st.st_mode)) return nullptr;
     std::unique_ptr<SwayControl> s(new SwayControl);
-    s->m_fd = connect_to(path);
-    if (s->m_fd < 0) return nullptr;
-    s->m_events = connect_to(path);
-    if (s->m_events >= 0) {
-        const auto answer = s->ask(s->m_events, Subscribe, R"(["window","workspace"])");
-        const auto result = answer ? parse_json(*answer) : std::nullopt;
-        if (!result || !result->bool_of("success")) {
-            ::close(s->m_events);
-            s->m_events = -1;
-        }
-    }
+    s->m_path = path;
     return s;
+}
+
+void SwayControl::subscribe()
+{
+    if (m_subscribed) return;
+    m_subscribed = true;
+    m_events = connect_to(m_path.c_str());
+    if (m_events < 0) return;
+    const auto answer = ask(m_events, Subscribe, R"(["window","workspace"])");
+    const auto result = answer ? parse_json(*answer) : std::nullopt;
+    if (!result || !result->bool_of("success")) {
+        ::close(m_events);
+        m_events = -1;
+    }
+    // What was read before the subscription may have changed unseen.
+    m_states.reset();
+}
+
+std::optional<std::string> SwayControl::ask(std::uint32_t type, std::string_view payload)
+{
+    if (m_fd < 0) m_fd = connect_to(m_path.c_str());
+    if (m_fd < 0) return std::nullopt;
+    auto answer = ask(m_fd, type, payload);
+    if (!answer) {
+        // A broken connection is made again at the next question.
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    return answer;
+}
+
+template <typename Change> void SwayControl::note(std::int64_t id, Change change)
+{
+    if (!m_states) return;
+    for (CompositorView& v : *m_states)
+        if (v.id == id) change(v);
 }
 
 SwayControl::~SwayControl()
@@ -233,8 +265,7 @@ std::optional<std::string> SwayControl::ask(int fd, std::uint32_t type, std::str
 
 bool SwayControl::run(const std::string& command)
 {
-    m_states.reset(); // the command changes what the tree says
-    const auto answer = ask(m_fd, RunCommand, command);
+    const auto answer = ask(RunCommand, command);
     const auto results = answer ? parse_json(*answer) : std::nullopt;
     if (!results || results->type != JsonValue::Type::Array) return false;
     for (const JsonValue& r : results->items)
@@ -274,10 +305,11 @@ std::vector<CompositorView> SwayControl::views_of(const JsonValue& tree)
 
 std::optional<std::vector<CompositorView>> SwayControl::views(Freshness freshness)
 {
+    if (freshness == Freshness::States) subscribe();
     take_events();
     // Without the events nothing tells when the states change: they are read each time.
     if (freshness == Freshness::States && m_states && m_events >= 0) return m_states;
-    const auto answer = ask(m_fd, GetTree, "");
+    const auto answer = ask(GetTree, "");
     const auto tree = answer ? parse_json(*answer) : std::nullopt;
     if (!tree) return std::nullopt;
     m_states = views_of(*tree);
@@ -288,8 +320,14 @@ bool SwayControl::place(const CompositorView& view, const platform::Rect& outer)
 {
     // The size first: sway resizes a floating window about its centre.
     const std::string con = "[con_id=" + std::to_string(view.id) + "] ";
-    return run(con + "floating enable, resize set " + std::to_string(outer.width()) + " " + std::to_string(outer.height()) +
-               ", move absolute position " + std::to_string(outer.left) + " " + std::to_string(outer.top));
+    if (!run(con + "floating enable, resize set " + std::to_string(outer.width()) + " " + std::to_string(outer.height()) +
+             ", move absolute position " + std::to_string(outer.left) + " " + std::to_string(outer.top)))
+        return false;
+    note(view.id, [&](CompositorView& v) {
+        v.floating = true;
+        v.outer = outer;
+    });
+    return true;
 }
 
 bool SwayControl::set_minimized(const CompositorView& view, bool on)
@@ -298,25 +336,35 @@ bool SwayControl::set_minimized(const CompositorView& view, bool on)
     if (on) {
         if (view.minimized) return true;
         m_was_floating[view.id] = view.floating;
-        return run(con + "move scratchpad");
+        if (!run(con + "move scratchpad")) return false;
+        note(view.id, [](CompositorView& v) {
+            v.minimized = v.floating = true;
+            v.output.clear();
+        });
+        return true;
     }
     if (!view.minimized) return true;
     // Shown again as it was: a tiled window goes back into the tiling.
     const auto it = m_was_floating.find(view.id);
     const bool floating = it != m_was_floating.end() && it->second;
     if (it != m_was_floating.end()) m_was_floating.erase(it);
-    return run(con + "scratchpad show" + (floating ? "" : ", floating disable"));
+    if (!run(con + "scratchpad show" + (floating ? "" : ", floating disable"))) return false;
+    // Where it is shown again, only a new reading tells.
+    m_states.reset();
+    return true;
 }
 
 bool SwayControl::set_maximized(const CompositorView& view, bool on)
 {
     if (view.maximized == on) return true;
-    return run("[con_id=" + std::to_string(view.id) + "] fullscreen " + (on ? "enable" : "disable"));
+    if (!run("[con_id=" + std::to_string(view.id) + "] fullscreen " + (on ? "enable" : "disable"))) return false;
+    note(view.id, [on](CompositorView& v) { v.maximized = on; });
+    return true;
 }
 
 std::optional<platform::Rect> SwayControl::usable_area(const std::string& output)
 {
-    const auto answer = ask(m_fd, GetWorkspaces, "");
+    const auto answer = ask(GetWorkspaces, "");
     const auto list = answer ? parse_json(*answer) : std::nullopt;
     if (!list) return std::nullopt;
     for (const JsonValue& w : list->items)

@@ -16,7 +16,8 @@ namespace host::wayland {
 
 class SwayControl : public CompositorControl {
 public:
-    // Connects to the socket SWAYSOCK names; nothing when there is none or it does not answer.
+    // The socket SWAYSOCK names, connected to at the first question; nothing when SWAYSOCK
+    // names no socket.
     static std::unique_ptr<SwayControl> open();
     ~SwayControl() override;
     SwayControl(const SwayControl&) = delete;
@@ -38,9 +39,18 @@ private:
     SwayControl() = default;
     // One message and its answer; nothing when the socket fails or the time runs out.
     std::optional<std::string> ask(int fd, std::uint32_t type, std::string_view payload);
+    std::optional<std::string> ask(std::uint32_t type, std::string_view payload);
     bool run(const std::string& command);
+    // The events tell when the states read last are stale; until they are subscribed to, the
+    // states are read each time.
+    void subscribe();
+    // What a command of this program did, written into the states read last (its events come
+    // later, and renew them then).
+    template <typename Change> void note(std::int64_t id, Change change);
 
+    std::string m_path;
     int m_fd = -1;
+    bool m_subscribed = false;
     int m_events = -1; // subscribed to window and workspace events
     std::optional<std::vector<CompositorView>> m_states; // the tree as read last
     // Whether a window was floating when it went to the scratchpad, to bring it back so.

@@ -86,8 +86,9 @@ std::unique_ptr<Connection> Connection::open()
     c->m_display = display;
     c->m_registry = wl_display_get_registry(display);
     wl_registry_add_listener(c->m_registry, &RegistryListener, c.get());
-    // The globals, then the first events of what was bound for them (the outputs' geometry).
-    if (!c->roundtrip() || !c->roundtrip()) return nullptr;
+    // The globals; the first events of what was bound for them (the outputs' places) come with
+    // the next round trip, which the users make when they have bound what they need as well.
+    if (!c->roundtrip()) return nullptr;
     return c;
 }
 

@@ -35,8 +35,9 @@ struct Output {
 
 class Connection {
 public:
-    // Connects to the compositor WAYLAND_DISPLAY names and reads its globals; nothing when
-    // there is none, it cannot be reached or libwayland-client is not installed.
+    // Connects to the compositor WAYLAND_DISPLAY names and reads its globals (the outputs'
+    // places arrive with the next round trip); nothing when there is none, it cannot be
+    // reached or libwayland-client is not installed.
     static std::unique_ptr<Connection> open();
     ~Connection();
     Connection(const Connection&) = delete;

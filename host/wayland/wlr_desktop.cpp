@@ -15,7 +15,8 @@ namespace field = platform::field;
 WlrDesktop::WlrDesktop(Connection& connection, std::unique_ptr<CompositorControl> control)
     : m_conn(connection), m_list(connection), m_control(std::move(control))
 {
-    // The windows there are come with the first round trip, newest first.
+    // The windows there are come with the first round trip, newest first, and the outputs'
+    // places with them.
     m_conn.roundtrip();
     m_list.first_announcements_done();
 }
@@ -43,9 +44,23 @@ std::optional<std::vector<CompositorView>> WlrDesktop::matched_views(Freshness f
     if (!m_control) return std::nullopt;
     auto views = m_control->views(freshness);
     if (!views) return std::nullopt;
-    std::sort(views->begin(), views->end(), [](const CompositorView& a, const CompositorView& b) { return a.id < b.id; });
+    if (match(*views) && freshness == Freshness::States && m_list.changes() != m_unmatched_at) {
+        // Titles are not among the events that renew the states: a new window's may have
+        // changed since. Read once more, and not again until the windows change.
+        views = m_control->views(Freshness::Places);
+        if (!views) return std::nullopt;
+        if (match(*views)) m_unmatched_at = m_list.changes();
+    }
+    return views;
+}
+
+bool WlrDesktop::match(std::vector<CompositorView>& views)
+{
+    std::sort(views.begin(), views.end(), [](const CompositorView& a, const CompositorView& b) { return a.id < b.id; });
     auto has_view = [&](std::int64_t id) {
-        return std::any_of(views->begin(), views->end(), [&](const CompositorView& v) { return v.id == id; });
+        const auto at = std::lower_bound(views.begin(), views.end(), id,
+                                         [](const CompositorView& v, std::int64_t n) { return v.id < n; });
+        return at != views.end() && at->id == id;
     };
     for (auto it = m_view_ids.begin(); it != m_view_ids.end();) {
         if (!m_list.find(it->first) || !has_view(it->second)) it = m_view_ids.erase(it);
@@ -56,25 +71,23 @@ std::optional<std::vector<CompositorView>> WlrDesktop::matched_views(Freshness f
     std::vector<const Toplevel*> unmatched;
     for (const Toplevel* t : m_list.topmost_first())
         if (!m_view_ids.count(t->id)) unmatched.push_back(t);
-    if (unmatched.empty()) return views;
-    if (freshness == Freshness::States) {
-        // Titles are not among the events that renew the states: a new window's may have
-        // changed since.
-        views = m_control->views(Freshness::Places);
-        if (!views) return std::nullopt;
-        std::sort(views->begin(), views->end(), [](const CompositorView& a, const CompositorView& b) { return a.id < b.id; });
-    }
+    if (unmatched.empty()) return false;
     std::sort(unmatched.begin(), unmatched.end(), [](const Toplevel* a, const Toplevel* b) { return a->age < b->age; });
     std::set<std::int64_t> claimed;
     for (const auto& [window, view] : m_view_ids) claimed.insert(view);
-    for (const Toplevel* t : unmatched)
-        for (const CompositorView& v : *views)
+    bool left = false;
+    for (const Toplevel* t : unmatched) {
+        bool found = false;
+        for (const CompositorView& v : views)
             if (!claimed.count(v.id) && v.app_id == t->app_id && v.title == t->title) {
                 m_view_ids[t->id] = v.id;
                 claimed.insert(v.id);
+                found = true;
                 break;
             }
-    return views;
+        left = left || !found;
+    }
+    return left;
 }
 
 const CompositorView* WlrDesktop::view_of(DesktopWindow window, const std::vector<CompositorView>& views) const
@@ -164,7 +177,9 @@ std::vector<platform::WindowInfo> WlrDesktop::windows(unsigned fields)
 
 std::optional<platform::WindowInfo> WlrDesktop::window(DesktopWindow window, unsigned fields)
 {
-    sync();
+    // A window's own fields as the compositor last told them, what has arrived read first.
+    m_conn.dispatch_pending();
+    if (m_control && m_control->take_events()) ++m_control_changes;
     std::optional<std::vector<CompositorView>> views;
     if (fields & (field::Rect | field::Pid)) views = matched_views(Freshness::Places);
     else if (fields & field::Style) views = matched_views(Freshness::States);
@@ -261,13 +276,22 @@ bool WlrDesktop::show(DesktopWindow window, platform::ShowCommand command)
 
 bool WlrDesktop::set_position(DesktopWindow window, const platform::Rect& rect)
 {
-    if (!m_control || !m_list.find(window)) return false;
-    auto v = one_view(window, Freshness::States);
-    if (!v) return false;
+    const Toplevel* t = m_list.find(window);
+    if (!m_control || !t) return false;
+    // Once a window's view is known, placing it needs nothing more read.
+    CompositorView v;
+    if (const auto it = m_view_ids.find(window); it != m_view_ids.end()) {
+        v.id = it->second;
+        v.maximized = t->maximized || t->fullscreen;
+    } else if (auto read = one_view(window, Freshness::States)) {
+        v = *read;
+    } else {
+        return false;
+    }
     // A maximized window would keep its place: it is placed as a normal window.
-    if (v->maximized) m_control->set_maximized(*v, false);
+    if (v.maximized && !m_control->set_maximized(v, false)) m_list.set_maximized(window, false);
     const Monitor mon = monitor();
-    return m_control->place(*v, {rect.left + mon.x, rect.top + mon.y, rect.right + mon.x, rect.bottom + mon.y});
+    return m_control->place(v, {rect.left + mon.x, rect.top + mon.y, rect.right + mon.x, rect.bottom + mon.y});
 }
 
 bool WlrDesktop::set_title(DesktopWindow window, std::string_view) { return m_list.find(window) != nullptr; }
@@ -306,7 +330,8 @@ WlrDesktop::Monitor WlrDesktop::monitor()
 
 platform::ScreenMetrics WlrDesktop::metrics()
 {
-    sync();
+    m_conn.dispatch_pending();
+    resolve_main();
     const Monitor mon = monitor();
     platform::ScreenMetrics m;
     m.width = mon.width;

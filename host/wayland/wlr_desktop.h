@@ -67,6 +67,8 @@ private:
     // The compositor's views of the windows, matched to the toplevels; nothing without the
     // interface or when it does not answer.
     std::optional<std::vector<CompositorView>> matched_views(Freshness freshness);
+    // Matches the windows not matched yet; true when some are left without a view.
+    bool match(std::vector<CompositorView>& views);
     const CompositorView* view_of(platform::DesktopWindow window, const std::vector<CompositorView>& views) const;
     // The view of one window, read as fresh as asked; nothing when unknown.
     std::optional<CompositorView> one_view(platform::DesktopWindow window, Freshness freshness);
@@ -88,6 +90,7 @@ private:
     std::unique_ptr<CompositorControl> m_control;
     std::vector<platform::DesktopWindow> m_hidden; // hidden by this program, most recently first
     std::map<platform::DesktopWindow, std::int64_t> m_view_ids; // toplevel to compositor view
+    std::uint64_t m_unmatched_at = ~std::uint64_t{0}; // the list's changes when a reading left some unmatched
     platform::DesktopWindow m_main = 0;
     std::optional<platform::OwnWindowKey> m_main_key;
     std::optional<int> m_bottom;

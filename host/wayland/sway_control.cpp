@@ -19,7 +19,7 @@ namespace {
 
 constexpr char Magic[] = {'i', '3', '-', 'i', 'p', 'c'};
 constexpr std::size_t HeaderSize = sizeof Magic + 8;
-constexpr std::uint32_t RunCommand = 0, GetWorkspaces = 1, Subscribe = 2, GetTree = 4;
+constexpr std::uint32_t RunCommand = 0, Subscribe = 2, GetTree = 4;
 constexpr std::uint32_t EventBit = 0x80000000u, WorkspaceEvent = EventBit | 0, WindowEvent = EventBit | 3;
 constexpr int AnswerLimitMs = 2000; // a compositor that does not answer in this time is taken as gone
 constexpr std::uint32_t MessageLimit = 64u << 20;
@@ -137,7 +137,7 @@ struct Place {
     std::string shown_workspace;
 };
 
-void collect(const JsonValue& node, const Place& place, std::vector<CompositorView>& out)
+void collect(const JsonValue& node, const Place& place, SwayTree& out)
 {
     const std::string_view type = node.text_of("type");
     Place here = place;
@@ -146,6 +146,8 @@ void collect(const JsonValue& node, const Place& place, std::vector<CompositorVi
         here.shown_workspace = node.text_of("current_workspace");
     } else if (type == "workspace") {
         here.workspace = node.text_of("name");
+        // The workspace shown on an output covers what windows may cover: the output less its bars.
+        if (here.workspace == here.shown_workspace) out.areas[here.output] = rect_of(node.get("rect"));
     }
     const std::string& here_output = here.output;
     const std::string& here_workspace = here.workspace;
@@ -173,7 +175,7 @@ void collect(const JsonValue& node, const Place& place, std::vector<CompositorVi
         // Shown: on the workspace its output shows (also when a full-screen window covers it).
         v.shown = here_workspace == here.shown_workspace;
         v.inhibits_idle = node.bool_of("inhibit_idle");
-        out.push_back(std::move(v));
+        out.views.push_back(std::move(v));
     }
     for (const char* list : {"nodes", "floating_nodes"})
         if (const JsonValue* children = node.get(list))
@@ -296,9 +298,9 @@ bool SwayControl::take_events()
     return changed;
 }
 
-std::vector<CompositorView> SwayControl::views_of(const JsonValue& tree)
+SwayTree SwayControl::read_tree(const JsonValue& tree)
 {
-    std::vector<CompositorView> out;
+    SwayTree out;
     collect(tree, Place{}, out);
     return out;
 }
@@ -312,7 +314,9 @@ std::optional<std::vector<CompositorView>> SwayControl::views(Freshness freshnes
     const auto answer = ask(GetTree, "");
     const auto tree = answer ? parse_json(*answer) : std::nullopt;
     if (!tree) return std::nullopt;
-    m_states = views_of(*tree);
+    SwayTree read = read_tree(*tree);
+    m_areas = std::move(read.areas);
+    m_states = std::move(read.views);
     return m_states;
 }
 
@@ -364,12 +368,11 @@ bool SwayControl::set_maximized(const CompositorView& view, bool on)
 
 std::optional<platform::Rect> SwayControl::usable_area(const std::string& output)
 {
-    const auto answer = ask(GetWorkspaces, "");
-    const auto list = answer ? parse_json(*answer) : std::nullopt;
-    if (!list) return std::nullopt;
-    for (const JsonValue& w : list->items)
-        if (w.text_of("output") == output && w.bool_of("visible")) return rect_of(w.get("rect"));
-    return std::nullopt;
+    // The tree tells (get_workspaces would write every workspace's windows again).
+    if (m_areas.empty() && !views(Freshness::States)) return std::nullopt;
+    const auto it = m_areas.find(output);
+    if (it == m_areas.end()) return std::nullopt;
+    return it->second;
 }
 
 bool SwayControl::idle_inhibited()

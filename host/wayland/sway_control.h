@@ -14,6 +14,13 @@ namespace host { struct JsonValue; }
 
 namespace host::wayland {
 
+// What this program reads of sway's tree: the windows, and for each output the part of it
+// that windows may cover (its shown workspace's rectangle).
+struct SwayTree {
+    std::vector<CompositorView> views;
+    std::map<std::string, platform::Rect> areas;
+};
+
 class SwayControl : public CompositorControl {
 public:
     // The socket SWAYSOCK names, connected to at the first question; nothing when SWAYSOCK
@@ -32,8 +39,8 @@ public:
     int descriptor() const override { return m_events; }
     bool take_events() override;
 
-    // The views of a get_tree answer (for the tests of the reading).
-    static std::vector<CompositorView> views_of(const JsonValue& tree);
+    // What a get_tree answer holds (for the tests of the reading).
+    static SwayTree read_tree(const JsonValue& tree);
 
 private:
     SwayControl() = default;
@@ -53,6 +60,7 @@ private:
     bool m_subscribed = false;
     int m_events = -1; // subscribed to window and workspace events
     std::optional<std::vector<CompositorView>> m_states; // the tree as read last
+    std::map<std::string, platform::Rect> m_areas;
     // Whether a window was floating when it went to the scratchpad, to bring it back so.
     std::map<std::int64_t, bool> m_was_floating;
 };

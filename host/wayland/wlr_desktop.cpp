@@ -18,6 +18,7 @@ WlrDesktop::WlrDesktop(Connection& connection, std::unique_ptr<CompositorControl
     // The windows there are come with the first round trip, newest first, and the outputs'
     // places with them.
     m_conn.roundtrip();
+    m_synced_at = std::chrono::steady_clock::now();
     m_list.first_announcements_done();
 }
 
@@ -34,7 +35,16 @@ bool WlrDesktop::can(platform::Ability ability) const
 
 void WlrDesktop::sync()
 {
-    m_conn.roundtrip();
+    // A round trip made a moment ago, with nothing asked of the compositor since, still holds:
+    // the first call of a run comes right after the round trip that opened the desktop.
+    const auto now = std::chrono::steady_clock::now();
+    if (m_asked || now - m_synced_at > FreshFor) {
+        m_conn.roundtrip();
+        m_synced_at = std::chrono::steady_clock::now();
+        m_asked = false;
+    } else {
+        m_conn.dispatch_pending();
+    }
     if (m_control && m_control->take_events()) ++m_control_changes;
     resolve_main();
 }
@@ -215,6 +225,7 @@ void WlrDesktop::restore_shown(DesktopWindow window)
 
 bool WlrDesktop::post_syscommand(DesktopWindow window, platform::SysCommand command)
 {
+    m_asked = true;
     const Toplevel* t = m_list.find(window);
     if (!t) return false;
     switch (command) {
@@ -242,6 +253,7 @@ bool WlrDesktop::post_syscommand(DesktopWindow window, platform::SysCommand comm
 
 bool WlrDesktop::show(DesktopWindow window, platform::ShowCommand command)
 {
+    m_asked = true;
     const Toplevel* t = m_list.find(window);
     if (!t) return false;
     switch (command) {
@@ -276,6 +288,7 @@ bool WlrDesktop::show(DesktopWindow window, platform::ShowCommand command)
 
 bool WlrDesktop::set_position(DesktopWindow window, const platform::Rect& rect)
 {
+    m_asked = true;
     const Toplevel* t = m_list.find(window);
     if (!m_control || !t) return false;
     // Once a window's view is known, placing it needs nothing more read.
@@ -298,6 +311,7 @@ bool WlrDesktop::set_title(DesktopWindow window, std::string_view) { return m_li
 
 bool WlrDesktop::activate(DesktopWindow window)
 {
+    m_asked = true;
     if (!m_list.find(window)) return false;
     if (is_hidden(window)) restore_shown(window);
     else if (const Toplevel* t = m_list.find(window); t && t->minimized) m_list.set_minimized(window, false);

@@ -9,6 +9,7 @@
 #include "host/x11/x11_input_activity.h"
 #endif
 #ifdef BAYLARK_HAS_WAYLAND
+#include "host/wayland/hyprland_control.h"
 #include "host/wayland/idle_activity.h"
 #include "host/wayland/overlay_input.h"
 #include "host/wayland/sway_control.h"
@@ -73,8 +74,10 @@ std::unique_ptr<Opened> open_wlroots(OpenContext& context)
     auto o = std::make_unique<WlrOpened>();
     o->connection = context.wayland ? std::move(context.wayland) : wayland::Connection::open();
     if (!o->connection) return nullptr;
-    // sway's IPC places the windows and keeps their other states; without it they cannot be placed.
+    // The compositor's own interface places the windows (sway's IPC also keeps their other
+    // states, Hyprland's socket tells where they are); without one they cannot be placed.
     std::unique_ptr<wayland::CompositorControl> control = wayland::SwayControl::open();
+    if (!control) control = wayland::HyprlandControl::open();
     o->w_desktop = std::make_unique<wayland::WlrDesktop>(*o->connection, std::move(control));
     o->w_input = std::make_unique<wayland::OverlayInput>(*o->connection);
     o->w_input->on_failure(context.input_failure);

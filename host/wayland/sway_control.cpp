@@ -1,12 +1,10 @@
 #include "host/wayland/sway_control.h"
 
 #include "host/json_value.h"
+#include "host/wayland/ipc_socket.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,70 +19,7 @@ constexpr char Magic[] = {'i', '3', '-', 'i', 'p', 'c'};
 constexpr std::size_t HeaderSize = sizeof Magic + 8;
 constexpr std::uint32_t RunCommand = 0, Subscribe = 2, GetTree = 4;
 constexpr std::uint32_t EventBit = 0x80000000u, WorkspaceEvent = EventBit | 0, WindowEvent = EventBit | 3;
-constexpr int AnswerLimitMs = 2000; // a compositor that does not answer in this time is taken as gone
 constexpr std::uint32_t MessageLimit = 64u << 20;
-
-int connect_to(const char* path)
-{
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (std::strlen(path) >= sizeof addr.sun_path) return -1;
-    std::strcpy(addr.sun_path, path);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool wait_for(int fd, short events, std::chrono::steady_clock::time_point deadline)
-{
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd p{fd, events, 0};
-        const int r = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count())));
-        if (r > 0) return true;
-        if (r == 0 || errno != EINTR) return false;
-    }
-}
-
-bool send_all(int fd, const char* data, std::size_t size, std::chrono::steady_clock::time_point deadline)
-{
-    while (size > 0) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            if (!wait_for(fd, POLLOUT, deadline)) return false;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool receive_all(int fd, char* data, std::size_t size, std::chrono::steady_clock::time_point deadline)
-{
-    while (size > 0) {
-        const ssize_t n = ::recv(fd, data, size, MSG_DONTWAIT);
-        if (n > 0) {
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            if (!wait_for(fd, POLLIN, deadline)) return false;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
 
 // One message: its type and payload; nothing when the socket fails.
 struct Message {
@@ -214,7 +149,7 @@ void SwayControl::subscribe()
 {
     if (m_subscribed) return;
     m_subscribed = true;
-    m_events = connect_to(m_path.c_str());
+    m_events = connect_socket(m_path);
     if (m_events < 0) return;
     const auto answer = ask(m_events, Subscribe, R"(["window","workspace"])");
     const auto result = answer ? parse_json(*answer) : std::nullopt;
@@ -228,7 +163,7 @@ void SwayControl::subscribe()
 
 std::optional<std::string> SwayControl::ask(std::uint32_t type, std::string_view payload)
 {
-    if (m_fd < 0) m_fd = connect_to(m_path.c_str());
+    if (m_fd < 0) m_fd = connect_socket(m_path);
     if (m_fd < 0) return std::nullopt;
     auto answer = ask(m_fd, type, payload);
     if (!answer) {
@@ -254,7 +189,7 @@ SwayControl::~SwayControl()
 
 std::optional<std::string> SwayControl::ask(int fd, std::uint32_t type, std::string_view payload)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerLimitMs);
+    const auto deadline = std::chrono::steady_clock::now() + AnswerLimit;
     if (!send(fd, type, payload, deadline)) return std::nullopt;
     // Events may come before the answer on a subscribed socket.
     for (;;) {
@@ -282,7 +217,7 @@ bool SwayControl::take_events()
     for (;;) {
         pollfd p{m_events, POLLIN, 0};
         if (::poll(&p, 1, 0) <= 0) break;
-        auto m = receive(m_events, std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerLimitMs));
+        auto m = receive(m_events, std::chrono::steady_clock::now() + AnswerLimit);
         if (!m) {
             // The compositor went: nothing more will come, and the states are read each time.
             ::close(m_events);

@@ -21,6 +21,13 @@
 
 #include <algorithm>
 
+#ifdef BAYLARK_HAVE_WAYLAND_OVERLAY
+#include "host/wayland/blank_overlay.h"
+
+#include <QAbstractEventDispatcher>
+#include <QSocketNotifier>
+#endif
+
 namespace blnk {
 
 namespace {
@@ -76,7 +83,14 @@ ClockWindow::ClockWindow(const ClockOptions& options, platform::Profile& profile
     // A monitor plugged in, taken away or changed while blanked: cover them all again.
     auto recover = [this] {
         m_cover_requests = 0;
-        if (m_model.blanked()) cover_monitors();
+        if (!m_model.blanked()) return;
+        if (overlay_shown()) {
+            // A new set of outputs: an overlay on each of them.
+            overlay_hide();
+            cover_with_overlay();
+        } else {
+            cover_monitors();
+        }
     };
     auto watch = [this, recover](QScreen* screen) {
         connect(screen, &QScreen::geometryChanged, this, recover);
@@ -86,14 +100,53 @@ ClockWindow::ClockWindow(const ClockOptions& options, platform::Profile& profile
         watch(screen);
         recover();
     });
-    connect(qApp, &QGuiApplication::screenRemoved, this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            if (m_model.blanked()) cover_monitors();
-        });
-    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this, recover] { QTimer::singleShot(0, this, recover); });
 }
 
 ClockWindow::~ClockWindow() = default;
+
+bool ClockWindow::overlay_shown() const
+{
+#ifdef BAYLARK_HAVE_WAYLAND_OVERLAY
+    return m_overlay && m_overlay->shown();
+#else
+    return false;
+#endif
+}
+
+void ClockWindow::overlay_hide()
+{
+#ifdef BAYLARK_HAVE_WAYLAND_OVERLAY
+    if (m_overlay) m_overlay->hide();
+#endif
+}
+
+bool ClockWindow::cover_with_overlay()
+{
+#ifdef BAYLARK_HAVE_WAYLAND_OVERLAY
+    if (QGuiApplication::platformName() != QLatin1String("wayland")) return false;
+    if (!m_wayland) {
+        m_wayland = host::wayland::Connection::open();
+        if (!m_wayland) return false;
+        m_overlay = std::make_unique<host::wayland::BlankOverlay>(*m_wayland);
+        m_wayland->roundtrip(); // the outputs' places
+        m_wayland_events = std::make_unique<QSocketNotifier>(m_wayland->descriptor(), QSocketNotifier::Read);
+        connect(m_wayland_events.get(), &QSocketNotifier::activated, this, [this] { m_wayland->dispatch_pending(); });
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { m_wayland->dispatch_pending(); });
+    }
+    // Black, with the greeting box where it lies on each output.
+    return m_overlay->show([this](const host::wayland::BlankOverlay::Canvas& c) {
+        QImage image(reinterpret_cast<uchar*>(c.pixels), c.width, c.height, c.stride, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        p.setFont(m_font);
+        if (m_model.paint_content() == blanker::PaintContent::Greeting) paint_greeting(p, QPoint(c.x, c.y));
+    });
+#else
+    return false;
+#endif
+}
 
 void ClockWindow::read_intl()
 {
@@ -208,10 +261,12 @@ void ClockWindow::cover_screen()
 {
     const QScreen* s = QGuiApplication::primaryScreen();
     const QRect virt = s ? s->virtualGeometry() : QRect(0, 0, 640, 480);
-    QCursor::setPos(virt.right(), virt.bottom());
+    // A Wayland program cannot move the pointer; over the overlay it is hidden anyway.
+    if (QGuiApplication::platformName() != QLatin1String("wayland")) QCursor::setPos(virt.right(), virt.bottom());
     place_greeting();
     m_cover_requests = 0;
     setCursor(Qt::BlankCursor);
+    if (cover_with_overlay()) return;
     // The clock's fixed size is lifted before the window manager hears of the full screen:
     // asked while the size hints still hold the clock's size, openbox put the window back to
     // it on the way.
@@ -232,6 +287,11 @@ void ClockWindow::uncover_screen(const blanker::Rect& clock, bool shown)
 {
     setCursor(Qt::CrossCursor);
     m_inverted = false;
+    if (overlay_shown()) {
+        overlay_hide();
+        update();
+        return;
+    }
     m_x11.set_fullscreen_above(static_cast<std::uint32_t>(winId()), false, isVisible());
     const QPoint origin = screen_origin();
     setGeometry(origin.x() + clock.x, origin.y() + clock.y, clock.width, clock.height);
@@ -253,6 +313,9 @@ void ClockWindow::repaint(blanker::Erase)
         m_cover_requests = 0;
         keep_covering();
     }
+#ifdef BAYLARK_HAVE_WAYLAND_OVERLAY
+    if (overlay_shown()) m_overlay->repaint();
+#endif
     update();
 }
 
@@ -283,7 +346,10 @@ void ClockWindow::paintEvent(QPaintEvent* event)
         return;
     case blanker::PaintContent::Greeting:
         p.fillRect(rect(), Qt::black);
-        paint_greeting(p);
+        // The box's place is on the screen; the window's own origin is the server's, which the
+        // toolkit's record of the window may not have caught up with yet.
+        m_greeting_origin = screen_rect().topLeft();
+        paint_greeting(p, m_greeting_origin);
         return;
     case blanker::PaintContent::Text: break;
     }
@@ -326,12 +392,9 @@ void ClockWindow::place_greeting()
     m_greeting_box = QRect(screen.x() + b.x, screen.y() + b.y, b.width, b.height);
 }
 
-void ClockWindow::paint_greeting(QPainter& p)
+void ClockWindow::paint_greeting(QPainter& p, QPoint origin)
 {
-    // The box's place is on the screen; the window's own origin is the server's, which the
-    // toolkit's record of the window may not have caught up with yet.
-    m_greeting_origin = screen_rect().topLeft();
-    const QRect box = m_greeting_box.translated(-m_greeting_origin);
+    const QRect box = m_greeting_box.translated(-origin);
     const std::string& greeting = m_greeting;
     p.setBrush(QColor(0, 0, 255));
     p.setPen(Qt::black); // the default pen
@@ -406,8 +469,8 @@ void ClockWindow::keep_covering()
     // monitor; asked again once it has done so, it lets the window cover them all. A few
     // times per blank and per blank-timer tick at most, so as not to fight one that insists.
     // Where the window is, is asked of the server: the toolkit's record can hold a size or a
-    // place the window manager has changed since.
-    if (!m_model.blanked()) return;
+    // place the window manager has changed since. The overlay of a native blank covers alone.
+    if (!m_model.blanked() || overlay_shown()) return;
     const QRect now = screen_rect();
     // Drawn while the window stood elsewhere (the server moves a window's picture with it, and
     // the toolkit only shows its buffer again): drawn again for its place now.

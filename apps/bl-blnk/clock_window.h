@@ -14,6 +14,10 @@
 #include <functional>
 
 namespace platform { class Profile; }
+#ifdef BAYLARK_HAVE_WAYLAND_OVERLAY
+namespace host::wayland { class BlankOverlay; class Connection; }
+class QSocketNotifier;
+#endif
 
 namespace blnk {
 
@@ -77,7 +81,13 @@ private:
     QRect screen_rect() const;
     void keep_covering();
     void place_greeting();
-    void paint_greeting(class QPainter& p);
+    // The greeting box, drawn by a painter whose origin lies at the given place of the desktop.
+    void paint_greeting(class QPainter& p, QPoint origin);
+    // Drawn natively on Wayland, the black screen is an overlay the compositor keeps above
+    // everything on every output; true when it covers them.
+    bool cover_with_overlay();
+    bool overlay_shown() const;
+    void overlay_hide();
     blanker::ClockGeometry compute_geometry();
 
     ClockOptions m_options;
@@ -99,6 +109,11 @@ private:
     int m_cover_requests = 0;
     bool m_pressed = false;
     QPoint m_press_at;
+#ifdef BAYLARK_HAVE_WAYLAND_OVERLAY
+    std::unique_ptr<host::wayland::Connection> m_wayland;
+    std::unique_ptr<host::wayland::BlankOverlay> m_overlay;
+    std::unique_ptr<QSocketNotifier> m_wayland_events;
+#endif
 };
 
 } // namespace blnk

@@ -22,6 +22,13 @@ void on_global(void* data, wl_registry*, std::uint32_t name, const char* interfa
 void on_global_remove(void* data, wl_registry*, std::uint32_t name) { static_cast<Connection*>(data)->remove_global(name); }
 const wl_registry_listener RegistryListener{on_global, on_global_remove};
 
+void on_seat_capabilities(void* data, wl_seat*, std::uint32_t capabilities)
+{
+    static_cast<Connection*>(data)->set_seat_capabilities(capabilities);
+}
+void on_seat_name(void*, wl_seat*, const char*) {}
+const wl_seat_listener SeatListener{on_seat_capabilities, on_seat_name};
+
 Output& output_of(void* data) { return *static_cast<Output*>(data); }
 
 void on_output_geometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
@@ -145,6 +152,7 @@ void Connection::add_global(std::uint32_t name, const char* interface, std::uint
     const std::string_view i = interface;
     if (i == wl_seat_interface.name && !m_seat) {
         m_seat = static_cast<wl_seat*>(wl_registry_bind(m_registry, name, &wl_seat_interface, std::min(version, SeatVersion)));
+        wl_seat_add_listener(m_seat, &SeatListener, this);
     } else if (i == wl_output_interface.name) {
         add_output(name, version);
     } else if (i == zxdg_output_manager_v1_interface.name && !m_xdg_outputs) {

@@ -54,6 +54,9 @@ public:
     std::uint32_t version_of(std::string_view interface) const;
 
     wl_seat* seat() const { return m_seat; }
+    // The seat's capabilities as last told (WL_SEAT_CAPABILITY_POINTER, _KEYBOARD, _TOUCH).
+    std::uint32_t seat_capabilities() const { return m_seat_capabilities; }
+    void set_seat_capabilities(std::uint32_t capabilities) { m_seat_capabilities = capabilities; }
     wl_compositor* compositor();
     wl_shm* shm();
     // The outputs in the order the compositor announced them; changes arrive with the events.
@@ -80,6 +83,7 @@ private:
     wl_display* m_display = nullptr;
     wl_registry* m_registry = nullptr;
     wl_seat* m_seat = nullptr;
+    std::uint32_t m_seat_capabilities = 0;
     wl_compositor* m_compositor = nullptr;
     wl_shm* m_shm = nullptr;
     zxdg_output_manager_v1* m_xdg_outputs = nullptr;

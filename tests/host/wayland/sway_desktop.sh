@@ -11,6 +11,8 @@
 #   sway_desktop.sh blanker BL-BLNK TEST-KEYS            bl-blnk blanks after the idle time
 #       (its black window covers the output, the greeting on it) and wakes on a key typed
 #       through the compositor; while a window is full-screen or holds off idleness it waits
+#   sway_desktop.sh blanker-native BL-BLNK TEST-KEYS     the same drawn natively (no X server):
+#       the black screen is an overlay above everything, seen in the compositor's screenshots
 #
 # Every effect is read back from the compositor (desktop-probe) or from the window's own log.
 set -uo pipefail
@@ -160,8 +162,35 @@ blanker_part() {
   exec 7>&-
 }
 
+# Drawn natively there is no window of the compositor's to look at: its screenshots tell.
+blanker_native_part() {
+  local blnk="$2" test_keys="$3" shot="$work/shot.png"
+  export BAYLARK_BLNK_SECOND_MS=20
+  foot -T "Busy foot" sleep 600 >/dev/null 2>&1 & pids+=($!)
+  "$probe" wait "Busy foot" || return 1
+  mkfifo "$work/keys.in"
+  "$test_keys" <"$work/keys.in" >"$work/keys.out" & pids+=($!)
+  exec 7>"$work/keys.in"
+  soon grep -q '^ready' "$work/keys.out" || return 1
+  # The corner pixel of the output, and whether the blue greeting box is anywhere.
+  corner() { grim "$shot" 2>/dev/null && convert "$shot" -format '%[pixel:p{1,1}]' info:; }
+  black_with_greeting() {
+    [ "$(corner)" = "srgb(0,0,0)" ] &&
+      convert "$shot" -fill white +opaque 'rgb(0,0,255)' -format '%[fx:mean<1]' info: | grep -qx 1
+  }
+  not_black() { [ "$(corner)" != "srgb(0,0,0)" ]; }
+  env -u DISPLAY QT_QPA_PLATFORM=wayland "$blnk" 1 >"$work/blnk.log" 2>&1 & pids+=($!)
+  check "1.1 the clock is a native window" "$probe" wait "Baylark Clock"
+  check "1.2 bl-blnk blanks after the idle time: black, with the greeting" soon black_with_greeting
+  cp "$shot" "$work/blanked-native.png"
+  echo a >&7
+  check "1.3 a key typed wakes it" soon not_black
+  exec 7>&-
+}
+
 case "$part" in
   input) input_part "$@" ;;
+  blanker-native) blanker_native_part "$@" ;;
   show) show_part "$@" ;;
   blanker) blanker_part "$@" ;;
   newlark) newlark_part "$@" ;;

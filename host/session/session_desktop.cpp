@@ -128,6 +128,10 @@ public:
     {
         return d().window(w, fields);
     }
+    platform::DesktopWindow find(unsigned fields, const std::function<bool(const platform::WindowInfo&)>& match) override
+    {
+        return d().find(fields, match);
+    }
     bool post_syscommand(platform::DesktopWindow w, platform::SysCommand c) override { return d().post_syscommand(w, c); }
     bool show(platform::DesktopWindow w, platform::ShowCommand c) override { return d().show(w, c); }
     bool set_position(platform::DesktopWindow w, const platform::Rect& r) override { return d().set_position(w, r); }
@@ -143,6 +147,7 @@ public:
     int descriptor() const override { return d().descriptor(); }
     void handle_events() override { d().handle_events(); }
     bool wait_change(int timeout_ms) override { return d().wait_change(timeout_ms); }
+    bool lost() const override { return d().lost(); }
 
 private:
     platform::Desktop& d() const { return m_open(); }

@@ -42,6 +42,8 @@ public:
     int descriptor() const override { return m_conn.descriptor(); }
     void handle_events() override;
     bool wait_change(int timeout_ms) override;
+    // The compositor went away (its connection broke).
+    bool lost() const override { return m_conn.broken(); }
 
     // Whether a window of the compositor is full-screen, or holds off idleness (BL-BLNK waits
     // then); the window passed is left out.

@@ -1,5 +1,7 @@
 #include "host/json_value.h"
 
+#include "platform/utf8_text.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -133,25 +135,6 @@ private:
         return true;
     }
 
-    static void append_utf8(std::string& out, unsigned cp)
-    {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
     bool string(std::string& out)
     {
         ++m_at; // the opening quote
@@ -188,7 +171,7 @@ private:
                 } else if (cp >= 0xDC00 && cp < 0xE000) {
                     cp = 0xFFFD;
                 }
-                append_utf8(out, cp);
+                platform::append_utf8(out, static_cast<char32_t>(cp));
                 break;
             }
             default: return false;

@@ -228,35 +228,19 @@ void SessionDesktop::on_input_failure(std::function<void(const std::string&)> re
 
 namespace {
 
-#ifdef BAYLARK_HAS_WAYLAND
-class WaylandActivity : public platform::InputActivity {
+// An activity source with the connection of its own it reads.
+template <typename Link, typename Source> class OwnedActivity : public platform::InputActivity {
 public:
-    explicit WaylandActivity(std::unique_ptr<wayland::Connection> c) : m_conn(std::move(c)), m_idle(*m_conn) {}
-    bool available() const override { return m_idle.available(); }
-    void set_handler(Handler handler) override { m_idle.set_handler(std::move(handler)); }
-    int descriptor() const override { return m_idle.descriptor(); }
-    int handle_pending() override { return m_idle.handle_pending(); }
+    explicit OwnedActivity(std::unique_ptr<Link> link) : m_link(std::move(link)), m_source(*m_link) {}
+    bool available() const override { return m_source.available(); }
+    void set_handler(Handler handler) override { m_source.set_handler(std::move(handler)); }
+    int descriptor() const override { return m_source.descriptor(); }
+    int handle_pending() override { return m_source.handle_pending(); }
 
 private:
-    std::unique_ptr<wayland::Connection> m_conn;
-    wayland::IdleActivity m_idle;
+    std::unique_ptr<Link> m_link;
+    Source m_source;
 };
-#endif
-
-#ifdef BAYLARK_HAS_X11
-class X11Activity : public platform::InputActivity {
-public:
-    explicit X11Activity(std::unique_ptr<x11::Connection> c) : m_conn(std::move(c)), m_raw(*m_conn) {}
-    bool available() const override { return m_raw.available(); }
-    void set_handler(Handler handler) override { m_raw.set_handler(std::move(handler)); }
-    int descriptor() const override { return m_raw.descriptor(); }
-    int handle_pending() override { return m_raw.handle_pending(); }
-
-private:
-    std::unique_ptr<x11::Connection> m_conn;
-    x11::X11InputActivity m_raw;
-};
-#endif
 
 // No source: nothing is ever reported.
 class NoActivity : public platform::InputActivity {
@@ -277,13 +261,13 @@ std::unique_ptr<platform::InputActivity> open_input_activity()
 #ifdef BAYLARK_HAS_WAYLAND
     if (clues.wayland && desktop_named(clues.forced) != DesktopKind::X11)
         if (auto c = wayland::Connection::open()) {
-            auto a = std::make_unique<WaylandActivity>(std::move(c));
+            auto a = std::make_unique<OwnedActivity<wayland::Connection, wayland::IdleActivity>>(std::move(c));
             if (a->available()) return a;
         }
 #endif
 #ifdef BAYLARK_HAS_X11
     if (auto c = x11::Connection::open()) {
-        auto a = std::make_unique<X11Activity>(std::move(c));
+        auto a = std::make_unique<OwnedActivity<x11::Connection, x11::X11InputActivity>>(std::move(c));
         if (a->available()) return a;
     }
 #endif

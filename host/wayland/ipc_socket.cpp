@@ -43,17 +43,19 @@ int connect_socket(const std::string& path)
     return fd;
 }
 
-bool send_all(int fd, const char* data, std::size_t size, Deadline deadline)
+namespace {
+
+// Sends or receives the whole size, waiting for the socket within the time limit.
+template <typename Step> bool transfer(int fd, std::size_t size, short events, Deadline deadline, Step step)
 {
     while (size > 0) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n = step(size);
         if (n > 0) {
-            data += n;
             size -= static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && errno == EAGAIN) {
-            if (!wait_for(fd, POLLOUT, deadline)) return false;
+            if (!wait_for(fd, events, deadline)) return false;
         } else {
             return false;
         }
@@ -61,22 +63,24 @@ bool send_all(int fd, const char* data, std::size_t size, Deadline deadline)
     return true;
 }
 
+} // namespace
+
+bool send_all(int fd, const char* data, std::size_t size, Deadline deadline)
+{
+    return transfer(fd, size, POLLOUT, deadline, [&](std::size_t left) {
+        const ssize_t n = ::send(fd, data, left, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) data += n;
+        return n;
+    });
+}
+
 bool receive_all(int fd, char* data, std::size_t size, Deadline deadline)
 {
-    while (size > 0) {
-        const ssize_t n = ::recv(fd, data, size, MSG_DONTWAIT);
-        if (n > 0) {
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            if (!wait_for(fd, POLLIN, deadline)) return false;
-        } else {
-            return false;
-        }
-    }
-    return true;
+    return transfer(fd, size, POLLIN, deadline, [&](std::size_t left) {
+        const ssize_t n = ::recv(fd, data, left, MSG_DONTWAIT);
+        if (n > 0) data += n;
+        return n;
+    });
 }
 
 std::optional<std::string> receive_to_end(int fd, Deadline deadline, std::size_t limit)

@@ -35,6 +35,13 @@ soon() {
   return 1
 }
 script() { printf '%s\r\n' "$@" >"$work/run.bl"; echo "$work/run.bl"; }
+# One keyboard of the compositor for the whole part, fed line by line through descriptor 7.
+keyboard() {
+  mkfifo "$work/keys.in"
+  "$1" <"$work/keys.in" >"$work/keys.out" & pids+=($!)
+  exec 7>"$work/keys.in"
+  soon grep -q '^ready' "$work/keys.out"
+}
 
 input_part() {
   local test_window="$3" test_keys="$4" log="$work/keys.log"
@@ -44,11 +51,7 @@ input_part() {
   "$probe" wait "Marker gate" || return 1
   QT_QPA_PLATFORM=wayland "$test_window" "Keys qt" --keys "$log" >/dev/null 2>&1 & pids+=($!)
   "$probe" wait-flag "Keys qt" active || return 1
-  # One keyboard for the whole test, fed line by line.
-  mkfifo "$work/keys.in"
-  "$test_keys" <"$work/keys.in" >"$work/keys.out" & pids+=($!)
-  exec 7>"$work/keys.in"
-  soon grep -q '^ready' "$work/keys.out" || return 1
+  keyboard "$test_keys" || return 1
   typed() { echo "$1" >&7; soon grep -q "^typed $1\$" "$work/keys.out"; }
   logged() { soon grep -q "$1" "$log"; }
 
@@ -124,10 +127,7 @@ blanker_part() {
   export BAYLARK_BLNK_SECOND_MS=20
   foot -T "Busy foot" sleep 600 >/dev/null 2>&1 & pids+=($!)
   "$probe" wait "Busy foot" || return 1
-  mkfifo "$work/keys.in"
-  "$test_keys" <"$work/keys.in" >"$work/keys.out" & pids+=($!)
-  exec 7>"$work/keys.in"
-  soon grep -q '^ready' "$work/keys.out" || return 1
+  keyboard "$test_keys" || return 1
   "$blnk" 1 >"$work/blnk.log" 2>&1 & pids+=($!)
   "$probe" wait "$clock" || { cat "$work/blnk.log"; return 1; }
   blanked() { "$probe" wait-flag "$clock" fullscreen; }
@@ -168,10 +168,7 @@ blanker_native_part() {
   export BAYLARK_BLNK_SECOND_MS=20
   foot -T "Busy foot" sleep 600 >/dev/null 2>&1 & pids+=($!)
   "$probe" wait "Busy foot" || return 1
-  mkfifo "$work/keys.in"
-  "$test_keys" <"$work/keys.in" >"$work/keys.out" & pids+=($!)
-  exec 7>"$work/keys.in"
-  soon grep -q '^ready' "$work/keys.out" || return 1
+  keyboard "$test_keys" || return 1
   # The corner pixel of the output, and whether the blue greeting box is anywhere.
   corner() { grim "$shot" 2>/dev/null && convert "$shot" -format '%[pixel:p{1,1}]' info:; }
   black_with_greeting() {

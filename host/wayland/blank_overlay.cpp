@@ -109,17 +109,10 @@ bool BlankOverlay::show(Painter painter)
         s->owner = this;
         s->output = o.get();
         s->surface = wl_compositor_create_surface(m_conn.compositor());
-        s->layer = zwlr_layer_shell_v1_get_layer_surface(m_shell, s->surface, o->output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
-                                                         "baylark-blank");
-        zwlr_layer_surface_v1_add_listener(s->layer, &LayerListener, s.get());
-        zwlr_layer_surface_v1_set_anchor(s->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                                                       ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
-                                                       ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
-        zwlr_layer_surface_v1_set_exclusive_zone(s->layer, -1);
         // The keys stay with the window that has them, as under a blanking window that is
         // shown without being activated.
-        zwlr_layer_surface_v1_set_keyboard_interactivity(s->layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
-        wl_surface_commit(s->surface);
+        s->layer = cover_output(m_shell, s->surface, o->output, "baylark-blank",
+                                ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE, &LayerListener, s.get());
         m_surfaces.push_back(std::move(s));
     }
     wl_display_flush(m_conn.display());

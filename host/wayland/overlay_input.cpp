@@ -93,16 +93,9 @@ bool OverlayInput::enable(bool on)
         auto s = std::make_unique<Surface>();
         s->owner = this;
         s->surface = wl_compositor_create_surface(compositor);
-        s->layer = zwlr_layer_shell_v1_get_layer_surface(m_shell, s->surface, o->output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
-                                                         "baylark-input-off");
-        zwlr_layer_surface_v1_add_listener(s->layer, &LayerListener, s.get());
         // The whole output, over the bars, with the keyboard all its own.
-        zwlr_layer_surface_v1_set_anchor(s->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                                                       ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
-                                                       ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
-        zwlr_layer_surface_v1_set_exclusive_zone(s->layer, -1);
-        zwlr_layer_surface_v1_set_keyboard_interactivity(s->layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
-        wl_surface_commit(s->surface);
+        s->layer = cover_output(m_shell, s->surface, o->output, "baylark-input-off",
+                                ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE, &LayerListener, s.get());
         m_surfaces.push_back(std::move(s));
     }
     // Each surface is configured, answered with its transparent buffer, and mapped; then the

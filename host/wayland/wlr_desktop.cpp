@@ -35,15 +35,16 @@ bool WlrDesktop::can(platform::Ability ability) const
 
 void WlrDesktop::sync()
 {
-    // A round trip made a moment ago, with nothing asked of the compositor since, still holds:
-    // the first call of a run comes right after the round trip that opened the desktop.
-    const auto now = std::chrono::steady_clock::now();
-    if (m_asked || now - m_synced_at > FreshFor) {
-        m_conn.roundtrip();
-        m_synced_at = std::chrono::steady_clock::now();
-        m_asked = false;
-    } else {
+    // The first call of a run comes right after the round trip that opened the desktop: made
+    // a moment ago, with nothing asked of the compositor since, it still holds. Every other
+    // listing makes its own.
+    const bool just_opened = m_just_opened && !m_asked && std::chrono::steady_clock::now() - m_synced_at <= FreshFor;
+    m_just_opened = false;
+    if (just_opened) {
         m_conn.dispatch_pending();
+    } else {
+        m_conn.roundtrip();
+        m_asked = false;
     }
     if (m_control && m_control->take_events()) ++m_control_changes;
     resolve_main();

@@ -103,9 +103,11 @@ private:
     std::vector<PendingShow> m_pending;
     std::uint64_t m_seen = 0;
     std::uint64_t m_control_changes = 0;
-    // The last round trip, and whether anything was asked of the compositor since.
+    // The round trip that opened the desktop, and whether anything was asked of the
+    // compositor since.
     static constexpr std::chrono::milliseconds FreshFor{2};
     std::chrono::steady_clock::time_point m_synced_at;
+    bool m_just_opened = true;
     bool m_asked = false;
 };
 

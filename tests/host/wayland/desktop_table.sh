@@ -27,9 +27,10 @@ done
 read -r _ want_desktop places minmax owners _ <<<"$spec"
 
 failures=0
+# Each result with the seconds since the start, so that a wait that ran out shows where.
 check() { # check WHAT CONDITION...
   local what="$1"; shift
-  if "$@"; then echo "ok - $what"; else echo "not ok - $what"; failures=$((failures + 1)); fi
+  if "$@"; then echo "ok - $what (${SECONDS}s)"; else echo "not ok - $what (${SECONDS}s)"; failures=$((failures + 1)); fi
 }
 equal() { [[ "$1" == "$2" ]] || { echo "  got: $1" >&2; echo "  want: $2" >&2; return 1; }; }
 field() { "$probe" get "$1" | cut -f"$2"; }
@@ -60,7 +61,7 @@ export QT_QPA_PLATFORM=wayland
 appears() {
   local title="$1"; shift
   start "$@"
-  "$probe" wait "$title" || { echo "desktop_table: $title did not appear" >&2; exit 1; }
+  "$probe" wait "$title" || { echo "desktop_table: $title did not appear in ${SECONDS}s" >&2; "$probe" list >&2; exit 1; }
 }
 appears "Gamma fixed" "$test_window" "Gamma fixed" --fixed 300x200
 appears "Delta dialog" "$test_window" "Delta main" --dialog "Delta dialog"

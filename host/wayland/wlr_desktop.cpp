@@ -22,7 +22,13 @@ WlrDesktop::WlrDesktop(Connection& connection, std::unique_ptr<CompositorControl
     m_list.first_announcements_done();
 }
 
-WlrDesktop::~WlrDesktop() = default;
+WlrDesktop::~WlrDesktop()
+{
+    // A compositor that sees the connection close drops what it has not read yet (libwayland's
+    // server tells of the hang-up before the requests that came with it): the requests sent
+    // last (a close of a window, say, right before the program ends) are answered first.
+    if (m_asked) m_conn.roundtrip();
+}
 
 bool WlrDesktop::can(platform::Ability ability) const
 {

@@ -5,7 +5,7 @@
 #       the compositor's keyboard away from the focused native window, and gives them back
 #       when the run ends, or when bl-run dies
 #   sway_desktop.sh show BL-RUN                          the show commands of runicon, runzoom
-#       and run reach a native program's window
+#       and run reach a native program's window; a close sent last in a run reaches it
 #   sway_desktop.sh newlark NEWLARK                      NewLark draws through XWayland, lists
 #       the native windows, and finds its own main window for the empty key
 #   sway_desktop.sh blanker BL-BLNK TEST-KEYS            bl-blnk blanks after the idle time
@@ -101,6 +101,19 @@ show_part() {
   check "1.5 and neither minimized" "$probe" wait-flag "Normal foot" minimized not
   check "1.6 nor full-screen" "$probe" wait-flag "Normal foot" fullscreen not
   for t in "Iconic foot" "Normal foot"; do swaymsg "[title=\"$t\"] kill" >/dev/null; done
+
+  # A close sent as the last thing a run does still reaches the window: the compositor drops
+  # what it has not read when it sees the connection end. Five windows, each closed as soon as
+  # it appears.
+  local k closed=0
+  for k in 1 2 3 4 5; do
+    foot -T "Closed foot $k" sleep 60 >/dev/null 2>&1 & local p=$!
+    pids+=($p)
+    "$probe" wait "Closed foot $k" || continue
+    "$blrun" "$(script "winclose('Closed foot $k')")" >/dev/null 2>&1
+    soon bash -c "! kill -0 $p 2>/dev/null" && closed=$((closed + 1))
+  done
+  check "2.1 winclose at the end of a run closes the window each time" [ "$closed" -eq 5 ]
 }
 
 newlark_part() {

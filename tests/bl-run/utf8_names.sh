@@ -179,6 +179,7 @@ POST Café NFC | CLOSE
 t=中文 窗口\\tgrüße klein\\t😀 Emoji\\tÜberweisung.pdf – 中文\\tBaylark Ver 6.8M\\t
 a=中文 窗口
 LastError=0
+DESKTOP simulated
 WINDOW 中文 窗口 | XTerm | 0,0,640,480 | visible maximized active
 WINDOW grüße klein | XTerm | 0,0,200,100 | visible minimized
 WINDOW 😀 Emoji |  | 0,0,200,100 | hidden

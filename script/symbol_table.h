@@ -30,16 +30,35 @@ struct SymbolRow {
 constexpr std::uint16_t VariableArity = 100;
 constexpr int SymbolCount = 141;
 
-// Ids the evaluator, the executor and the dispatcher switch on.
+// The row ids, by the names the code uses for them.
 namespace sym {
-constexpr int Plus = 0, Minus = 1, Divide = 2, Mod = 3, LParen = 4, RParen = 5, Times = 6;
-constexpr int Comma = 8;
-constexpr int NotEqual = 13, Not = 14, Complement = 15, LogicalAnd = 16, BitAnd = 17;
-constexpr int LogicalOr = 18, BitOr = 19, BitXor = 20, Equal = 21, Assign = 22;
-constexpr int LessEqual = 23, GreaterEqual = 24, ShiftLeft = 25, ShiftRight = 26;
-constexpr int NotEqual2 = 27, Greater = 28, Less = 94;
-constexpr int Execute = 61, Boop = 83, Exit = 85, Beep = 90, Yield = 91;
+// operators and comparisons
+constexpr int Plus = 0, Minus = 1, Divide = 2, Mod = 3, LParen = 4, RParen = 5, Times = 6, Comma = 8;
+constexpr int NotEqual = 13, Not = 14, Complement = 15, LogicalAnd = 16, BitAnd = 17, LogicalOr = 18, BitOr = 19;
+constexpr int BitXor = 20, Equal = 21, Assign = 22, LessEqual = 23, GreaterEqual = 24, ShiftLeft = 25;
+constexpr int ShiftRight = 26, NotEqual2 = 27, Greater = 28, Less = 94;
+// functions
+constexpr int Abs = 7, StrLen = 9, StrCat = 10, StrSub = 11, Average = 12, StrCmp = 29, StrICmp = 30;
+constexpr int StrLower = 31, StrUpper = 32, Display = 35, TextBox = 36, Pause = 37, AskYesNo = 38, AskLine = 39;
+constexpr int Message = 40, ParseData = 41, Random = 42, ClipGet = 43, ClipPut = 44, ClipAppend = 45, Debug = 46;
+constexpr int Exclusive = 53, Version = 54, Environ = 55, StrTrim = 56, IsNumber = 57, Error = 62;
+constexpr int WinArrange = 63, WinCloseAll = 64, WinHide = 65, WinIconize = 66, WinZoom = 67, WinShow = 68;
+constexpr int WinPlace = 69, WinActivate = 70, WinGetAct = 71, WinWaitCls = 72, FileCopy = 74, FileMove = 75;
+constexpr int FileDelete = 76, FileRename = 77, LogDisk = 78, DirMake = 79, DirRemove = 80, DirChange = 81;
+constexpr int DirGet = 82, DirHome = 84, RunIcon = 86, RunZoom = 87, RunHide = 88, Run = 89, Char2Num = 92;
+constexpr int Num2Char = 93, WinClose = 95, FileExist = 104, StrIndex = 105, Min = 107, Max = 108, StrFill = 109;
+constexpr int Delay = 111, DateTime = 112, IgnoreInput = 113, StrFix = 114, WinTitle = 122, FileLocate = 125;
+constexpr int StrScan = 126, CurrentFile = 127, SetDisplay = 128, IniRead = 129, IniWrite = 130, Terminate = 131;
+constexpr int ItemSelect = 132, ItemizeWin = 133, ItemizeFile = 134, ItemizeDir = 135, OtherDir = 136;
+constexpr int WinVersion = 137, FileSize = 138, DiskSize = 139, OtherUpd = 140;
+// special functions
 constexpr int Drop = 106, IsDefined = 110;
+// constants
+constexpr int True = 33, False = 34, On = 47, Off = 48, ParseOnly = 49, Cancel = 51, Notify = 52, Stack = 115;
+constexpr int Arrange = 116, Tile = 117, Rows = 118, Columns = 119, BackScan = 120, FwdScan = 121, Yes = 123;
+constexpr int No = 124;
+// statement words
+constexpr int Execute = 61, Boop = 83, Exit = 85, Beep = 90, Yield = 91;
 } // namespace sym
 
 extern const std::array<SymbolRow, SymbolCount> symbol_rows;

@@ -8,8 +8,11 @@ namespace platform {
 
 bool MemoryMessagePump::dispatch_one()
 {
+    // A hook that runs every time keeps the pump raised: it may post at any moment.
+    if (!m_on_peek || m_peek == Peek::WhenRaised) lower_waiting();
     if (m_on_peek) m_on_peek();
     if (m_queue.empty()) return false;
+    raise_waiting(); // more may wait behind it
     auto message = std::move(m_queue.front());
     m_queue.pop_front();
     message();

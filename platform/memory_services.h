@@ -17,15 +17,29 @@ namespace platform {
 // A queue of posted messages; each message is a handler run when it is dispatched.
 class MemoryMessagePump : public MessagePump {
 public:
-    void post(std::function<void()> message) { m_queue.push_back(std::move(message)); }
-    // Runs before each dispatch attempt, so a test or runner can post messages as time passes.
-    void on_peek(std::function<void()> hook) { m_on_peek = std::move(hook); }
+    void post(std::function<void()> message)
+    {
+        m_queue.push_back(std::move(message));
+        raise_waiting();
+    }
+    // When the peek hook runs: before every dispatch attempt, so that a test can post messages
+    // as time passes; or only once something has raised the pump (a thread that watches where
+    // the hook's messages come from).
+    enum class Peek { Always, WhenRaised };
+    // Runs before dispatch attempts, as `when` says.
+    void on_peek(std::function<void()> hook, Peek when = Peek::Always)
+    {
+        m_on_peek = std::move(hook);
+        m_peek = when;
+        raise_waiting();
+    }
     bool dispatch_one() override;
     void wait_message(int timeout_ms) override;
 
 private:
     std::deque<std::function<void()>> m_queue;
     std::function<void()> m_on_peek;
+    Peek m_peek = Peek::Always;
 };
 
 class MemoryClock : public Clock {

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     platform::MemoryServices mem;
     script::Interpreter in{mem.services(), library::catalogue()};
-    in.cancel_after_lines = LinesPerRun;
+    in.test.cancel_after_lines = LinesPerRun;
     const std::string_view block(reinterpret_cast<const char*>(data), size);
     script::begin_menu_command(in);
     script::run_lines(in, block);

@@ -183,12 +183,11 @@ void fn_wincloseall(script::Interpreter& in, script::Call& c)
 {
     c.result.set_integer(0);
     platform::Desktop& d = in.svc.desktop;
-    const std::size_t args_pos = in.tok.pos; // just after "("
     const platform::DesktopWindow main = d.main_window();
     auto read_keys = [&](std::string_view title) {
         bool matched = false;
-        in.tok.pos = args_pos;
-        const bool whole = script::for_each_argument(in, c.slots, err::WinCloseAllSyntax, [&](script::Value& arg) {
+        c.arguments->rewind();
+        const bool whole = script::for_each_argument(in, c, err::WinCloseAllSyntax, [&](script::Value& arg) {
             if (!script::to_string(arg)) {
                 in.last_error = err::NotString;
                 return false;
@@ -210,8 +209,8 @@ void fn_wincloseall(script::Interpreter& in, script::Call& c)
         if (!*matched && w.id != main) d.post_syscommand(w.id, platform::SysCommand::Close);
     }
     // Once more to the closing parenthesis, so the line goes on after it.
-    in.tok.pos = args_pos;
-    script::for_each_argument(in, c.slots, err::WinCloseAllSyntax, [&](script::Value& arg) {
+    c.arguments->rewind();
+    script::for_each_argument(in, c, err::WinCloseAllSyntax, [&](script::Value& arg) {
         if (script::to_string(arg)) return true;
         in.last_error = err::NotString;
         return false;

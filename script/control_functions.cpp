@@ -6,31 +6,6 @@
 
 namespace script {
 
-bool drop_variables(Interpreter& in)
-{
-    for (;;) {
-        if (!next_token(in)) return false;
-        if (in.tok.current.kind != TokenKind::Name) return fail(in, err::DropNotVariable);
-        // Reading the name created the variable if it did not exist, so this always finds it.
-        if (Variable* v = in.tok.current.variable) in.vars.remove(v);
-        if (!next_token(in)) return false;
-        if (is_keyword(in.tok.current, sym::Comma)) continue;
-        if (is_keyword(in.tok.current, sym::RParen)) return true;
-        return fail(in, err::WrongArgCount);
-    }
-}
-
-bool test_defined(Interpreter& in, Value& out)
-{
-    if (!next_token(in)) return false;
-    if (in.tok.current.kind != TokenKind::Name) return fail(in, err::IsDefinedNotVariable);
-    const Variable* v = in.tok.current.variable;
-    out.set_integer(v && v->type != 0 ? 1 : 0);
-    if (!next_token(in)) return false;
-    if (!is_keyword(in.tok.current, sym::RParen)) return fail(in, err::WrongArgCount);
-    return true;
-}
-
 void fn_debug(Interpreter& in, Call& c)
 {
     c.result.set_integer(in.flags.debug ? 1 : 0);

@@ -1,14 +1,9 @@
-// The variable and control functions: "drop", "isdefined", the run-flag switches,
-// "ignoreinput", "terminate" and "winversion".
+// The control functions: the run-flag switches, "ignoreinput", "terminate" and "winversion".
+// ("drop" and "isdefined" name variables, not values: the compiled form does them itself.)
 #pragma once
 #include "script/dispatcher.h"
 
 namespace script {
-
-// drop "(" name { "," name } ")": the "(" is current; leaves the ")" current.
-bool drop_variables(Interpreter& in);
-// isdefined "(" name ")": the "(" is current; leaves the ")" current.
-bool test_defined(Interpreter& in, Value& out);
 
 void fn_debug(Interpreter& in, Call& c);
 void fn_exclusive(Interpreter& in, Call& c);

@@ -19,7 +19,7 @@ bool script_error_report(Interpreter& in, int text_number, int code, err::Class 
     const bool severe = cls == err::Class::Severe;
     if (in.flags.error_mode == ErrorOff && cls == err::Class::Minor) return true;
 
-    if (text_number >= 100) in.report_text.assign(bounded(msg::load(text_number), ReportCapacity));
+    if (text_number >= 100) in.run.report_text.assign(bounded(msg::load(text_number), ReportCapacity));
     std::string caption;
     if (code >= 100) caption.assign(bounded(msg::load(code), ReportCapacity));
 
@@ -29,7 +29,7 @@ bool script_error_report(Interpreter& in, int text_number, int code, err::Class 
                                     : (platform::mb::OkCancel | platform::mb::IconExclamation);
     in.svc.dialogs.note_error({code, msg::load(code), 0,
                                stop_box ? platform::ErrorEffect::Stops : platform::ErrorEffect::StopsOnCancel});
-    const int answer = in.svc.dialogs.message_box(platform::Owner::MainWindow, in.report_text, caption, style);
+    const int answer = in.svc.dialogs.message_box(platform::Owner::MainWindow, in.run.report_text, caption, style);
     if (stop_box || answer == platform::button::Cancel) return false;
     in.last_error = err::None;
     in.svc.input.enable(was_on);

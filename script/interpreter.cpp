@@ -1,8 +1,17 @@
 #include "script/interpreter.h"
 
+#include "script/workspace.h"
+
 #include <new>
 
 namespace script {
+
+Interpreter::Interpreter(platform::Services services, const Catalogue& functions)
+    : svc(services), catalogue(&functions), work(std::make_unique<Workspace>())
+{
+}
+
+Interpreter::~Interpreter() = default;
 
 void begin_menu_command(Interpreter& in)
 {

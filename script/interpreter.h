@@ -1,11 +1,9 @@
-// The interpreter state of NewLark: one object, owned by the program, holding the tokenizer,
-// the line buffers, the run flags, the variables and the last error code.
+// The interpreter state of a program: one object, owned by the program, holding the variables,
+// the run flags, the last error code, what the debug dialog shows and the line runner's state.
 #pragma once
 #include "platform/services.h"
-#include "script/compact_line.h"
 #include "script/function_data.h"
 #include "script/intl_settings.h"
-#include "script/tokenizer.h"
 #include "script/value.h"
 #include "script/variable_store.h"
 #include "script/error_codes.h"
@@ -14,6 +12,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,60 +40,65 @@ struct RunFlags {
     }
 };
 
+// What the debug dialog shows: the line before, its result and its error code, and where the
+// dialog stood when it last closed.
+struct DebugView {
+    Value kept_result;
+    err::Code kept_error = err::None;
+    std::string last_statement;
+    platform::DialogRect rect;
+};
+
+// The runs under way (a run inside a waiting function's messages is a second one): how deep,
+// the block of the innermost and its read position (just after the line being run, or where
+// its jump goes), for a report that says where it is; and the text buffer of the script error
+// report (the failing line, cut to 60 characters).
+struct RunState {
+    int depth = 0;
+    std::string_view block;
+    std::size_t read_pos = 0;
+    std::string report_text;
+};
+
+// What a test or a fuzz target sets.
+struct TestOptions {
+    // Nonzero: a run sets the cancel request once it has run this many lines, so that a
+    // block looping through jump lines stops after a fixed amount of work.
+    std::uint64_t cancel_after_lines = 0;
+};
+
+// The compiled forms, the lines of the last block that jumped and the frames forms run on:
+// the line runner's own, seen by nothing else.
+struct Workspace;
+
 struct Interpreter {
-    Interpreter(platform::Services services, const Catalogue& functions) : svc(services), catalogue(&functions) {}
+    Interpreter(platform::Services services, const Catalogue& functions);
+    ~Interpreter();
     Interpreter(const Interpreter&) = delete;
     Interpreter& operator=(const Interpreter&) = delete;
 
+    // What the built-in functions work with: the platform, the catalogue, the variables, the
+    // run flags, the last error code, the international settings and the random state.
     platform::Services svc;
-    // The built-in functions this program offers.
     const Catalogue* catalogue;
     VariableStore vars;
-    Tokenizer tok;
     RunFlags flags;
     err::Code last_error = err::None;
     IntlSettings intl;
     std::uint32_t random_state = 0;
     int windows_major = 3;
     int windows_minor = 10;
-
-    // The line runner: the command block, its read position, the line being run.
-    std::string_view block;
-    std::size_t read_pos = 0;
-    std::string line;
-    std::string substituted;
-    bool running = false;
-    // Nonzero: a run sets the cancel request once it has run this many lines, so that a
-    // block looping through jump lines stops after a fixed amount of work (fuzzing, tests).
-    std::uint64_t cancel_after_lines = 0;
-    // The lines of the last block that jumped, and whether compact forms are used at all (a
-    // test compares runs with and without them).
-    LineCache line_cache;
-    bool compact_forms = true;
-    // Whether plain statements take the quick way (fast_statement) and lines that need no copy
-    // are run where they stand in the block; a test compares runs with and without it.
-    bool fast_statements = true;
-    // The quick way's work space for calls, kept so that no line builds it afresh: argument
-    // slots and a result for each level of nested calls, and the texts of the calls' results
-    // that operands view until the line is done.
-    static constexpr std::size_t QuickCallDepth = 4;
-    std::array<std::array<Value, 6>, QuickCallDepth> quick_slots;
-    std::array<Value, QuickCallDepth> quick_results;
-    std::array<std::string, 8> quick_texts;
-    bool jumped = false; // a jump line ran in this run
-
-    // What the debug dialog shows: the previous line, its result and error code.
-    Value kept_result;
-    err::Code kept_error = err::None;
-    std::string last_statement;
-    platform::DialogRect debug_rect;
-
-    // The text buffer of the script error report (the failing line, cut to 60 characters).
-    std::string report_text;
-
     // What the functions above the interpreter keep for the program (the directory browser's
     // listing in NewLark), owned by the program; none in a program without a browser.
     FunctionData* function_data = nullptr;
+
+    // The line runner's.
+    RunState run;
+    DebugView debug;
+    TestOptions test;
+    std::unique_ptr<Workspace> work;
+
+    bool running() const { return run.depth > 0; }
 };
 
 // A step of the interpreter fails: the error code becomes the last error, and the step gives
@@ -110,11 +115,11 @@ void begin_menu_command(Interpreter& in);
 // Runs a command block line by line; false when a line stopped the run.
 bool run_lines(Interpreter& in, std::string_view block);
 
-// Runs one line from a position; false to stop the run.
+// Runs one line from a position (after a ":" word), as the line runner does; false to stop
+// the run.
 bool execute_line(Interpreter& in, std::string_view line, std::size_t pos);
 
 // Lets the platform dispatch waiting messages until none is left or a cancel is requested.
-// Inline: the line runner calls it between every two lines.
 inline void pump_messages(Interpreter& in)
 {
     while (!in.flags.cancel_request && in.svc.pump.dispatch_one()) {

@@ -1,16 +1,18 @@
 // Runs a command block line by line: reads each line, lets the platform dispatch messages,
-// substitutes %name% references and executes the statement, reporting its error.
+// substitutes %name% references, finds the line's compiled form and runs it, reporting its
+// error.
 #include "script/bounded_text.h"
-#include "script/compact_line.h"
-#include "script/debug_step.h"
-#include "script/evaluator.h"
-#include "script/fast_statement.h"
-#include "script/interpreter.h"
-#include "script/substitution.h"
-#include "script/symbol_table.h"
+#include "script/compiler.h"
 #include "script/error_report.h"
+#include "script/executor.h"
+#include "script/step_loop.h"
+#include "script/interpreter.h"
 #include "script/messages.h"
+#include "script/substitution.h"
+#include "script/tokenizer.h"
+#include "script/workspace.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -21,76 +23,24 @@ namespace script {
 namespace {
 
 constexpr char CR = '\r', LF = '\n', CtrlZ = 26;
-constexpr unsigned char JumpMarker = 0x9F;
 constexpr std::size_t MaxLine = LineCapacity - 1;
 
-// The bytes at which the line reader stops copying.
-constexpr std::array<bool, 256> make_stops()
-{
-    std::array<bool, 256> t{};
-    t[static_cast<unsigned char>(CR)] = t[static_cast<unsigned char>(LF)] = t[static_cast<unsigned char>(CtrlZ)] = true;
-    return t;
-}
-constexpr auto line_stop = make_stops();
-
-// The bytes that end a line or need the full line reader (a line feed, a NUL).
+// The bytes at which a line view stops: the ends of a line, and a line feed or a NUL, which
+// need the line copied.
 constexpr std::array<bool, 256> make_breaks()
 {
-    std::array<bool, 256> t = make_stops();
-    t[0] = true;
+    std::array<bool, 256> t{};
+    for (char c : {CR, LF, CtrlZ, '\0'}) t[static_cast<unsigned char>(c)] = true;
     return t;
 }
 constexpr auto line_break = make_breaks();
 
-// Takes the next line from the command block: LF is skipped everywhere, leading blanks are
-// skipped, CR or Ctrl-Z ends the line; a line stops at 256 characters and the rest of a longer
-// one is read as the next line. False when the block is exhausted.
-bool read_line(Interpreter& in, std::string& line)
+// The end of the run of at most `limit` bytes from pos that holds no line break, eight bytes
+// at a time while none of them is a control character (every break is one).
+std::size_t plain_run(const char* data, std::size_t pos, std::size_t limit)
 {
-    const std::string_view block = in.block;
-    std::size_t pos = in.read_pos;
-    if (pos >= block.size()) return false;
-    line.clear();
-    while (pos < block.size() && (is_blank(block[pos]) || block[pos] == LF)) ++pos;
-    while (pos < block.size() && line.size() < MaxLine) {
-        // Copy the run up to the next byte that needs a decision.
-        std::size_t end = pos;
-        const std::size_t limit = std::min(block.size(), pos + (MaxLine - line.size()));
-        while (end < limit && !line_stop[static_cast<unsigned char>(block[end])]) ++end;
-        line.append(block.substr(pos, end - pos));
-        pos = end;
-        if (pos >= block.size() || line.size() == MaxLine) break;
-        const char c = block[pos++];
-        if (c == CR || c == CtrlZ) break;
-        // a line feed: skipped wherever it stands
-    }
-    in.read_pos = pos;
-    // The line buffer is a C string: a NUL ends the line.
-    line.resize(std::min(line.size(), line.find('\0')));
-    return true;
-}
-
-// The next line as a view of the block where it needs no copy: after the leading blanks and
-// line feeds, a run of at most 255 characters ended by CR, Ctrl-Z, the limit or the block's
-// end, with no line feed or NUL inside. Any other
-// line is read into the line buffer. False when the block is exhausted.
-bool next_line(Interpreter& in, std::string_view& line)
-{
-    const std::string_view block = in.block;
-    std::size_t pos = in.read_pos;
-    if (pos >= block.size()) return false;
-    if (!in.fast_statements) {
-        if (!read_line(in, in.line)) return false;
-        line = in.line;
-        return true;
-    }
-    while (pos < block.size() && (is_blank(block[pos]) || block[pos] == LF)) ++pos;
-    const char* const data = block.data();
-    const std::size_t limit = std::min(block.size(), pos + MaxLine);
-    std::size_t end = pos;
-    // Eight bytes at a time while none of them is a control character (every byte that ends
-    // a line or needs the full reader is one), then byte by byte.
     constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    std::size_t end = pos;
     while (end + 8 <= limit) {
         std::uint64_t word;
         std::memcpy(&word, data + end, 8);
@@ -103,126 +53,43 @@ bool next_line(Interpreter& in, std::string_view& line)
         // (a false flag can only stand above a true one); a tab goes on.
         if constexpr (std::endian::native != std::endian::little) break;
         end += static_cast<std::size_t>(std::countr_zero(controls)) / 8;
-        if (line_break[static_cast<unsigned char>(data[end])]) break;
+        if (line_break[static_cast<unsigned char>(data[end])]) return end;
         ++end;
     }
     while (end < limit && !line_break[static_cast<unsigned char>(data[end])]) ++end;
-    if (end == limit) {
-        line = block.substr(pos, end - pos);
-        in.read_pos = end;
+    return end;
+}
+
+// Takes the next line from the command block: line feeds are skipped wherever they stand,
+// leading blanks are skipped, CR or Ctrl-Z ends the line and is consumed; a line stops at 256
+// characters, the rest of a longer one being read as the next line; a NUL ends what the line
+// holds. The line views the block, or the buffer when a line feed or a NUL stands inside it.
+// False when the block is exhausted.
+bool read_line(std::string_view block, std::size_t& read_pos, std::string& buffer, std::string_view& line)
+{
+    std::size_t pos = read_pos;
+    if (pos >= block.size()) return false;
+    while (pos < block.size() && (is_blank(block[pos]) || block[pos] == LF)) ++pos;
+    const char* const data = block.data();
+    const std::size_t start = pos;
+    const std::size_t end = plain_run(data, start, std::min(block.size(), start + MaxLine));
+    if (end == block.size() || end == start + MaxLine || data[end] == CR || data[end] == CtrlZ) {
+        line = block.substr(start, end - start);
+        read_pos = end < block.size() && end < start + MaxLine ? end + 1 : end;
         return true;
     }
-    if (data[end] == CR || data[end] == CtrlZ) {
-        line = block.substr(pos, end - pos);
-        in.read_pos = end + 1;
-        return true;
+    // A line feed or a NUL inside: the line is copied, skipping the line feeds.
+    buffer.assign(block.substr(start, end - start));
+    pos = end;
+    while (pos < block.size() && buffer.size() < MaxLine) {
+        const char c = block[pos++];
+        if (c == CR || c == CtrlZ) break;
+        if (c != LF) buffer.push_back(c);
     }
-    if (!read_line(in, in.line)) return false;
-    line = in.line;
+    read_pos = pos;
+    buffer.resize(std::min(buffer.size(), buffer.find('\0')));
+    line = buffer;
     return true;
-}
-
-void report_line(Interpreter& in, std::string_view line) { in.report_text.assign(bounded(line, ReportCapacity)); }
-
-bool statement(Interpreter& in, Value& result);
-
-// "execute": runs the rest of the line; an error there gets the "EXECUTE::" box instead of the
-// script error report.
-bool execute_rest(Interpreter& in, Value& result)
-{
-    Tokenizer& tok = in.tok;
-    while (tok.pos < tok.line.size() && is_blank(tok.line[tok.pos])) ++tok.pos;
-    const bool ok = statement(in, result);
-    const err::Code code = in.last_error;
-    if (ok || code < 1 || err::is_stop(code)) return ok;
-    const std::string caption(bounded("EXECUTE::" + msg::load(code), LineCapacity));
-    const bool was_on = in.svc.input.enable(true);
-    in.svc.dialogs.note_error({code, msg::load(code), 0, platform::ErrorEffect::StopsOnCancel});
-    const int answer = in.svc.dialogs.message_box(platform::Owner::MainWindow, bounded(tok.line, ReportCapacity), caption,
-                                                  platform::mb::OkCancel | platform::mb::IconExclamation);
-    if (answer == platform::button::Ok) {
-        in.last_error = err::None;
-        in.svc.input.enable(was_on);
-        return true;
-    }
-    in.last_error = err::ExecuteCancelled;
-    return false;
-}
-
-// statement: statement-word [ rest ] | expression
-bool statement(Interpreter& in, Value& result)
-{
-    if (!next_token(in)) return false;
-    const Token& t = in.tok.current;
-    if (t.kind == TokenKind::String && t.text.empty()) {
-        in.last_error = err::MissingStatement;
-        return false;
-    }
-    if (t.kind == TokenKind::Keyword && symbol(t.id).kind == SymbolKind::Statement) {
-        switch (t.id) {
-        case sym::Beep: in.svc.dialogs.beep(); return true;
-        case sym::Yield: pump_messages(in); return true;
-        case sym::Exit: return false;
-        case sym::Execute: return execute_rest(in, result);
-        default: break; // "boop" goes on as an expression and fails there
-        }
-    }
-    if (!evaluate_statement(in, result)) return false;
-    if (in.tok.current.kind != TokenKind::End) {
-        in.last_error = err::PastExpectedEnd;
-        return false;
-    }
-    return true;
-}
-
-// A jump line: the four bytes after the marker carry the new read position, four bits each.
-void jump(Interpreter& in, std::string_view line, std::size_t pos)
-{
-    std::size_t offset = 0;
-    for (std::size_t k = 1; k <= 4; ++k) {
-        const auto b = pos + k < line.size() ? static_cast<unsigned char>(line[pos + k]) : 0u;
-        offset = offset * 16 + (b & 0x0Fu);
-    }
-    in.read_pos = offset;
-    in.jumped = true;
-}
-
-// Runs one line from a position, through its compact form when it has one.
-bool execute_line_form(Interpreter& in, std::string_view line, std::size_t pos, CompactLine* compact)
-{
-    if (in.flags.debug) {
-        if (!debug_step(in, line)) {
-            in.kept_result.reset();
-            return false;
-        }
-        in.last_statement.assign(line);
-    } else {
-        in.last_statement.clear();
-    }
-    in.kept_result.reset();
-    start_line(in.tok, line, pos);
-    in.last_error = err::None;
-    bool ok = true;
-    if (pos < line.size() && static_cast<unsigned char>(line[pos]) == JumpMarker) {
-        jump(in, line, pos);
-    } else if (in.fast_statements &&
-               (compact ? run_compact_integers(in, *compact, in.kept_result) : fast_statement(in, line, pos, in.kept_result))) {
-        // The quick ways write the result in place: nothing else runs while they read the line.
-    } else {
-        // Functions run while the line is read: the result is kept once the statement is done.
-        Value result;
-        ok = compact ? run_compact(in, *compact, result) : statement(in, result);
-        in.kept_result = std::move(result);
-    }
-    in.kept_error = in.last_error;
-
-    const err::Code code = in.last_error;
-    if (err::is_stop(code)) return false;
-    if (code >= 1) {
-        report_line(in, line);
-        return script::script_error_report(in, script::ReportBufferText, code, err::class_of(code));
-    }
-    return ok;
 }
 
 // The position after a leading ":" word; nothing when the line holds no statement after it.
@@ -237,192 +104,402 @@ std::optional<std::size_t> statement_start(std::string_view line)
     return pos;
 }
 
+void report_line(Interpreter& in, std::string_view line) { in.run.report_text.assign(bounded(line, ReportCapacity)); }
+
+// The cancel request seen before a line stops the run with its report.
+bool cancelled(Interpreter& in)
+{
+    script_error_report(in, msg::ExecutionTerminated, msg::ExecutionEnded, err::Class::Severe);
+    return false;
+}
+
+// A substitution error always stops the run.
+bool substitution_failed(Interpreter& in, std::string_view line)
+{
+    report_line(in, line);
+    script_error_report(in, ReportBufferText, in.last_error, err::Class::Severe);
+    return false;
+}
+
+bool jumps(const Form& form) { return form.first < form.steps.size() && form.steps[form.first].op == Op::Jump; }
+
+// The form of a statement text: from the cache, or compiled and kept there; when the cache is
+// full, compiled into the run's own form.
+Form& form_of(Workspace& work, RunLevel& level, std::string_view statement)
+{
+    const std::uint64_t hash = text_hash(statement);
+    if (Form* form = work.forms.find(statement, hash)) return *form;
+    if (work.forms.full()) {
+        compile(statement, 0, level.scratch);
+        return level.scratch;
+    }
+    Form form;
+    compile(statement, 0, form);
+    return *work.forms.keep(statement, hash, std::move(form));
+}
+
+// --- the lines of a block that jumps -----------------------------------------------------
+
 // The cached line at a read position, read from the block the first time; nothing when the
 // block is exhausted there.
-CachedLine* cached_line(Interpreter& in, std::size_t pos)
+CachedLine* cached_line(LineCache& cache, RunLevel& level, std::string_view block, std::size_t pos)
 {
-    auto& lines = in.line_cache.lines;
-    if (auto it = lines.find(pos); it != lines.end()) return &it->second;
-    const std::size_t saved = in.read_pos;
-    in.read_pos = pos;
-    std::string text;
-    if (!read_line(in, text)) {
-        in.read_pos = saved;
-        return nullptr;
-    }
-    CachedLine line;
-    line.next_pos = in.read_pos;
-    in.read_pos = saved;
-    line.skipped = text.empty() || text[0] == ';';
-    line.substituted = text.find('%') != std::string::npos;
-    line.text = std::move(text);
-    return &lines.emplace(pos, std::move(line)).first->second;
+    if (auto it = cache.at.find(pos); it != cache.at.end()) return it->second;
+    std::size_t next = pos;
+    std::string_view text;
+    if (!read_line(block, next, level.line, text)) return nullptr;
+    CachedLine& line = cache.lines.emplace_back();
+    line.next_pos = next;
+    line.text.assign(text);
+    cache.at.emplace(pos, &line);
+    return &line;
 }
 
-// Substitution changes the text of a line on every pass now and then; one whose text keeps
-// changing is not worth compiling again each time.
-constexpr unsigned CompileLimit = 4;
-
-void prepare(CachedLine& line, const std::string& text)
+// The line at a read position after the previous one: remembered for either way the previous
+// one went on.
+[[gnu::noinline]] CachedLine* find_cached(LineCache& cache, RunLevel& level, std::string_view block, CachedLine* previous,
+                                          std::size_t pos)
 {
-    line.prepared = true;
-    line.compact.reset();
+    CachedLine* line = cached_line(cache, level, block, pos);
+    if (previous && line) {
+        if (pos == previous->next_pos) {
+            previous->next = line;
+        } else {
+            previous->jump_pos = pos;
+            previous->jump_line = line;
+        }
+    }
+    return line;
+}
+
+// A substituted text that keeps changing is compiled into the line's own form instead of
+// filling the cache of forms with texts never seen again.
+constexpr unsigned KeepLimit = 4;
+
+// The form of a cached line's statement text; the frame grows to it. False when no statement
+// follows the ":" word.
+bool prepare(Workspace& work, RunLevel& level, CachedLine& line, std::string_view text)
+{
     const std::optional<std::size_t> pos = statement_start(text);
-    line.nothing_to_run = !pos;
-    line.pos = pos.value_or(0);
-    const bool jump_line = pos && *pos < text.size() && static_cast<unsigned char>(text[*pos]) == JumpMarker;
-    line.jumps = jump_line;
-    if (pos && !jump_line && line.changes < CompileLimit) line.compact = compile_line(text, *pos);
+    if (!pos) return false;
+    const std::string_view statement = text.substr(*pos);
+    const std::uint64_t hash = text_hash(statement);
+    line.form = work.forms.find(statement, hash);
+    if (!line.form) {
+        Form form;
+        compile(statement, 0, form);
+        if (line.changes < KeepLimit) line.form = work.forms.keep(statement, hash, std::move(form));
+        if (!line.form) {
+            if (!line.own) line.own = std::make_unique<Form>();
+            *line.own = std::move(form);
+            line.form = line.own.get();
+        }
+    }
+    if (level.frame.size() < line.form->cells) level.frame.resize(line.form->cells);
+    return true;
 }
 
-// One pass over a cached line; false when the run stops.
-bool run_cached(Interpreter& in, CachedLine& line)
+// The first look at a cached line: what it is, and its form when it has one of its own.
+void classify(Workspace& work, RunLevel& level, CachedLine& line)
 {
-    if (line.skipped) return true;
-    const std::string* text = &line.text;
-    if (line.substituted) {
-        if (!line.planned && in.fast_statements) {
-            line.plan = plan_substitution(line.text);
-            line.planned = true;
-            line.jump_by_reference = line.plan && line.plan->parts.size() == 2 && !line.plan->parts[0].reference &&
-                                     line.plan->parts[0].length == 1 && line.plan->parts[1].reference &&
-                                     static_cast<unsigned char>(line.text[0]) == JumpMarker;
-        }
-        // What substituting the line and running it as a jump line does, when nothing fails.
-        std::size_t offset = 0;
-        if (line.jump_by_reference && line.prepared && in.fast_statements && !in.flags.debug &&
-            planned_jump(in.vars, *line.plan, line.text, offset)) {
-            in.read_pos = offset;
-            in.jumped = true;
-            in.last_statement.clear();
-            in.kept_result.reset();
-            in.last_error = err::None;
-            in.kept_error = err::None;
-            return true;
-        }
-        const bool quick = line.plan && in.fast_statements && substitute_planned(in, *line.plan, line.text, in.substituted);
-        if (!quick && !substitute(in, line.text, in.substituted)) {
-            report_line(in, line.text);
-            script::script_error_report(in, script::ReportBufferText, in.last_error, err::Class::Severe);
-            return false;
-        }
-        if (!line.prepared || in.substituted != line.executed) {
-            if (line.prepared) ++line.changes;
-            line.executed.swap(in.substituted);
-            prepare(line, line.executed);
-        }
-        text = &line.executed;
-    } else if (!line.prepared) {
-        prepare(line, line.text);
+    const std::string_view text = line.text;
+    if (text.empty() || text[0] == ';') {
+        line.kind = LineKind::Skip;
+        return;
     }
-    if (line.nothing_to_run) return true;
-    if ((line.compact || line.jumps) && in.fast_statements && !in.flags.debug) {
-        // What execute_line_form does for a jump line, and for a line of plain integers that
-        // runs without error.
-        in.last_statement.clear();
-        in.kept_result.reset();
-        if (line.jumps || run_compact_integers(in, *line.compact, in.kept_result)) {
-            if (line.jumps) jump(in, *text, line.pos);
-            in.last_error = err::None;
-            in.kept_error = err::None;
-            return true;
-        }
+    if (text.find('%') == std::string_view::npos) {
+        line.kind = prepare(work, level, line, text) ? LineKind::Statement : LineKind::Skip;
+        return;
     }
-    return execute_line_form(in, *text, line.pos, line.compact ? &*line.compact : nullptr);
+    line.kind = LineKind::Substituted;
+    line.plan = plan_substitution(text);
+    const std::optional<std::size_t> pos = statement_start(text);
+    if (!line.plan || !pos || *pos >= text.size() || static_cast<unsigned char>(text[*pos]) != JumpMarker) return;
+    // The ":" word and the blanks before the marker must come through the substitution as
+    // they are, so that the statement starts at the marker whatever the references give.
+    if (text.find('%') < *pos || (*pos > 0 && !is_blank(text[*pos - 1]))) return;
+    line.kind = LineKind::JumpReference;
+    line.jump_marker = *pos;
+    const auto& parts = line.plan->parts;
+    line.jump_by_one = parts.size() == 2 && !parts[0].reference && parts[0].begin + parts[0].length == *pos + 1 && parts[1].reference;
+    line.jump_form.steps = {Step{Op::Jump}, Step{Op::End}};
 }
+
+// The decimal digits of 0 to 99, two by two.
+constexpr char DigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                              "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                              "8081828384858687888990919293949596979899";
+
+// The decimal text of an integer, two digits at a time, written backwards into the end of a
+// buffer of 16.
+inline std::string_view decimal_text(std::int32_t n, char (&buffer)[16])
+{
+    const char* const pairs = DigitPairs;
+    char* p = buffer + sizeof buffer;
+    std::uint32_t u = n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
+    while (u >= 100) {
+        const std::uint32_t k = (u % 100) * 2;
+        u /= 100;
+        *--p = pairs[k + 1];
+        *--p = pairs[k];
+    }
+    if (u >= 10) {
+        *--p = pairs[u * 2 + 1];
+        *--p = pairs[u * 2];
+    } else {
+        *--p = static_cast<char>('0' + u);
+    }
+    if (n < 0) *--p = '-';
+    return std::string_view(p, static_cast<std::size_t>(buffer + sizeof buffer - p));
+}
+
+// Writes the digits of 0 <= n < 10000 from b on, as many as it has.
+inline void write_digits(std::uint32_t n, unsigned char* b)
+{
+    auto pair = [&](std::uint32_t two, unsigned char* at) {
+        at[0] = static_cast<unsigned char>(DigitPairs[2 * two]);
+        at[1] = static_cast<unsigned char>(DigitPairs[2 * two + 1]);
+    };
+    if (n < 10) {
+        b[0] = static_cast<unsigned char>('0' + n);
+    } else if (n < 100) {
+        pair(n, b);
+    } else if (n < 1000) {
+        b[0] = static_cast<unsigned char>('0' + n / 100);
+        pair(n % 100, b + 1);
+    } else {
+        pair(n / 100, b);
+        pair(n % 100, b + 2);
+    }
+}
+
+// The first characters of an integer's decimal text, at most four: the bytes a jump takes
+// from it, into bytes that are 0.
+inline void leading_digits(std::int32_t n, unsigned char (&bytes)[4])
+{
+    std::uint32_t u = n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
+    if (n < 0) {
+        while (u >= 1000) u /= 10;
+        bytes[0] = '-';
+        write_digits(u, bytes + 1);
+        return;
+    }
+    while (u >= 10000) u /= 10;
+    write_digits(u, bytes);
+}
+
+// A jump line of the marker and one reference: its four bytes are the first of the
+// variable's text, as far as the line has room for them. False when the variable is missing
+// or has no value (the substitution must then run, to report it).
+[[gnu::always_inline]] inline bool offset_of_one(VariableStore& vars, CachedLine& line, std::size_t& offset)
+{
+    const Variable* v = planned_variable(vars, line.plan->parts[1], line.text);
+    if (!v) return false;
+    unsigned char bytes[4] = {};
+    if (v->type & vflag::String) {
+        const std::size_t n = std::min<std::size_t>(v->text.size(), 4);
+        for (std::size_t k = 0; k < n; ++k) bytes[k] = static_cast<unsigned char>(v->text[k]);
+    } else {
+        leading_digits(v->integer, bytes);
+    }
+    // A marker near the end of the line leaves room for fewer bytes.
+    for (std::size_t k = MaxLine - (line.jump_marker + 1); k < 4; ++k) bytes[k] = 0;
+    offset = jump_offset(bytes);
+    return true;
+}
+
+// The offset a jump line's substitution gives, read from its parts without building the line:
+// the length the line would reach, and the four bytes after the marker. False wherever the
+// substitution would fail (it must then run, to report it).
+bool referenced_offset(VariableStore& vars, CachedLine& line, std::size_t& offset)
+{
+    if (vars.empty()) return false;
+    const std::size_t first = line.jump_marker + 1;
+    unsigned char bytes[4] = {};
+    std::size_t length = 0, have = 0;
+    for (SubstitutionPlan::Part& part : line.plan->parts) {
+        std::string_view text;
+        char digits[16];
+        if (part.reference) {
+            const Variable* v = planned_variable(vars, part, line.text);
+            if (!v) return false;
+            text = v->type & vflag::String ? std::string_view(v->text) : decimal_text(v->integer, digits);
+            text = text.substr(0, MaxLine - length);
+        } else {
+            if (length + part.length > MaxLine) return false;
+            text = std::string_view(line.text).substr(part.begin, part.length);
+        }
+        // The part's bytes that fall on the four after the marker.
+        if (have < 4 && length + text.size() > first + have) {
+            const std::size_t from = first + have - length;
+            const std::size_t n = std::min<std::size_t>(4 - have, text.size() - from);
+            if (n == 4) {
+                std::memcpy(bytes, text.data() + from, 4);
+            } else {
+                for (std::size_t k = 0; k < n; ++k) bytes[have + k] = static_cast<unsigned char>(text[from + k]);
+            }
+            have += n;
+        }
+        length += text.size();
+    }
+    offset = jump_offset(bytes);
+    return true;
+}
+
+// A substituted line's pass: the substitution, then the form of its text (compiled again
+// when the text changed). False when the run stops.
+[[gnu::noinline]] bool run_substituted(Interpreter& in, RunLevel& level, CachedLine& line, std::size_t& read_pos)
+{
+    std::string& out = level.substituted;
+    const bool quick = line.plan && substitute_planned(in, *line.plan, line.text, out);
+    if (!quick && !substitute(in, line.text, out)) return substitution_failed(in, line.text);
+    if (!line.prepared || out != line.last) {
+        if (line.prepared) ++line.changes;
+        line.last.swap(out);
+        line.prepared = true;
+        line.runs = prepare(*in.work, level, line, line.last);
+    }
+    if (!line.runs) return true;
+    return steps::execute_line_form(in, level.frame, line.last, *line.form, read_pos);
+}
+
+// The lines of a block that jumps, from a read position, each read and compiled once: the
+// pass over a line is the checks between lines and its form's steps, in one loop.
+bool run_cached_lines(Interpreter& in, RunLevel& level, LineCache& cache, std::string_view block, std::size_t pos,
+                      std::uint64_t count)
+{
+    Workspace& work = *in.work;
+    CachedLine* line = nullptr;
+    for (;;) {
+        CachedLine* next = nullptr;
+        if (line) [[likely]] {
+            if (pos == line->next_pos)
+                next = line->next;
+            else if (pos == line->jump_pos)
+                next = line->jump_line;
+        }
+        if (!next) [[unlikely]] {
+            next = find_cached(cache, level, block, line, pos);
+            if (!next) return true;
+        }
+        line = next;
+        pos = line->next_pos;
+        in.run.read_pos = pos;
+        if (in.test.cancel_after_lines != 0 && ++count > in.test.cancel_after_lines) in.flags.cancel_request = true;
+        if (!in.flags.exclusive && in.svc.pump.may_be_waiting()) pump_messages(in);
+        if (in.flags.cancel_request) [[unlikely]]
+            return cancelled(in);
+        if (line->kind == LineKind::Fresh) [[unlikely]]
+            classify(work, level, *line);
+        switch (line->kind) {
+        case LineKind::Statement:
+            if (!steps::execute_cells(in, level.frame.data(), line->text, *line->form, pos)) return false;
+            break;
+        case LineKind::JumpReference: {
+            std::size_t offset = 0;
+            if (!in.flags.debug &&
+                (line->jump_by_one ? offset_of_one(in.vars, *line, offset) : referenced_offset(in.vars, *line, offset))) {
+                line->jump_form.steps[0].x = static_cast<std::int32_t>(offset);
+                if (!steps::execute_cells(in, level.frame.data(), line->text, line->jump_form, pos)) return false;
+                break;
+            }
+            if (!run_substituted(in, level, *line, pos)) return false;
+            break;
+        }
+        case LineKind::Substituted:
+            if (!run_substituted(in, level, *line, pos)) return false;
+            break;
+        case LineKind::Skip:
+        case LineKind::Fresh: break;
+        }
+    }
+}
+
+// A run under way: the next run level, left again however the run ends.
+class RunScope {
+public:
+    RunScope(Interpreter& in, std::string_view block)
+        : m_in(in), m_outer_block(in.run.block), m_outer_pos(in.run.read_pos)
+    {
+        Workspace& work = *in.work;
+        // Before the outermost run nothing holds a form: a full cache starts again.
+        if (in.run.depth == 0 && work.forms.full()) {
+            work.forms.clear();
+            work.lines.clear();
+        }
+        if (work.levels.size() <= static_cast<std::size_t>(in.run.depth)) work.levels.emplace_back();
+        m_level = &work.levels[static_cast<std::size_t>(in.run.depth)];
+        ++in.run.depth;
+        in.run.block = block;
+        in.run.read_pos = 0;
+    }
+    ~RunScope()
+    {
+        --m_in.run.depth;
+        m_in.run.block = m_outer_block;
+        m_in.run.read_pos = m_outer_pos;
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+    RunLevel& level() { return *m_level; }
+    bool outermost() const { return m_in.run.depth == 1; }
+
+private:
+    Interpreter& m_in;
+    std::string_view m_outer_block;
+    std::size_t m_outer_pos;
+    RunLevel* m_level;
+};
 
 } // namespace
 
 bool execute_line(Interpreter& in, std::string_view line, std::size_t pos)
 {
-    return execute_line_form(in, line, pos, nullptr);
+    Form form;
+    compile(line, pos, form);
+    std::vector<Value> frame;
+    std::size_t read_pos = 0;
+    return execute_form(in, frame, line, form, read_pos);
 }
 
 bool run_lines(Interpreter& in, std::string_view block)
 {
-    // A run inside a run (the state is not re-entrant) reads its lines without the cache.
-    const bool use_cache = in.compact_forms && !in.running;
-    LineCache& cache = in.line_cache;
-    // The cache holds the lines of the last block that jumped; a block of other bytes runs
-    // without it until it jumps itself.
-    bool cached_mode = use_cache && cache.active && std::string_view(cache.block) == block;
-    in.block = block;
-    in.read_pos = 0;
-    in.running = true;
-    in.jumped = false;
-    bool finished = true;
-    std::uint64_t lines = 0;
-    CachedLine* previous = nullptr;
-    std::string_view line; // the line being run: a view of the block or of the line buffer
-    for (;;) {
-        CachedLine* cached = nullptr;
-        if (cached_mode) {
-            // The line after the previous one is remembered, for either way it went on.
-            const std::size_t pos = in.read_pos;
-            if (previous && pos == previous->next_pos && previous->next) {
-                cached = previous->next;
-            } else if (previous && previous->jump_line && pos == previous->jump_pos) {
-                cached = previous->jump_line;
-            } else {
-                cached = cached_line(in, pos);
-                if (previous && cached) {
-                    if (pos == previous->next_pos) {
-                        previous->next = cached;
-                    } else {
-                        previous->jump_pos = pos;
-                        previous->jump_line = cached;
-                    }
-                }
-            }
-            if (!cached) break;
-            previous = cached;
-            in.read_pos = cached->next_pos;
-        } else if (!next_line(in, line)) {
-            break;
+    RunScope scope(in, block);
+    RunLevel& level = scope.level();
+    Workspace& work = *in.work;
+    LineCache& cache = work.lines;
+    // The cache holds the lines of the last block that jumped, for the outermost run only; a
+    // block of other bytes runs without it until it jumps itself.
+    if (scope.outermost() && cache.active && std::string_view(cache.block) == block)
+        return run_cached_lines(in, level, cache, block, 0, 0);
+    std::size_t read_pos = 0;
+    std::uint64_t count = 0;
+    std::string_view text;
+    while (read_line(block, read_pos, level.line, text)) {
+        in.run.read_pos = read_pos;
+        if (in.test.cancel_after_lines != 0 && ++count > in.test.cancel_after_lines) in.flags.cancel_request = true;
+        if (!in.flags.exclusive && in.svc.pump.may_be_waiting()) pump_messages(in);
+        if (in.flags.cancel_request) return cancelled(in);
+        if (text.empty() || text[0] == ';') continue;
+        if (text.find('%') != std::string_view::npos) {
+            if (!substitute(in, text, level.substituted)) return substitution_failed(in, text);
+            text = level.substituted;
         }
-        if (in.cancel_after_lines != 0 && ++lines > in.cancel_after_lines) in.flags.cancel_request = true;
-        if (!in.flags.exclusive) pump_messages(in);
-        if (in.flags.cancel_request) {
-            script::script_error_report(in, msg::ExecutionTerminated, msg::ExecutionEnded, err::Class::Severe);
-            finished = false;
-            break;
-        }
-        if (cached) {
-            if (!run_cached(in, *cached)) {
-                finished = false;
-                break;
-            }
-            continue;
-        }
-        if (line.empty() || line[0] == ';') continue;
-        if (line.find('%') != std::string_view::npos) {
-            if (!substitute(in, line, in.substituted)) {
-                report_line(in, line);
-                script::script_error_report(in, script::ReportBufferText, in.last_error, err::Class::Severe);
-                finished = false;
-                break;
-            }
-            in.line.swap(in.substituted);
-            line = in.line;
-        }
-        const std::optional<std::size_t> pos = statement_start(line);
+        const std::optional<std::size_t> pos = statement_start(text);
         if (!pos) continue;
-        const bool ok = execute_line_form(in, line, *pos, nullptr);
+        Form& form = form_of(work, level, text.substr(*pos));
+        const bool jump = jumps(form);
+        if (!steps::execute_line_form(in, level.frame, text, form, read_pos)) return false;
         // From the first jump on, lines may run again: keep them.
-        if (use_cache && in.jumped && !cached_mode) {
+        if (jump && scope.outermost()) {
             cache.clear();
             cache.block.assign(block);
             cache.active = true;
-            cached_mode = true;
-        }
-        if (!ok) {
-            finished = false;
-            break;
+            return run_cached_lines(in, level, cache, block, read_pos, count);
         }
     }
-    in.running = false;
-    in.block = {};
-    return finished;
+    return true;
 }
 
 } // namespace script

@@ -11,7 +11,7 @@ namespace {
 template <typename Use>
 bool each_integer(Interpreter& in, Call& c, Use use)
 {
-    return for_each_argument(in, c.slots, err::AverageSyntax, [&](Value& arg) {
+    return for_each_argument(in, c, err::AverageSyntax, [&](Value& arg) {
         std::int32_t n = 0;
         if (!to_integer(arg, n)) {
             in.last_error = err::NotInteger;

@@ -3,6 +3,7 @@
 #include "platform/ascii_case.h"
 #include "script/bounded_text.h"
 #include "script/interpreter.h"
+#include "script/tokenizer.h"
 #include "script/messages.h"
 
 namespace script {
@@ -51,7 +52,7 @@ void fn_strlen(Interpreter&, Call& c) { c.result.set_integer(static_cast<std::in
 void fn_strcat(Interpreter& in, Call& c)
 {
     std::string joined;
-    bool ok = for_each_argument(in, c.slots, err::StrcatSyntax, [&](Value& arg) {
+    bool ok = for_each_argument(in, c, err::StrcatSyntax, [&](Value& arg) {
         if (!to_string(arg)) {
             in.last_error = err::NotString;
             return false;

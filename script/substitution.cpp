@@ -2,6 +2,7 @@
 
 #include "script/bounded_text.h"
 #include "script/interpreter.h"
+#include "script/tokenizer.h"
 
 #include <algorithm>
 

@@ -58,21 +58,4 @@ inline std::string_view substituted_text(const Variable& variable, char (&digits
     return v && v->type != 0 ? v : nullptr;
 }
 
-// A jump line written as the marker and one reference, "<marker>%name%" (the way a block
-// loops), planned: the read position the jump takes, from the first four bytes of the
-// variable's text as the jump reads them from the substituted line; false where the
-// substitution would fail. Inline: it runs once a pass of a loop.
-[[gnu::always_inline]] inline bool planned_jump(VariableStore& vars, SubstitutionPlan& plan, std::string_view line, std::size_t& offset)
-{
-    if (vars.empty()) return false;
-    const Variable* v = planned_variable(vars, plan.parts[1], line);
-    if (!v) return false;
-    char digits[16];
-    const std::string_view value = substituted_text(*v, digits);
-    offset = 0;
-    for (std::size_t k = 0; k < 4; ++k)
-        offset = offset * 16 + ((k < value.size() ? static_cast<unsigned char>(value[k]) : 0u) & 0x0Fu);
-    return true;
-}
-
 } // namespace script

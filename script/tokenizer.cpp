@@ -1,29 +1,30 @@
 #include "script/tokenizer.h"
 
-#include "script/interpreter.h"
 #include "script/symbol_table.h"
-#include "script/error_codes.h"
+#include "script/variable_store.h"
 
 namespace script {
 namespace {
 
 // identifier: (letter | "@") { letter | digit | "@" }, a keyword when it matches a row exactly.
 // The variable index's hash of the name is worked out as it is read.
-bool read_identifier(Interpreter& in, const char* begin, std::size_t start)
+bool read_identifier(std::string_view line, std::size_t start, Token& t, err::Code& error)
 {
-    Tokenizer& tok = in.tok;
-    const std::size_t size = tok.line.size();
+    const char* const begin = line.data();
+    const std::size_t size = line.size();
     std::size_t end = start;
     std::uint32_t hash = VariableStore::HashStart;
     while (end < size && is_name_char(begin[end])) {
-        if (end - start == MaxNameLength) return fail(in, err::NameTooLong);
+        if (end - start == MaxNameLength) {
+            error = err::NameTooLong;
+            return false;
+        }
         hash = VariableStore::hash_step(hash, begin[end]);
         ++end;
     }
     const std::string_view name(begin + start, end - start);
-    tok.pos = end;
-    Token& t = tok.current;
     t.text = name;
+    t.end = end;
     if (may_be_keyword(name.data(), name.size())) {
         const int id = match_identifier(name, size - start);
         if (id >= 0) {
@@ -34,63 +35,61 @@ bool read_identifier(Interpreter& in, const char* begin, std::size_t start)
     }
     t.kind = TokenKind::Name;
     t.id = -1;
-    t.variable = in.vars.find_or_create(name, VariableStore::hash_end(hash));
-    if (!t.variable) return fail(in, err::NoVariableMemory);
+    t.hash = VariableStore::hash_end(hash);
     return true;
 }
 
 // string: quote { any character but that quote | the quote written twice } [ quote ]
-void read_string(Tokenizer& tok)
+void read_string(std::string_view line, std::size_t pos, Token& t)
 {
-    const char quote = tok.line[tok.pos++];
-    const std::size_t start = tok.pos;
-    std::size_t end = tok.line.find(quote, start);
-    tok.current.kind = TokenKind::String;
-    tok.current.id = -1;
-    if (end == std::string_view::npos || end + 1 >= tok.line.size() || tok.line[end + 1] != quote) {
+    const char quote = line[pos++];
+    const std::size_t start = pos;
+    std::size_t end = line.find(quote, start);
+    t.kind = TokenKind::String;
+    t.id = -1;
+    if (end == std::string_view::npos || end + 1 >= line.size() || line[end + 1] != quote) {
         // No doubled quote before the end: the literal is a plain run of the line.
-        if (end == std::string_view::npos) end = tok.line.size();
-        tok.current.text = tok.line.substr(start, end - start);
-        tok.pos = std::min(end + 1, tok.line.size());
+        if (end == std::string_view::npos) end = line.size();
+        t.text = line.substr(start, end - start);
+        t.end = std::min(end + 1, line.size());
         return;
     }
-    std::string& text = tok.current.storage;
+    std::string& text = t.storage;
     text.clear();
-    while (tok.pos < tok.line.size()) {
-        char c = tok.line[tok.pos++];
+    while (pos < line.size()) {
+        const char c = line[pos++];
         if (c == quote) {
-            if (tok.pos < tok.line.size() && tok.line[tok.pos] == quote) {
+            if (pos < line.size() && line[pos] == quote) {
                 text.push_back(quote);
-                ++tok.pos;
+                ++pos;
                 continue;
             }
             break;
         }
         text.push_back(c);
     }
-    tok.current.text = text;
+    t.text = text;
+    t.end = pos;
 }
 
 } // namespace
 
-bool next_token(Interpreter& in)
+bool read_token(std::string_view line, std::size_t pos, Token& t, err::Code& error)
 {
-    Tokenizer& tok = in.tok;
-    const char* const begin = tok.line.data();
-    const std::size_t size = tok.line.size();
-    std::size_t pos = tok.pos;
+    const char* const begin = line.data();
+    const std::size_t size = line.size();
     while (pos < size && is_blank(begin[pos])) ++pos;
-    tok.pos = pos;
-    Token& t = tok.current;
     if (pos == size) {
         t.kind = TokenKind::End;
         t.id = -1;
+        t.end = pos;
         return true;
     }
     switch (token_start[static_cast<unsigned char>(begin[pos])]) {
     case TokenStart::End:
         t.kind = TokenKind::End;
         t.id = -1;
+        t.end = pos;
         return true;
     case TokenStart::Digit: {
         std::size_t q = pos + 1;
@@ -98,10 +97,10 @@ bool next_token(Interpreter& in)
         t.kind = TokenKind::Number;
         t.id = -1;
         t.text = std::string_view(begin + pos, q - pos);
-        tok.pos = q;
+        t.end = q;
         return true;
     }
-    case TokenStart::Name: return read_identifier(in, begin, pos);
+    case TokenStart::Name: return read_identifier(line, pos, t, error);
     case TokenStart::Other: break;
     }
     std::size_t length = 0;
@@ -110,14 +109,15 @@ bool next_token(Interpreter& in)
         t.kind = TokenKind::Keyword;
         t.id = id;
         t.text = std::string_view(begin + pos, length);
-        tok.pos = pos + length;
+        t.end = pos + length;
         return true;
     }
     if (is_quote(begin[pos])) {
-        read_string(tok);
+        read_string(line, pos, t);
         return true;
     }
-    return fail(in, err::UnrecognizableItem);
+    error = err::UnrecognizableItem;
+    return false;
 }
 
 } // namespace script

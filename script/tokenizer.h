@@ -1,14 +1,13 @@
 // Reads one command line token by token.
 #pragma once
+#include "script/error_codes.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace script {
-
-struct Interpreter;
-struct Variable;
 
 enum class TokenKind : std::uint8_t { End = 0, Keyword = 1, Name = 2, Number = 3, String = 4 };
 
@@ -19,33 +18,23 @@ struct Token {
     // The end-of-line token leaves it as it was.
     std::string_view text;
     std::string storage;
-    // A variable name: its variable, which the tokenizer found or created.
-    struct Variable* variable = nullptr;
+    // A variable name: the variable index's hash of it, worked out as it is read.
+    std::uint32_t hash = 0;
+    // The position after the token; the end-of-line token stays on the ";" or the end.
+    std::size_t end = 0;
 
     Token() = default;
     Token(const Token&) = delete;
     Token& operator=(const Token&) = delete;
 };
 
-struct Tokenizer {
-    std::string_view line; // at most 256 characters
-    std::size_t pos = 0;
-    Token current;
-};
-
 constexpr std::size_t MaxNameLength = 30;
 
-// Points the tokenizer at a line; nothing else is reset.
-inline void start_line(Tokenizer& tok, std::string_view line, std::size_t pos)
-{
-    tok.line = line;
-    tok.pos = pos;
-}
+// Reads the token at pos, blanks skipped, into t. Nothing else changes: a name's variable is
+// found or created by whoever acts on the token. False with the error code (3054, 3055).
+bool read_token(std::string_view line, std::size_t pos, Token& t, err::Code& error);
 
-// Reads the next token into tok.current; false with the last error code set on failure.
-bool next_token(Interpreter& in);
-
-// Whether the current token is the keyword with this id.
+// Whether the token is the keyword with this id.
 inline bool is_keyword(const Token& t, int id) { return t.kind == TokenKind::Keyword && t.id == id; }
 
 // Character classes of plain ASCII: no character of code 128 or above is a letter or a digit.

@@ -14,8 +14,8 @@ constexpr std::uint16_t Both = 3;
 
 struct Value {
     std::int32_t integer = 0;
-    std::string text; // meaningful when flags has vflag::String
     std::uint16_t flags = vflag::Integer;
+    std::string text; // meaningful when flags has vflag::String
 
     bool has_integer() const { return flags & vflag::Integer; }
     bool has_string() const { return flags & vflag::String; }

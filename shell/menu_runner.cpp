@@ -104,7 +104,7 @@ void MenuRunner::run_menu_command(int id, std::int32_t param)
     platform::Dialogs& dialogs = m_in.svc.dialogs;
     // The interpreter's state is single: a command that arrives while a run, a load or one of
     // their boxes is under way is refused rather than nested.
-    if (m_menu.busy || m_in.running) {
+    if (m_menu.busy || m_in.running()) {
         dialogs.beep();
         return;
     }

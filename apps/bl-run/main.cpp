@@ -186,7 +186,8 @@ int main(int argc, char** argv)
         stopped_by_error = stopped_by_error || shown.stopped_run();
         const std::string_view source = menu_steps ? menu_steps->running_text() : script_text;
         int line = shown.error.line;
-        if (line == 0 && running && running->running) line = blrun::running_line(running->block, running->read_pos, source);
+        if (line == 0 && running && running->running())
+            line = blrun::running_line(running->run.block, running->run.read_pos, source);
         const std::string file = menu_steps ? menu_name : options.script;
         std::cerr << blrun::error_place_line(shown, file, line) << std::endl;
     });

@@ -187,7 +187,7 @@ void MainWindow::menu_command(int id, std::int32_t param)
 bool MainWindow::close_if_asked()
 {
     // A close asked for during a run or a menu load is carried out once neither is under way.
-    if (!m_close_after_run || m_s.in.running || m_s.runner.menu_file().busy) return false;
+    if (!m_close_after_run || m_s.in.running() || m_s.runner.menu_file().busy) return false;
     m_close_after_run = false;
     close();
     return true;
@@ -384,7 +384,7 @@ void MainWindow::keyPressEvent(QKeyEvent* e)
 
 void MainWindow::closeEvent(QCloseEvent* e)
 {
-    if (m_s.in.running || m_s.runner.menu_file().busy) {
+    if (m_s.in.running() || m_s.runner.menu_file().busy) {
         // The run ends first, at its next line; the window closes after it.
         m_s.in.flags.cancel_request = true;
         m_close_after_run = true;

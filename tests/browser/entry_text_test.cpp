@@ -4,7 +4,7 @@
 #include "library/catalogue.h"
 #include "platform/memory_services.h"
 #include "platform/text_columns.h"
-#include "script/evaluator.h"
+#include "script/executor.h"
 #include "script/interpreter.h"
 
 #include <gtest/gtest.h>
@@ -174,7 +174,6 @@ struct SetDisplay : ::testing::Test {
     platform::MemoryServices mem;
     script::Interpreter in{mem.services(), library::catalogue()};
     browser::Listing listing;
-    std::string line;
     void SetUp() override
     {
         mem.file_system.add_drive('C');
@@ -183,12 +182,8 @@ struct SetDisplay : ::testing::Test {
     }
     err::Code call(std::string_view text)
     {
-        line = text;
-        script::start_line(in.tok, line, 0);
-        in.last_error = err::None;
         script::Value out;
-        if (script::next_token(in)) script::evaluate_statement(in, out);
-        return in.last_error;
+        return script::run_statement(in, text, out);
     }
 };
 

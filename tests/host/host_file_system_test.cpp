@@ -317,11 +317,8 @@ TEST(FileReader, TextboxShowsTheFileNamedByItsDosName)
     script::Interpreter in(platform::Services{f.mem.dialogs, f.mem.pump, f.mem.clock, f.mem.environment, f.mem.profile,
                                               f.mem.input, reader, f.mem.menu_source, *f.file_system,
                                               f.mem.clipboard, f.mem.dll, f.mem.workdir, f.mem.desktop}, library::catalogue());
-    std::string line = R"(textbox("Title", "C:\DOCS\NOTE.TXT"))";
-    script::start_line(in.tok, line, 0);
     script::Value out;
-    ASSERT_TRUE(script::next_token(in));
-    script::evaluate_statement(in, out);
+    script::run_statement(in, R"(textbox("Title", "C:\DOCS\NOTE.TXT"))", out);
     ASSERT_EQ(f.mem.dialogs.shown().size(), 1u);
     const auto& lines = f.mem.dialogs.shown()[0].items;
     ASSERT_GE(lines.size(), 2u);

@@ -4,7 +4,7 @@
 #include "library/file_spec.h"
 #include "platform/dos_names.h"
 #include "platform/memory_services.h"
-#include "script/evaluator.h"
+#include "script/executor.h"
 #include "script/interpreter.h"
 
 #include <gtest/gtest.h>
@@ -64,16 +64,7 @@ struct SpecFixture : ::testing::Test {
         mem.file_system.change_directory({'C', "\\WORK"});
         mem.file_system.change_directory({'D', "\\OUT"});
     }
-    std::string line;
-    err::Code call(std::string_view text, script::Value& out)
-    {
-        line = text;
-        script::start_line(in.tok, line, 0);
-        in.last_error = err::None;
-        out.reset();
-        if (script::next_token(in)) script::evaluate_statement(in, out);
-        return in.last_error;
-    }
+    err::Code call(std::string_view text, script::Value& out) { return script::run_statement(in, text, out); }
 };
 
 struct ParseCase {

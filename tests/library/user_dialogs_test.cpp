@@ -87,7 +87,7 @@ TEST(MessageBoxes, ButtonsResultsAndCancel)
         EXPECT_EQ(f.shown()[0].owner, c.owner) << c.line;
         EXPECT_EQ(f.shown()[0].caption, "T");
         EXPECT_EQ(f.var("r"), c.result) << c.line;
-        EXPECT_EQ(f.in.kept_error, c.code) << c.line;
+        EXPECT_EQ(f.in.debug.kept_error, c.code) << c.line;
     }
 }
 
@@ -145,7 +145,7 @@ TEST(Itemselect, SplitsTheListAtTheDelimiter)
     EXPECT_EQ(f.shown()[0].items, (V{"a", "b", "", "c"}));
     f.mem.dialogs.add_answer({Answer::Kind::Cancel});
     EXPECT_FALSE(f.run("c = itemselect('Pick', 'a', '|')"));
-    EXPECT_EQ(f.in.kept_error, err::UserCancel);
+    EXPECT_EQ(f.in.debug.kept_error, err::UserCancel);
 }
 
 TEST(Textbox, ShowsTheFileLineByLine)

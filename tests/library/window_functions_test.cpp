@@ -297,11 +297,8 @@ TEST(Itemizewin, WindowsThatAppearBetweenThePassesAreCutOff)
     w.title = "Abc";
     desktop.add_window(w);
     script::Interpreter in{services_with(mem, desktop), library::catalogue()};
-    std::string line = "itemizewin('')";
-    script::start_line(in.tok, line, 0);
     script::Value out;
-    ASSERT_TRUE(script::next_token(in));
-    ASSERT_TRUE(script::evaluate_statement(in, out));
+    ASSERT_EQ(script::run_statement(in, "itemizewin('')", out), err::None);
     EXPECT_EQ(out.text, "Newc"); // the four characters the first pass counted
 }
 
@@ -371,20 +368,11 @@ TEST(Winwaitcls, ALostDesktopEndsTheWaitWithAnError)
     desktop.add_window(w);
     desktop.on_wait([] {});
     script::Interpreter in{services_with(mem, desktop), library::catalogue()};
-    std::string line = "winwaitcls('Doomed')";
-    script::start_line(in.tok, line, 0);
     script::Value out;
-    ASSERT_TRUE(script::next_token(in));
-    script::evaluate_statement(in, out);
-    EXPECT_EQ(in.last_error, err::DesktopLost);
+    EXPECT_EQ(script::run_statement(in, "winwaitcls('Doomed')", out), err::DesktopLost);
     EXPECT_EQ(desktop.waits, 2);
     // Once lost, it ends at once, also when nothing would match.
-    in.last_error = 0;
-    line = "winwaitcls('Nothing')";
-    script::start_line(in.tok, line, 0);
-    ASSERT_TRUE(script::next_token(in));
-    script::evaluate_statement(in, out);
-    EXPECT_EQ(in.last_error, err::DesktopLost);
+    EXPECT_EQ(script::run_statement(in, "winwaitcls('Nothing')", out), err::DesktopLost);
     EXPECT_EQ(desktop.waits, 2);
 }
 

@@ -314,7 +314,7 @@ TEST_F(NewLarkWidgets, DrivesAndDirectoriesByMouseAndKeys)
 TEST_F(NewLarkWidgets, CloseDuringARunEndsTheRunFirst)
 {
     QTimer::singleShot(300, window.get(), [this] {
-        EXPECT_TRUE(state->in.running);
+        EXPECT_TRUE(state->in.running());
         window->close();
         EXPECT_TRUE(window->isVisible()); // not while the run goes on
     });
@@ -324,7 +324,7 @@ TEST_F(NewLarkWidgets, CloseDuringARunEndsTheRunFirst)
     while (window->isVisible() && clock.elapsed() < 5000) QTest::qWait(20);
     EXPECT_FALSE(window->isVisible());
     EXPECT_LT(clock.elapsed(), 3000);
-    EXPECT_FALSE(state->in.running);
+    EXPECT_FALSE(state->in.running());
     EXPECT_EQ(var("after"), "<undefined>");
 }
 

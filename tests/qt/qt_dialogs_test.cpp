@@ -795,7 +795,7 @@ TEST_F(ScriptOverQt, DebugSteppingThroughTheDialog)
     EXPECT_EQ(seen[0].second, QStringLiteral("x = 'abc'"));
     EXPECT_EQ(seen[1].first, QStringLiteral("x = 'abc'"));
     EXPECT_EQ(var("z"), "3");
-    EXPECT_TRUE(in.debug_rect.set);
+    EXPECT_TRUE(in.debug.rect.set);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
-// The line cache and the compact forms of lines: a block that jumps reads each line once and
-// runs the compact forms, and every outcome is the one of reading each line afresh.
+// The line runner against the plain reading of every line (the oracle): over random programs
+// of statements that compile and fail in every way, calls of every kind of function, blocks
+// that jump and blocks that do not, everything a user or a later run can see must agree.
 #include "support/interpreter_fixture.h"
+#include "support/reference_runner.h"
 
 #include "script/catalogue.h"
-#include "script/compact_line.h"
+#include "script/workspace.h"
 
 #include <algorithm>
 #include <random>
@@ -18,8 +20,9 @@ constexpr std::string_view JumpLine = "\x9f%J%";
 // Everything a run leaves that a user or a later run can see.
 struct Outcome {
     std::vector<std::string> variables; // name, type, integer and text, in store order
-    std::vector<std::string> boxes;     // caption and text of every box shown
+    std::vector<std::string> boxes;     // caption, text and answer of every box shown
     std::string kept;                   // the kept statement result and its error code
+    std::string world;                  // beeps, the clipboard, the run flags, the windows closed
     bool finished = false;
 
     bool operator==(const Outcome&) const = default;
@@ -27,7 +30,7 @@ struct Outcome {
 
 std::ostream& operator<<(std::ostream& os, const Outcome& o)
 {
-    os << (o.finished ? "finished" : "stopped") << " kept " << o.kept << "\n";
+    os << (o.finished ? "finished" : "stopped") << " kept " << o.kept << " " << o.world << "\n";
     for (const auto& v : o.variables) os << "  var " << v << "\n";
     for (const auto& b : o.boxes) os << "  box " << b << "\n";
     return os;
@@ -41,20 +44,28 @@ Outcome outcome(InterpreterFixture& f, bool finished)
         o.variables.push_back(v.name + " " + std::to_string(v.type) + " " + std::to_string(v.integer) + " '" + v.text + "'");
     for (const auto& shown : f.shown())
         o.boxes.push_back(shown.caption + " | " + shown.text + " | " + shown.debug.last_statement + " | " +
-                          shown.debug.value_line + " | " + shown.debug.error_line + " | " + shown.debug.next_statement);
-    o.kept = std::to_string(f.in.kept_result.flags) + " " + std::to_string(f.in.kept_result.integer) + " '" +
-             f.in.kept_result.text + "' " + std::to_string(f.in.kept_error) + " random " +
-             std::to_string(f.in.random_state);
+                          shown.debug.value_line + " | " + shown.debug.error_line + " | " + shown.debug.next_statement +
+                          " -> " + shown.answer);
+    const script::Value& kept = f.in.debug.kept_result;
+    o.kept = std::to_string(kept.flags) + " " + std::to_string(kept.integer) + " '" + kept.text + "' " +
+             std::to_string(f.in.debug.kept_error) + " random " + std::to_string(f.in.random_state);
+    o.world = "beeps " + std::to_string(f.mem.dialogs.beeps()) + " clip '" + f.mem.clipboard.text() + "' flags " +
+              std::to_string(f.in.flags.debug) + std::to_string(f.in.flags.exclusive) + std::to_string(f.in.flags.error_mode) +
+              " input " + std::to_string(f.mem.input.enabled()) + " closed";
+    for (const auto& p : f.mem.desktop.posted()) o.world += " " + p.title;
     return o;
 }
 
-bool run_block(InterpreterFixture& f, std::string_view block)
+enum class Runner { Compiled, Reference };
+
+bool run_block(InterpreterFixture& f, std::string_view block, Runner runner = Runner::Compiled)
 {
     script::begin_menu_command(f.in);
-    return script::run_lines(f.in, block);
+    return runner == Runner::Compiled ? script::run_lines(f.in, block) : reference::run_lines(f.in, block);
 }
 
-// Lines the compact form covers, lines it does not, and lines that fail in every way.
+// Plain statements, calls of every kind of function, statement words, and lines that fail in
+// every way.
 std::string random_statement(std::mt19937& rng)
 {
     static const char* const names[] = {"a", "b", "s", "t", "u", "LastError", "J"};
@@ -101,7 +112,24 @@ std::string random_statement(std::mt19937& rng)
                                          "a = abs()", "a = abs(1, 2)", "a = strcmp(s)", "a = strcmp(s t)", "t = random(5)",
                                          "a = strlen(strsub(s, 1, 2)) + abs(b)", "a = abs(b) + strlen(t) * char2num(u)",
                                          "t = strcat(strupper(s), strlower(t))", "a = version", "a = random(9) / (3 - c)",
-                                         "a = random(9) + s"};
+                                         "a = random(9) + s",
+                                         // Functions of a variable number of arguments, "drop" and
+                                         // "isdefined" in every position, statement words and
+                                         // "execute", functions that show boxes or change the world.
+                                         "t = strcat(s, a, strcat(t, 'q'), drop(u))", "a = min(a, b, c) + max(c)",
+                                         "a = average(a, b) * min(strlen(s), 4)", "a = max(a b)", "t = strcat(s,)",
+                                         "t = strcat(s, 'x'", "a = min()", "a = max(1, 'x', nope)", "t = strcat(s, #)",
+                                         "a = average(1; 2)", "a = min(drop(b), b)", "a = max(isdefined(u), a = 2)",
+                                         "t = strcat(t, isdefined(t), strcat())", "a = isdefined(u) + isdefined(q)",
+                                         "drop(a, a)", "drop(u, 1)", "drop(u b)", "drop()", "isdefined(1)",
+                                         "a = isdefined(u, v)", "a = isdefined u", "a = drop(nope) + 1", "execute a = a + 1",
+                                         "execute 5 / 0", "execute", "execute execute b = 1 + '", "execute beep",
+                                         "execute exit", "execute ''", "exit", "yield", "beep beep", "boop", "boop = 1",
+                                         "wincloseall('Calc', s)", "wincloseall(t, 'Note' 1)", "a = wincloseall(strcat(s, 'x'))",
+                                         "clipput(strcat(t, a))", "t = clipget()", "clipappend(s)", "a = message('m', t)",
+                                         "a = askyesno('q', s)", "t = askline('t', 'p', s)", "terminate(c == 4, '', 'done')",
+                                         "error(c - 1)", "exclusive(a)", "ignoreinput(c mod 2)", "t = random(0) + a",
+                                         "a = strlen(clipget()) + random(3)", "%s% = 1", "a = (drop(a) + 1", "isdefined(a"};
     std::uniform_int_distribution<int> coin(0, 9);
     auto pick = [&](const auto& list) { return std::string(list[std::uniform_int_distribution<std::size_t>(0, std::size(list) - 1)(rng)]); };
     if (coin(rng) < 3) return pick(others);
@@ -147,76 +175,93 @@ std::string random_straight(std::mt19937& rng)
     return block;
 }
 
-std::vector<Outcome> run_program(bool compact, bool fast, const std::vector<std::string>& blocks)
+// Answers for the boxes a program shows, the same for both runners.
+std::vector<platform::Answer> random_answers(std::mt19937& rng)
+{
+    using K = platform::Answer::Kind;
+    static const platform::Answer choices[] = {{K::Ok}, {K::Cancel}, {K::Yes}, {K::No}, {K::Next}, {K::Run},
+                                               {K::Text, "typed"}, {K::Ok}, {K::Ok}, {K::Next}};
+    std::vector<platform::Answer> out;
+    for (int i = 0; i < 12; ++i) out.push_back(choices[rng() % std::size(choices)]);
+    return out;
+}
+
+std::vector<Outcome> run_program(Runner runner, const std::vector<std::string>& blocks,
+                                 const std::vector<platform::Answer>& answers = {})
 {
     InterpreterFixture f;
-    f.in.compact_forms = compact;
-    f.in.fast_statements = fast;
     // A clock that has run, so that every call of random() moves its state.
     f.mem.clock.set_ticks(123457);
+    for (const platform::Answer& a : answers) f.mem.dialogs.add_answer(a);
+    for (const char* title : {"Clock", "Calc", "Notepad - A.TXT", "Calc 2"}) {
+        platform::WindowInfo w;
+        w.title = title;
+        w.style = platform::ws::Visible;
+        f.mem.desktop.add_window(w);
+    }
     // A fault that jumps to the wrong place must not loop for ever: no program here runs this
     // many lines.
-    f.in.cancel_after_lines = 200000;
-    run_block(f, "a = 3\r\nb = 4\r\ns = 'abc'\r\nt = 't'\r\nJ = 0\r\n");
+    f.in.test.cancel_after_lines = 200000;
+    run_block(f, "a = 3\r\nb = 4\r\ns = 'abc'\r\nt = 't'\r\nJ = 0\r\n", runner);
     std::vector<Outcome> out;
     for (const std::string& block : blocks) {
-        f.run("c = 0");
-        const bool finished = run_block(f, block);
+        run_block(f, "c = 0", runner);
+        const bool finished = run_block(f, block, runner);
         out.push_back(outcome(f, finished));
     }
     return out;
 }
 
-TEST(CompactLines, RandomLoopsGiveTheOutcomesOfReadingEveryLineAfresh)
+TEST(Differential, RandomLoopsGiveTheOutcomesOfThePlainReading)
 {
     std::mt19937 rng(2026);
     for (int round = 0; round < 1500; ++round) {
         // One block run twice (its cached lines are used again), then another one.
         const std::string first = random_loop(rng), second = random_loop(rng);
         const std::vector<std::string> blocks{first, first, second};
-        const std::vector<Outcome> plain = run_program(false, false, blocks);
-        ASSERT_EQ(run_program(true, false, blocks), plain) << "round " << round << "\n" << first << "\n--\n" << second;
-        ASSERT_EQ(run_program(true, true, blocks), plain) << "round " << round << "\n" << first << "\n--\n" << second;
-        ASSERT_EQ(run_program(false, true, blocks), plain) << "round " << round << "\n" << first << "\n--\n" << second;
+        const std::vector<platform::Answer> answers = random_answers(rng);
+        ASSERT_EQ(run_program(Runner::Compiled, blocks, answers), run_program(Runner::Reference, blocks, answers))
+            << "round " << round << "\n" << first << "\n--\n" << second;
     }
 }
 
-TEST(FastStatements, RandomLinesGiveTheOutcomesOfTheFullReader)
+TEST(Differential, RandomLinesGiveTheOutcomesOfThePlainReading)
 {
     std::mt19937 rng(1771);
     for (int round = 0; round < 3000; ++round) {
         const std::vector<std::string> blocks{random_straight(rng), random_straight(rng)};
-        ASSERT_EQ(run_program(false, true, blocks), run_program(false, false, blocks))
+        const std::vector<platform::Answer> answers = random_answers(rng);
+        ASSERT_EQ(run_program(Runner::Compiled, blocks, answers), run_program(Runner::Reference, blocks, answers))
             << "round " << round << "\n" << blocks[0] << "\n--\n" << blocks[1];
     }
 }
 
-TEST(FastStatements, ASubstitutionGrowingPastTheLineFailsWhereItDidBefore)
+TEST(Differential, ASubstitutionGrowingPastTheLineFailsOnTheSamePass)
 {
     // The text grows by one each pass until the substituted line no longer fits: the run stops
-    // on the same pass, with the same report, either way.
+    // on the same pass, with the same report, both ways.
     for (int start = 246; start <= 252; ++start) {
         const std::vector<std::string> blocks{
             "s = '" + std::string(static_cast<std::size_t>(start), 'x') + "'\r\n",
             "c = c + 1\r\ns = strcat(s, 'y')\r\nt = '%s%'\r\nJ = (c >= 6) * 9000\r\n\x9f%J%\r\n"};
-        EXPECT_EQ(run_program(true, true, blocks), run_program(false, false, blocks)) << start;
+        EXPECT_EQ(run_program(Runner::Compiled, blocks), run_program(Runner::Reference, blocks)) << start;
     }
 }
 
-TEST(FastStatements, ASubstitutedVariableDroppedAndMadeAgainIsFoundAgain)
+TEST(Differential, ASubstitutedVariableDroppedAndMadeAgainIsFoundAgain)
 {
     const std::vector<std::string> blocks{
         "v = 'first'\r\n",
         "c = c + 1\r\nt = '%v%'\r\ndrop(v)\r\nw = 'pad'\r\nv = c * 11\r\n"
         "J = (c >= 4) * 9000\r\n\x9f%J%\r\n"};
-    const std::vector<Outcome> plain = run_program(false, false, blocks);
-    EXPECT_EQ(run_program(true, true, blocks), plain);
+    const std::vector<Outcome> plain = run_program(Runner::Reference, blocks);
+    EXPECT_EQ(run_program(Runner::Compiled, blocks), plain);
     EXPECT_NE(plain.back().variables.end(),
               std::find(plain.back().variables.begin(), plain.back().variables.end(), "t 2 0 '33'"))
         << plain.back();
 }
 
-TEST(FastStatements, AJumpLineOfOneReferenceJumpsByTheFourBytesOfItsText)
+TEST(Differential, AJumpLineOfReferencesJumpsByTheFourBytesOfTheirText)
 {
     // The text "0007" gives offset 0x0007, the second line; "1000" gives 0x1000, the line after
     // the filler; the integer 9000 jumps past the end.
@@ -224,45 +269,53 @@ TEST(FastStatements, AJumpLineOfOneReferenceJumpsByTheFourBytesOfItsText)
     block += std::string(0x1000 - block.size() - 2, ';') + "\r\n";
     ASSERT_EQ(block.size(), 0x1000u);
     block += "x = c * 100\r\nT = 9000\r\n\x9f%T%\r\nx = 0\r\n";
-    const std::vector<std::string> blocks{block, block};
-    const std::vector<Outcome> plain = run_program(false, false, blocks);
-    EXPECT_EQ(run_program(true, true, blocks), plain);
-    EXPECT_EQ(run_program(false, true, blocks), plain);
-    EXPECT_NE(plain.back().variables.end(), std::find(plain.back().variables.begin(), plain.back().variables.end(), "x 1 300 ''"))
-        << plain.back();
+    // A jump after a ":" word by text and a reference, "0000" while c < 3 and then "0900",
+    // past the end; and a jump by a reference whose variable is gone (the substitution fails).
+    const std::string more = "c = c + 1\r\nN = 0 - 7\r\nZ = (c >= 3) * 9\r\n:again \x9f" "0%Z%0 ; %N%\r\n";
+    const std::string gone = "J = 5\r\ndrop(J)\r\n\x9f%J%\r\n";
+    const std::vector<std::string> blocks{block, block, more, more, gone};
+    const std::vector<Outcome> plain = run_program(Runner::Reference, blocks);
+    EXPECT_EQ(run_program(Runner::Compiled, blocks), plain);
+    auto holds = [](const Outcome& o, const char* variable) {
+        return std::find(o.variables.begin(), o.variables.end(), variable) != o.variables.end();
+    };
+    EXPECT_TRUE(holds(plain[1], "x 1 300 ''")) << plain[1];
+    EXPECT_TRUE(plain[3].finished && holds(plain[3], "c 1 3 ''")) << plain[3];
+    EXPECT_FALSE(plain[4].finished) << plain[4];
+    EXPECT_EQ(plain[4].boxes.size(), 1u) << plain[4];
 }
 
-TEST(FastStatements, ACallRunsOnlyTheCataloguesOwnFunction)
+TEST(Differential, ACallRunsTheProgramsOwnCatalogue)
 {
-    // A program whose catalogue holds no "strlen", or another function under its id: the line
-    // goes the full way, to 3046 or to that function.
+    // A program whose catalogue holds no "strlen", or another function under its id: the call
+    // fails with 3046, or runs that function.
     script::Catalogue none;
     script::Catalogue other;
-    other.add({script::CatalogueEntry{9, [](script::Interpreter&, script::Call& c) { c.result.set_integer(77); }}});
+    other.add({script::CatalogueEntry{script::sym::StrLen, [](script::Interpreter&, script::Call& c) { c.result.set_integer(77); }}});
     for (const script::Catalogue* catalogue : {&none, &other}) {
         std::vector<std::string> seen;
-        for (bool fast : {false, true}) {
+        for (Runner runner : {Runner::Compiled, Runner::Reference}) {
             platform::MemoryServices mem;
             script::Interpreter in{mem.services(), *catalogue};
-            in.fast_statements = fast;
             script::begin_menu_command(in);
-            script::run_lines(in, "s = 'abc'\r\nn = strlen(s)\r\n");
-            seen.push_back(script::variable_text(in, "n").value_or("<undefined>") + " " + std::to_string(in.kept_error));
+            const std::string_view block = "s = 'abc'\r\nn = strlen(s)\r\n";
+            runner == Runner::Compiled ? script::run_lines(in, block) : reference::run_lines(in, block);
+            seen.push_back(script::variable_text(in, "n").value_or("<undefined>") + " " + std::to_string(in.debug.kept_error));
         }
         EXPECT_EQ(seen[0], seen[1]);
         EXPECT_EQ(seen[0], catalogue == &none ? "<undefined> 3046" : "77 0");
     }
 }
 
-TEST(CompactLines, ABlockWithoutJumpsKeepsNothing)
+TEST(LineCache, ABlockWithoutJumpsKeepsNoLines)
 {
     InterpreterFixture f;
     EXPECT_TRUE(f.run("a = 1\nb = a + 1"));
-    EXPECT_TRUE(f.in.line_cache.lines.empty());
+    EXPECT_TRUE(f.in.work->lines.lines.empty());
     EXPECT_EQ(f.var("b"), "2");
 }
 
-TEST(CompactLines, TheCacheFollowsTheBlocksBytes)
+TEST(LineCache, FollowsTheBlocksBytes)
 {
     InterpreterFixture f;
     // Two blocks of the same length whose lines differ: the second must not run the first's.
@@ -272,19 +325,19 @@ TEST(CompactLines, TheCacheFollowsTheBlocksBytes)
     f.run("c = 0");
     EXPECT_TRUE(run_block(f, one));
     EXPECT_EQ(f.var("x"), "30");
-    EXPECT_FALSE(f.in.line_cache.lines.empty());
-    EXPECT_EQ(f.in.line_cache.block, one);
+    EXPECT_FALSE(f.in.work->lines.lines.empty());
+    EXPECT_EQ(f.in.work->lines.block, one);
     f.run("c = 0");
     EXPECT_TRUE(run_block(f, two));
     EXPECT_EQ(f.var("x"), "60");
-    EXPECT_EQ(f.in.line_cache.block, two);
+    EXPECT_EQ(f.in.work->lines.block, two);
     f.run("c = 0");
-    EXPECT_EQ(f.in.line_cache.block, two) << "a block that does not jump leaves the cache alone";
+    EXPECT_EQ(f.in.work->lines.block, two) << "a block that does not jump leaves the cache alone";
     EXPECT_TRUE(run_block(f, one));
     EXPECT_EQ(f.var("x"), "30");
 }
 
-TEST(CompactLines, ASubstitutedLineIsReadAgainWhenItsTextChanges)
+TEST(LineCache, ASubstitutedLineIsCompiledAgainWhenItsTextChanges)
 {
     InterpreterFixture f;
     // Each pass substitutes a different operator and operand into the same line.
@@ -296,7 +349,7 @@ TEST(CompactLines, ASubstitutedLineIsReadAgainWhenItsTextChanges)
     EXPECT_EQ(f.var("sum"), "60");
 }
 
-TEST(CompactLines, ADroppedVariableIsCreatedAgainWhereItsNameIsRead)
+TEST(LineCache, ADroppedVariableIsCreatedAgainWhereItsNameIsRead)
 {
     InterpreterFixture f;
     f.run("c = 0\nz = 5");
@@ -308,17 +361,6 @@ TEST(CompactLines, ADroppedVariableIsCreatedAgainWhereItsNameIsRead)
     EXPECT_EQ(order, (std::vector<std::string>{"LastError", "c", "J", "z"}));
     EXPECT_EQ(f.var("z"), "3");
     EXPECT_EQ(f.var("w"), "<undefined>");
-}
-
-TEST(CompactLines, CoversPlainStatementsOnly)
-{
-    EXPECT_TRUE(script::compile_line("x = (a + 1) * -b <= 'q'", 0));
-    EXPECT_TRUE(script::compile_line(":top   n = n + 1", 7));
-    EXPECT_TRUE(script::compile_line("x = strlen(strsub(s, 1, 2)) + abs(b)", 0));
-    for (const char* line : {"x = min(a, b)", "beep", "drop(a)", "x = isdefined(a)", "x = 1 2", "x = $", "'' = 1",
-                             "x = (y = 1)", "x = strlen(y = 1)", "x = strlen(s, t)", "x = strlen", "x = strlen(s",
-                             "x = aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "a == b = c", ""})
-        EXPECT_FALSE(script::compile_line(line, 0)) << line;
 }
 
 } // namespace

@@ -41,6 +41,6 @@ TEST(Dispatcher, AnIdWithoutAFunctionFailsWith3046)
     testing_support::InterpreterFixture f;
     Slots slots;
     Value result;
-    dispatch(f.in, 0, result, slots, false, 0, 0);
+    dispatch(f.in, 0, result, slots.data(), 0, 0);
     EXPECT_EQ(f.in.last_error, err::FunctionNotDefined);
 }

@@ -43,7 +43,7 @@ TEST(ScriptErrorReport, ModeAndClassDecideTheBox)
         f.in.flags.error_mode = c.mode;
         f.mem.dialogs.add_answer({c.answer});
         f.in.last_error = 1039;
-        f.in.report_text = "winclose('nothing')";
+        f.in.run.report_text = "winclose('nothing')";
         const bool goes_on = script::script_error_report(f.in, script::ReportBufferText, 1039, c.cls);
         EXPECT_EQ(goes_on, c.goes_on) << c.mode << " " << int(c.cls);
         EXPECT_EQ(f.var("LastError"), "1039") << "set even when the error is suppressed";

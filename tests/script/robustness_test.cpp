@@ -80,7 +80,7 @@ TEST(Robustness, AJumpLoopEndsAtTheCancelRequest)
 TEST(Robustness, AJumpLoopStopsAfterTheGivenNumberOfLines)
 {
     testing_support::InterpreterFixture f;
-    f.in.cancel_after_lines = 10;
+    f.in.test.cancel_after_lines = 10;
     // Lines 1 and 2 set up; then each round runs "n = n + 1" and the jump back to it.
     const std::string block = "exclusive(1)\r\nn = 0\r\nn = n + 1\r\n\x9f" "0015\r\n";
     for (int run = 0; run < 2; ++run) {

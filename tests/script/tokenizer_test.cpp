@@ -1,6 +1,7 @@
 #include "support/interpreter_fixture.h"
 
 #include "script/symbol_table.h"
+#include "script/tokenizer.h"
 
 using namespace script;
 
@@ -20,18 +21,16 @@ struct Tokens {
     err::Code error = err::None;
 };
 
-Tokens tokenize(Interpreter& in, const std::string& line)
+Tokens tokenize(const std::string& line)
 {
     Tokens out;
-    start_line(in.tok, line, 0);
-    in.last_error = err::None;
+    Token t;
+    std::size_t pos = 0;
     for (int guard = 0; guard < 300; ++guard) {
-        if (!next_token(in)) {
-            out.error = in.last_error;
-            break;
-        }
-        if (in.tok.current.kind == TokenKind::End) break;
-        out.tokens.push_back({in.tok.current.kind, std::string(in.tok.current.text)});
+        if (!read_token(line, pos, t, out.error)) break;
+        if (t.kind == TokenKind::End) break;
+        out.tokens.push_back({t.kind, std::string(t.text)});
+        pos = t.end;
     }
     return out;
 }
@@ -42,7 +41,6 @@ constexpr auto K = TokenKind::Keyword, N = TokenKind::Name, D = TokenKind::Numbe
 
 TEST(Tokenizer, SplitsLinesIntoTokens)
 {
-    testing_support::InterpreterFixture f;
     struct Case { std::string line; std::vector<Tok> tokens; } cases[] = {
         {"a<=b", {{N, "a"}, {K, "<="}, {N, "b"}}},
         {"a <= b", {{N, "a"}, {K, "<="}, {N, "b"}}},
@@ -61,7 +59,7 @@ TEST(Tokenizer, SplitsLinesIntoTokens)
         {"\tx\t+ @ @v", {{N, "x"}, {K, "+"}, {N, "@"}, {N, "@v"}}},
     };
     for (const Case& c : cases) {
-        Tokens t = tokenize(f.in, c.line);
+        Tokens t = tokenize(c.line);
         EXPECT_EQ(t.error, err::None) << c.line;
         EXPECT_EQ(t.tokens, c.tokens) << c.line;
     }
@@ -69,7 +67,6 @@ TEST(Tokenizer, SplitsLinesIntoTokens)
 
 TEST(Tokenizer, RefusesWhatStartsNoTokenAndOverlongNames)
 {
-    testing_support::InterpreterFixture f;
     struct Case { std::string line; err::Code error; } cases[] = {
         {"?x", err::UnrecognizableItem},
         {"#", err::UnrecognizableItem},
@@ -79,17 +76,19 @@ TEST(Tokenizer, RefusesWhatStartsNoTokenAndOverlongNames)
         {std::string(31, 'a'), err::NameTooLong},
         {std::string(30, 'a'), err::None},
     };
-    for (const Case& c : cases) EXPECT_EQ(tokenize(f.in, c.line).error, c.error) << c.line;
+    for (const Case& c : cases) EXPECT_EQ(tokenize(c.line).error, c.error) << c.line;
 }
 
-TEST(Tokenizer, NamesThatAreNotKeywordsCreateUndefinedVariablesInOrder)
+TEST(Tokenizer, NamesThatAreNotKeywordsMeetUndefinedVariablesInOrderOfReading)
 {
     testing_support::InterpreterFixture f;
-    tokenize(f.in, "Total total strlenn(x) Total");
+    // Reading a name makes its variable, undefined, where the reading meets it: a misspelled
+    // function name is a variable like any other, and Total and total are two.
+    EXPECT_TRUE(f.run("n = isdefined(Total) + isdefined(total) + isdefined(strlenn) + isdefined(Total)"));
+    EXPECT_FALSE(f.run("m = strlenn(x)"));
     std::vector<std::string> names;
-    for (const Variable& v : f.in.vars) {
-        names.push_back(v.name);
-        EXPECT_EQ(v.type, 0);
-    }
-    EXPECT_EQ(names, (std::vector<std::string>{"Total", "total", "strlenn", "x"}));
+    for (const Variable& v : f.in.vars) names.push_back(v.name + (v.type == 0 ? "?" : ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"LastError", "n", "Total?", "total?", "strlenn?", "m?"}))
+        << "x is never read: the line fails at strlenn";
+    EXPECT_EQ(f.var("n"), "0");
 }

@@ -6,7 +6,7 @@
 #include "library/catalogue.h"
 #include "platform/file_system_directory.h"
 #include "platform/memory_services.h"
-#include "script/evaluator.h"
+#include "script/executor.h"
 #include "script/interpreter.h"
 
 #include <gtest/gtest.h>
@@ -98,15 +98,7 @@ public:
     }
 
     // Evaluates one expression statement; returns the last error code and keeps the value.
-    err::Code call(std::string_view text)
-    {
-        m_line = text;
-        script::start_line(in->tok, m_line, 0);
-        in->last_error = err::None;
-        value.reset();
-        if (script::next_token(*in)) script::evaluate_statement(*in, value);
-        return in->last_error;
-    }
+    err::Code call(std::string_view text) { return script::run_statement(*in, text, value); }
     std::string text() const { return value.text; }
 
     platform::MemoryServices mem;
@@ -118,7 +110,6 @@ public:
 
 private:
     fs::path m_top;
-    std::string m_line;
 };
 
 } // namespace testing_support

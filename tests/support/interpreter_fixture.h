@@ -2,7 +2,7 @@
 #pragma once
 #include "library/catalogue.h"
 #include "platform/memory_services.h"
-#include "script/evaluator.h"
+#include "script/executor.h"
 #include "script/interpreter.h"
 #include "tests/support/crlf.h"
 
@@ -24,18 +24,8 @@ struct InterpreterFixture {
         return script::run_lines(in, block);
     }
 
-    // Evaluates one expression statement; returns the last error code.
-    err::Code eval(std::string_view text, script::Value& out)
-    {
-        line = text;
-        script::start_line(in.tok, line, 0);
-        in.last_error = err::None;
-        out.reset();
-        if (script::next_token(in)) script::evaluate_statement(in, out);
-        if (in.last_error == err::None && in.tok.current.kind != script::TokenKind::End)
-            in.last_error = err::PastExpectedEnd;
-        return in.last_error;
-    }
+    // Runs one statement; returns the last error code.
+    err::Code eval(std::string_view text, script::Value& out) { return script::run_statement(in, text, out); }
 
     // The text of a variable as %name% gives it, or "<undefined>".
     std::string var(std::string_view name)
@@ -44,8 +34,6 @@ struct InterpreterFixture {
     }
 
     const std::vector<platform::ShownDialog>& shown() const { return mem.dialogs.shown(); }
-
-    std::string line;
 };
 
 } // namespace testing_support

@@ -1,5 +1,7 @@
-// Evaluates an expression while parsing it, by recursive descent over the tokenizer.
+// The operators of the language: their levels, their results on integers and texts, and the
+// two- and one-operand steps that convert their operands first.
 #pragma once
+#include "script/error_codes.h"
 #include "script/symbol_table.h"
 #include "script/value.h"
 
@@ -9,12 +11,6 @@
 #include <string_view>
 
 namespace script {
-
-struct Interpreter;
-
-// level 0: [ name "=" ] expression. Leaves the tokenizer on the first token after it.
-// False with the last error code set on failure.
-bool evaluate_statement(Interpreter& in, Value& out);
 
 // The two-operand level of each operator id (1 to 6, 3 for the comparisons); 0 for every
 // other id.
@@ -90,9 +86,8 @@ inline std::int32_t shift_right(std::int32_t value, std::int32_t count)
     return value >> n;
 }
 
-// The result of an operator of levels 1 to 6 on two integers, as the evaluator gives it; false
-// for a division by 0 and for an id that is no such operator (the evaluator's errors). Inline:
-// the quick ways apply it to every operator they meet.
+// The result of an operator of levels 1 to 6 on two integers; false for a division by 0 and for
+// an id that is no such operator.
 [[gnu::always_inline]] inline bool integer_operation(int op, std::int32_t x, std::int32_t y, std::int32_t& r)
 {
     const std::int64_t a = x, b = y;
@@ -126,11 +121,13 @@ inline std::int32_t shift_right(std::int32_t value, std::int32_t count)
     }
 }
 
-// Applies a two-operand operator to the left operand; false with the last error code set.
-bool apply_binary(Interpreter& in, int op, Value& left, Value& right);
+// Applies a two-operand operator to the left operand, converting both operands as the operator
+// asks (integers, or texts for a comparison that cannot compare integers); false with the
+// error code set (3057, 3062, 3063, 3095).
+bool apply_binary(int op, Value& left, Value& right, err::Code& error);
 
-// Applies a one-operand operator ("+", "-", "!", "~") to its operand; false with the last
-// error code set.
-bool apply_unary(Interpreter& in, int op, Value& operand);
+// Applies a one-operand operator ("+", "-", "!", "~") to its operand; false with the error
+// code set (3057, 3064).
+bool apply_unary(int op, Value& operand, err::Code& error);
 
 } // namespace script

@@ -206,7 +206,7 @@ int main(int argc, char** argv)
     blrun::WindowLink link(dll, services, in.flags.cancel_request);
     if (!options.window_class.empty()) {
         if (!link.open(options.window_class)) usage_error("cannot register a window of class " + options.window_class);
-        pump.on_peek([&link] { link.pump(0); });
+        pump.on_peek([&link] { link.pump(0); }, platform::MemoryMessagePump::Peek::WhenRaised);
     }
 
     {

@@ -213,4 +213,30 @@ TEST_F(Runner, SystemCommand902CancelsTheRunningCommand)
     EXPECT_EQ(rest.back(), "after=<undefined>"); // the run stopped before its next line
 }
 
+TEST_F(Runner, SystemCommand902ReachesALoopBetweenItsLines)
+{
+    // The loop calls nothing that waits: the message is seen between lines only, where the
+    // runner asks for it once its watching thread saw it arrive.
+    std::string script = "before = 1\r\nn = 0\r\nr = run(\"recorder\", \"started\")\r\n";
+    script += ";" + std::string(0x40 - script.size() - 3, '-') + "\r\n";
+    ASSERT_EQ(script.size(), 0x40u);
+    script += ":loop n = n + 1\r\n\x9f" "0040\r\nafter = 1\r\n";
+    std::ofstream(path("loop.bl"), std::ios::binary) << script;
+    ChildProcess runner({BL_RUN, "--drive", "C=" + m_dir.path(), "--window", "Peanuts24", "--timeout", "60", "--dump",
+                         "before,after", path("loop.bl")},
+                        m_dir.path());
+    ASSERT_EQ(runner.read_line().rfind("WINDOW Peanuts24 ", 0), 0u);
+    const std::uint32_t window = FINDBAYLARKWINDOW(0);
+    ASSERT_NE(window, 0u);
+    ASSERT_EQ(recorded(), std::vector<std::string>{"started"}); // the loop has begun
+    ASSERT_EQ(bldll::send_message(window, bldll::WmSyscommand, 902, 0).status, bldll::SendStatus::Answered);
+    std::vector<std::string> rest;
+    for (std::string line; !(line = runner.read_line(20000)).empty();) rest.push_back(line);
+    EXPECT_EQ(runner.wait(), 0);
+    ASSERT_GE(rest.size(), 3u);
+    EXPECT_EQ(rest[0], "MESSAGE 274 902 0");
+    EXPECT_EQ(rest[rest.size() - 2], "before=1");
+    EXPECT_EQ(rest.back(), "after=<undefined>");
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 
 namespace script {
 namespace {
@@ -29,13 +30,6 @@ constexpr int own_operator(int id)
     }
 }
 
-// The steps that find the variable of their slot themselves.
-constexpr bool finds_variable(Op op)
-{
-    return op == Op::Read || op == Op::Defined || op == Op::Drop ||
-           (op >= Op::AddVariable && op <= Op::GreaterEqualVariable);
-}
-
 constexpr Op unary_op(int id)
 {
     switch (id) {
@@ -46,10 +40,9 @@ constexpr Op unary_op(int id)
     }
 }
 
-// The steps being written: the statement's, or one argument's of a variable-count call, each
-// on cells counted from its own first cell.
+// The cells of the steps being written: the statement's, or one argument's of a variable-count
+// call, each counted from its own first cell.
 struct Code {
-    std::vector<Step> steps;
     std::uint16_t cell = 0; // the next free cell
     std::uint32_t cells = 1;
 };
@@ -73,12 +66,8 @@ public:
             emit({Op::Jump, 0, 0, static_cast<std::int32_t>(jump_offset(m_line, m_pos))});
         else
             statement();
-        finish(code);
-        m_form.first = static_cast<std::uint32_t>(m_form.steps.size());
-        m_form.steps.insert(m_form.steps.end(), code.steps.begin(), code.steps.end());
+        emit({Op::End});
         m_form.cells = std::max(m_form.cells, code.cells);
-        for (const Step& step : code.steps)
-            if (step.op == Op::Call || step.op == Op::CallVariable || step.op == Op::Yield) m_form.calls = true;
     }
 
 private:
@@ -86,16 +75,22 @@ private:
 
     bool is(int id) const { return is_keyword(m_tok, id); }
 
+    // The two-operand level of the current token: 1 to 6, or 0 for any other token.
+    int level() const
+    {
+        return m_tok.kind == TokenKind::Keyword ? operator_levels[static_cast<std::size_t>(m_tok.id)] : 0;
+    }
+
     // Reads the next token as the tokenizer would; a name's variable is met here. False when
     // the tokenizer fails: its error is the last step.
-    bool next()
+    [[gnu::always_inline]] bool next()
     {
         err::Code error = err::None;
         if (!read_token(m_line, m_pos, m_tok, error)) return fail(error);
         m_pos = m_tok.end;
         if (m_tok.kind == TokenKind::Name) {
             m_slot = slot_of(m_tok.text, m_tok.hash);
-            emit({Op::Touch, 0, 0, m_slot});
+            touch(m_slot);
         }
         return true;
     }
@@ -112,7 +107,45 @@ private:
 
     // --- writing -------------------------------------------------------------------------
 
-    void emit(Step step) { m_code->steps.push_back(step); }
+    // A step of the statement. A step that may remove variables (a call may let a waiting
+    // message run another menu command, which may drop some; "drop" does) makes every name
+    // one to meet again.
+    void emit(Step step)
+    {
+        m_form.steps.push_back(step);
+        switch (step.op) {
+        case Op::Call:
+        case Op::CallVariable:
+        case Op::Yield: m_form.calls = true; [[fallthrough]];
+        case Op::Drop:
+        case Op::Skip:
+        case Op::End: m_met.reset(); break;
+        default: break;
+        }
+    }
+
+    // The tokenizer meets a name. Met again before anything could have removed a variable,
+    // it can find nothing new and writes no step.
+    void touch(std::int32_t slot)
+    {
+        const auto k = static_cast<std::size_t>(slot);
+        if (k < m_met.size()) {
+            if (m_met[k]) return;
+            m_met[k] = true;
+        }
+        emit({Op::Touch, 0, 0, slot});
+    }
+
+    // A step that finds the variable of its slot itself: a meeting of that name right before
+    // it is its own.
+    void emit_finding(Step step)
+    {
+        std::vector<Step>& steps = m_form.steps;
+        if (!steps.empty() && steps.back().op == Op::Touch && steps.back().x == step.x) steps.pop_back();
+        const auto k = static_cast<std::size_t>(step.x);
+        if (k < m_met.size()) m_met[k] = true;
+        emit(step);
+    }
 
     // The reading stops here with an error: nothing after it runs.
     bool fail(err::Code code)
@@ -124,7 +157,10 @@ private:
     // An operand into the next free cell.
     void push(Op op, std::int32_t x)
     {
-        emit({op, 0, m_code->cell, x});
+        if (op == Op::Read)
+            emit_finding({op, 0, m_code->cell, x});
+        else
+            emit({op, 0, m_code->cell, x});
         grow(1);
     }
 
@@ -137,7 +173,7 @@ private:
     void unary(int id)
     {
         const std::uint16_t cell = static_cast<std::uint16_t>(m_code->cell - 1);
-        std::vector<Step>& steps = m_code->steps;
+        std::vector<Step>& steps = m_form.steps;
         const Step* last = steps.empty() ? nullptr : &steps.back();
         std::int32_t n = last ? last->x : 0;
         // A number's sign and complement are worked out here: nothing can fail on the way.
@@ -153,7 +189,7 @@ private:
         const std::uint16_t cell = static_cast<std::uint16_t>(m_code->cell - 2);
         --m_code->cell;
         const int k = own_operator(id);
-        std::vector<Step>& steps = m_code->steps;
+        std::vector<Step>& steps = m_form.steps;
         const std::size_t n = steps.size();
         // The right operand is the last step when it is one number or one variable.
         const Step* right = n >= 1 && steps[n - 1].cell == cell + 1 ? &steps[n - 1] : nullptr;
@@ -177,32 +213,6 @@ private:
             return;
         }
         emit({k >= 0 ? family(Op::Add, k) : Op::Binary, static_cast<std::uint8_t>(id), cell, 0});
-    }
-
-    // Drops the meetings of names that cannot make or find anything new: a name met again
-    // before anything could have removed a variable, and a meeting the step right after it
-    // does itself (reading, testing or dropping that variable).
-    void finish(Code& code)
-    {
-        std::vector<Step> out;
-        out.reserve(code.steps.size());
-        std::vector<bool> met(m_form.names.size());
-        for (const Step& step : code.steps) {
-            const auto slot = static_cast<std::size_t>(step.x);
-            if (step.op == Op::Touch) {
-                if (met[slot]) continue;
-                met[slot] = true;
-            } else if (finds_variable(step.op)) {
-                if (!out.empty() && out.back().op == Op::Touch && out.back().x == step.x) out.pop_back();
-                met[slot] = true;
-            }
-            out.push_back(step);
-            // A call may let a waiting message run another menu command, which may drop
-            // variables; so does "drop" itself.
-            if (step.op == Op::Call || step.op == Op::CallVariable || step.op == Op::Drop) met.assign(met.size(), false);
-        }
-        out.push_back({Op::End});
-        code.steps.swap(out);
     }
 
     // --- the grammar ---------------------------------------------------------------------
@@ -252,10 +262,10 @@ private:
     }
 
     // level 1: level2 { ("&&" | "||") level2 }
-    bool level1()
+    [[gnu::always_inline]] bool level1()
     {
         if (!level2()) return false;
-        while (is(sym::LogicalAnd) || is(sym::LogicalOr)) {
+        while (level() == 1) {
             const int op = m_tok.id;
             if (!next() || !level2()) return false;
             binary(op);
@@ -264,10 +274,10 @@ private:
     }
 
     // level 2: level3 { ("^" | "&" | "|") level3 }
-    bool level2()
+    [[gnu::always_inline]] bool level2()
     {
         if (!level3()) return false;
-        while (is(sym::BitXor) || is(sym::BitAnd) || is(sym::BitOr)) {
+        while (level() == 2) {
             const int op = m_tok.id;
             if (!next() || !level3()) return false;
             binary(op);
@@ -276,10 +286,10 @@ private:
     }
 
     // level 3: level4 { comparison level4 }, and no single "=" after it
-    bool level3()
+    [[gnu::always_inline]] bool level3()
     {
         if (!level4()) return false;
-        while (m_tok.kind == TokenKind::Keyword && binary_level(m_tok.id) == 3) {
+        while (level() == 3) {
             const int op = m_tok.id;
             if (!next() || !level4()) return false;
             binary(op);
@@ -289,10 +299,10 @@ private:
     }
 
     // level 4: level5 { ("<<" | ">>") level5 }
-    bool level4()
+    [[gnu::always_inline]] bool level4()
     {
         if (!level5()) return false;
-        while (is(sym::ShiftLeft) || is(sym::ShiftRight)) {
+        while (level() == 4) {
             const int op = m_tok.id;
             if (!next() || !level5()) return false;
             binary(op);
@@ -301,10 +311,10 @@ private:
     }
 
     // level 5: level6 { ("+" | "-") level6 }
-    bool level5()
+    [[gnu::always_inline]] bool level5()
     {
         if (!level6()) return false;
-        while (is(sym::Plus) || is(sym::Minus)) {
+        while (level() == 5) {
             const int op = m_tok.id;
             if (!next() || !level6()) return false;
             binary(op);
@@ -313,10 +323,10 @@ private:
     }
 
     // level 6: level7 { ("*" | "/" | "mod") level7 }
-    bool level6()
+    [[gnu::always_inline]] bool level6()
     {
         if (!level7()) return false;
-        while (is(sym::Times) || is(sym::Divide) || is(sym::Mod)) {
+        while (level() == 6) {
             const int op = m_tok.id;
             if (!next() || !level7()) return false;
             binary(op);
@@ -405,33 +415,39 @@ private:
 
     // arguments: level0 { "," level0 } ")", each read when the function asks for it; the
     // first that is followed by neither "," nor ")" gets the function's own syntax error.
+    // The arguments' steps stand between a step that leads past them and the call's.
     bool variable_call(const SymbolRow& row, std::uint16_t cell)
     {
+        std::vector<Step>& steps = m_form.steps;
+        const std::size_t skip = steps.size();
+        emit({Op::Skip});
+        // The list of this call's arguments is written once it is whole: an argument's own
+        // variable-count calls write theirs meanwhile.
         std::vector<Argument> list;
         bool read = true;
+        After after = After::Other;
         std::uint32_t cells = 6; // the work slot and the five argument slots of a call
         Code* const outer = m_code;
-        for (;;) {
+        do {
             Code code;
             m_code = &code;
+            const auto begin = static_cast<std::uint32_t>(steps.size());
             read = next() && level0();
-            const After after = !read ? After::Other : is(sym::Comma) ? After::Comma : is(sym::RParen) ? After::Close : After::Other;
-            finish(code);
-            const auto begin = static_cast<std::uint32_t>(m_form.steps.size());
-            m_form.steps.insert(m_form.steps.end(), code.steps.begin(), code.steps.end());
+            after = !read ? After::Other : is(sym::Comma) ? After::Comma : is(sym::RParen) ? After::Close : After::Other;
+            emit({Op::End});
             list.push_back({begin, after});
             cells = std::max(cells, code.cells);
-            if (after != After::Comma) break;
-        }
+        } while (after == After::Comma);
         m_code = outer;
         const auto first = static_cast<std::int32_t>(m_form.arguments.size());
         m_form.arguments.insert(m_form.arguments.end(), list.begin(), list.end());
+        steps[skip].x = static_cast<std::int32_t>(steps.size() - skip - 1);
         emit({Op::CallVariable, row.id, cell, first});
         m_code->cells = std::max<std::uint32_t>(m_code->cells, cell + 1 + cells);
         m_code->cell = static_cast<std::uint16_t>(cell + 1);
         // An argument that fails, or one followed by anything else, fails the call: nothing
         // after it is read.
-        if (!read || list.back().after != After::Close) return false;
+        if (!read || after != After::Close) return false;
         return next();
     }
 
@@ -442,7 +458,7 @@ private:
         for (;;) {
             if (!next()) return false;
             if (m_tok.kind != TokenKind::Name) return fail(err::DropNotVariable);
-            emit({Op::Drop, 0, 0, m_slot});
+            emit_finding({Op::Drop, 0, 0, m_slot});
             if (!next()) return false;
             if (is(sym::Comma)) continue;
             if (is(sym::RParen)) return true;
@@ -456,7 +472,7 @@ private:
         push(Op::Integer, 0);
         if (!next()) return false;
         if (m_tok.kind != TokenKind::Name) return fail(err::IsDefinedNotVariable);
-        emit({Op::Defined, 0, static_cast<std::uint16_t>(m_code->cell - 1), m_slot});
+        emit_finding({Op::Defined, 0, static_cast<std::uint16_t>(m_code->cell - 1), m_slot});
         if (!next()) return false;
         if (!is(sym::RParen)) return fail(err::WrongArgCount);
         return true;
@@ -468,6 +484,9 @@ private:
     Code* m_code = nullptr;
     Token m_tok;
     std::int32_t m_slot = 0; // the slot of the current name token
+    // The names met since anything could last have removed a variable (no more are counted:
+    // a name past them is met every time, which is always right).
+    std::bitset<256> m_met;
 };
 
 } // namespace
@@ -481,7 +500,15 @@ std::size_t jump_offset(std::string_view line, std::size_t marker)
 
 void compile(std::string_view line, std::size_t pos, Form& out)
 {
-    out = Form{};
+    // The form's storage stays for the next statement compiled into it.
+    out.steps.clear();
+    out.slots.clear();
+    out.names.clear();
+    out.texts.clear();
+    out.arguments.clear();
+    out.cells = 1;
+    out.execute = false;
+    out.calls = false;
     Compiler(line, pos, out).line();
 }
 

@@ -62,13 +62,15 @@ enum class Op : std::uint8_t {
     Drop,
     Defined,
     // The statement's own steps: the assignment of cell c, an error the reader raises here,
-    // the statement words, the jump line's new read position, and the end of the steps.
+    // the statement words, the jump line's new read position, the way past x steps (the
+    // arguments of a variable-count call) and the end of the steps.
     Assign,
     Fail,
     Beep,
     Yield,
     Exit,
     Jump,
+    Skip,
     End,
 };
 
@@ -102,8 +104,7 @@ struct Argument {
 };
 
 struct Form {
-    std::vector<Step> steps;   // the arguments' steps, then the statement's from `first`, each ending with End
-    std::uint32_t first = 0;
+    std::vector<Step> steps;   // the statement's, with each argument's inside, each ending with End
     std::vector<Slot> slots;
     std::vector<SlotName> names; // of the slots
     std::vector<std::string> texts;

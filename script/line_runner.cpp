@@ -121,15 +121,15 @@ bool substitution_failed(Interpreter& in, std::string_view line)
     return false;
 }
 
-bool jumps(const Form& form) { return form.first < form.steps.size() && form.steps[form.first].op == Op::Jump; }
+bool jumps(const Form& form) { return form.steps.front().op == Op::Jump; }
 
-// The form of a statement text: from the cache, or compiled and kept there; when the cache is
-// full, compiled into the run's own form.
+// The form of a statement text: from the cache, or compiled and kept there when met before;
+// else compiled into the run's own form.
 Form& form_of(Workspace& work, RunLevel& level, std::string_view statement)
 {
     const std::uint64_t hash = text_hash(statement);
     if (Form* form = work.forms.find(statement, hash)) return *form;
-    if (work.forms.full()) {
+    if (work.forms.full() || !work.forms.met_before(hash)) {
         compile(statement, 0, level.scratch);
         return level.scratch;
     }
@@ -172,28 +172,18 @@ CachedLine* cached_line(LineCache& cache, RunLevel& level, std::string_view bloc
     return line;
 }
 
-// A substituted text that keeps changing is compiled into the line's own form instead of
-// filling the cache of forms with texts never seen again.
-constexpr unsigned KeepLimit = 4;
-
-// The form of a cached line's statement text; the frame grows to it. False when no statement
-// follows the ":" word.
+// The form of a cached line's statement text: the cache's, or the line's own; the frame grows
+// to it. False when no statement follows the ":" word.
 bool prepare(Workspace& work, RunLevel& level, CachedLine& line, std::string_view text)
 {
     const std::optional<std::size_t> pos = statement_start(text);
     if (!pos) return false;
     const std::string_view statement = text.substr(*pos);
-    const std::uint64_t hash = text_hash(statement);
-    line.form = work.forms.find(statement, hash);
+    line.form = work.forms.find(statement, text_hash(statement));
     if (!line.form) {
-        Form form;
-        compile(statement, 0, form);
-        if (line.changes < KeepLimit) line.form = work.forms.keep(statement, hash, std::move(form));
-        if (!line.form) {
-            if (!line.own) line.own = std::make_unique<Form>();
-            *line.own = std::move(form);
-            line.form = line.own.get();
-        }
+        if (!line.own) line.own = std::make_unique<Form>();
+        compile(statement, 0, *line.own);
+        line.form = line.own.get();
     }
     if (level.frame.size() < line.form->cells) level.frame.resize(line.form->cells);
     return true;
@@ -264,12 +254,15 @@ inline void write_digits(std::uint32_t n, unsigned char* b)
         b[0] = static_cast<unsigned char>('0' + n);
     } else if (n < 100) {
         pair(n, b);
-    } else if (n < 1000) {
-        b[0] = static_cast<unsigned char>('0' + n / 100);
-        pair(n % 100, b + 1);
     } else {
-        pair(n / 100, b);
-        pair(n % 100, b + 2);
+        const std::uint32_t high = n / 100, low = n - high * 100;
+        if (n < 1000) {
+            b[0] = static_cast<unsigned char>('0' + high);
+            pair(low, b + 1);
+        } else {
+            pair(high, b);
+            pair(low, b + 2);
+        }
     }
 }
 
@@ -354,7 +347,6 @@ bool referenced_offset(VariableStore& vars, CachedLine& line, std::size_t& offse
     const bool quick = line.plan && substitute_planned(in, *line.plan, line.text, out);
     if (!quick && !substitute(in, line.text, out)) return substitution_failed(in, line.text);
     if (!line.prepared || out != line.last) {
-        if (line.prepared) ++line.changes;
         line.last.swap(out);
         line.prepared = true;
         line.runs = prepare(*in.work, level, line, line.last);
@@ -389,28 +381,39 @@ bool run_cached_lines(Interpreter& in, RunLevel& level, LineCache& cache, std::s
         if (!in.flags.exclusive && in.svc.pump.may_be_waiting()) pump_messages(in);
         if (in.flags.cancel_request) [[unlikely]]
             return cancelled(in);
-        if (line->kind == LineKind::Fresh) [[unlikely]]
-            classify(work, level, *line);
-        switch (line->kind) {
-        case LineKind::Statement:
+        if (line->kind == LineKind::Statement) [[likely]] {
             if (!steps::execute_cells(in, level.frame.data(), line->text, *line->form, pos)) return false;
-            break;
-        case LineKind::JumpReference: {
-            std::size_t offset = 0;
-            if (!in.flags.debug &&
-                (line->jump_by_one ? offset_of_one(in.vars, *line, offset) : referenced_offset(in.vars, *line, offset))) {
-                line->jump_form.steps[0].x = static_cast<std::int32_t>(offset);
-                if (!steps::execute_cells(in, level.frame.data(), line->text, line->jump_form, pos)) return false;
+            continue;
+        }
+        for (;;) {
+            switch (line->kind) {
+            case LineKind::Statement:
+                if (!steps::execute_cells(in, level.frame.data(), line->text, *line->form, pos)) return false;
+                break;
+            case LineKind::JumpReference: {
+                std::size_t offset = 0;
+                if (!in.flags.debug &&
+                    (line->jump_by_one ? offset_of_one(in.vars, *line, offset) : referenced_offset(in.vars, *line, offset))) {
+                    line->jump_form.steps[0].x = static_cast<std::int32_t>(offset);
+                    if (!steps::execute_cells(in, level.frame.data(), line->text, line->jump_form, pos)) return false;
+                    break;
+                }
+                [[fallthrough]];
+            }
+            case LineKind::Substituted: {
+                // The line runs apart; only its jump, if any, comes back.
+                std::size_t next_pos = pos;
+                if (!run_substituted(in, level, *line, next_pos)) return false;
+                pos = next_pos;
                 break;
             }
-            if (!run_substituted(in, level, *line, pos)) return false;
+            case LineKind::Skip: break;
+            case LineKind::Fresh:
+                // The first look at the line; then it runs as what it is.
+                classify(work, level, *line);
+                continue;
+            }
             break;
-        }
-        case LineKind::Substituted:
-            if (!run_substituted(in, level, *line, pos)) return false;
-            break;
-        case LineKind::Skip:
-        case LineKind::Fresh: break;
         }
     }
 }

@@ -236,6 +236,7 @@ template <typename F>
         case Op::Yield: pump_messages(in); break;
         case Op::Exit: return false;
         case Op::Jump: jump = static_cast<std::size_t>(s.x); break;
+        case Op::Skip: p += s.x; break;
         case Op::End: return true;
         default: __builtin_unreachable(); // the compiler writes no other step
         }
@@ -247,8 +248,7 @@ template <typename F>
 // Runs a form's statement into frame[0].
 [[gnu::always_inline]] inline bool run_form(Interpreter& in, Form& form, Value* frame, std::string_view line, std::size_t& read_pos)
 {
-    const Step* steps = form.steps.data();
-    const bool ok = run_steps(in, form, steps + form.first, frame, read_pos);
+    const bool ok = run_steps(in, form, form.steps.data(), frame, read_pos);
     if (ok || !form.execute) return ok;
     return execute_box(in, line);
 }
@@ -257,7 +257,9 @@ template <typename F>
 [[gnu::always_inline]] inline void keep(Value& kept, Value& result)
 {
     if (result.flags == vflag::Integer) {
-        kept.set_integer(result.integer);
+        kept.integer = result.integer;
+        kept.flags = vflag::Integer;
+        if (!kept.text.empty()) kept.text.clear();
         return;
     }
     std::swap(kept, result);
@@ -271,7 +273,7 @@ template <typename F>
     DebugView& debug = in.debug;
     if (in.flags.debug) [[unlikely]] {
         if (!step_before(in, line)) return false;
-    } else {
+    } else if (!debug.last_statement.empty()) {
         debug.last_statement.clear();
     }
     // A call may let a waiting message run another menu command, whose debug dialog shows

@@ -6,6 +6,11 @@
 namespace script {
 namespace {
 
+// string: quote { any character but that quote | the quote written twice } [ quote ]
+void read_string(std::string_view line, std::size_t pos, Token& t);
+
+} // namespace
+
 // identifier: (letter | "@") { letter | digit | "@" }, a keyword when it matches a row exactly.
 // The variable index's hash of the name is worked out as it is read.
 bool read_identifier(std::string_view line, std::size_t start, Token& t, err::Code& error)
@@ -39,7 +44,29 @@ bool read_identifier(std::string_view line, std::size_t start, Token& t, err::Co
     return true;
 }
 
-// string: quote { any character but that quote | the quote written twice } [ quote ]
+// operator | string
+bool read_other(std::string_view line, std::size_t pos, Token& t, err::Code& error)
+{
+    const char* const begin = line.data();
+    std::size_t length = 0;
+    const int id = quick_operator(begin + pos, line.size() - pos, length);
+    if (id >= 0) {
+        t.kind = TokenKind::Keyword;
+        t.id = id;
+        t.text = std::string_view(begin + pos, length);
+        t.end = pos + length;
+        return true;
+    }
+    if (is_quote(begin[pos])) {
+        read_string(line, pos, t);
+        return true;
+    }
+    error = err::UnrecognizableItem;
+    return false;
+}
+
+namespace {
+
 void read_string(std::string_view line, std::size_t pos, Token& t)
 {
     const char quote = line[pos++];
@@ -73,51 +100,5 @@ void read_string(std::string_view line, std::size_t pos, Token& t)
 }
 
 } // namespace
-
-bool read_token(std::string_view line, std::size_t pos, Token& t, err::Code& error)
-{
-    const char* const begin = line.data();
-    const std::size_t size = line.size();
-    while (pos < size && is_blank(begin[pos])) ++pos;
-    if (pos == size) {
-        t.kind = TokenKind::End;
-        t.id = -1;
-        t.end = pos;
-        return true;
-    }
-    switch (token_start[static_cast<unsigned char>(begin[pos])]) {
-    case TokenStart::End:
-        t.kind = TokenKind::End;
-        t.id = -1;
-        t.end = pos;
-        return true;
-    case TokenStart::Digit: {
-        std::size_t q = pos + 1;
-        while (q < size && is_digit(begin[q])) ++q;
-        t.kind = TokenKind::Number;
-        t.id = -1;
-        t.text = std::string_view(begin + pos, q - pos);
-        t.end = q;
-        return true;
-    }
-    case TokenStart::Name: return read_identifier(line, pos, t, error);
-    case TokenStart::Other: break;
-    }
-    std::size_t length = 0;
-    const int id = quick_operator(begin + pos, size - pos, length);
-    if (id >= 0) {
-        t.kind = TokenKind::Keyword;
-        t.id = id;
-        t.text = std::string_view(begin + pos, length);
-        t.end = pos + length;
-        return true;
-    }
-    if (is_quote(begin[pos])) {
-        read_string(line, pos, t);
-        return true;
-    }
-    error = err::UnrecognizableItem;
-    return false;
-}
 
 } // namespace script

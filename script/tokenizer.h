@@ -32,7 +32,12 @@ constexpr std::size_t MaxNameLength = 30;
 
 // Reads the token at pos, blanks skipped, into t. Nothing else changes: a name's variable is
 // found or created by whoever acts on the token. False with the error code (3054, 3055).
-bool read_token(std::string_view line, std::size_t pos, Token& t, err::Code& error);
+// Inline: a line is read token by token; names, strings and operators are read apart.
+inline bool read_token(std::string_view line, std::size_t pos, Token& t, err::Code& error);
+
+// The parts of read_token for what is longer than a character or two to read.
+bool read_identifier(std::string_view line, std::size_t start, Token& t, err::Code& error);
+bool read_other(std::string_view line, std::size_t pos, Token& t, err::Code& error);
 
 // Whether the token is the keyword with this id.
 inline bool is_keyword(const Token& t, int id) { return t.kind == TokenKind::Keyword && t.id == id; }
@@ -79,5 +84,37 @@ constexpr std::array<TokenStart, 256> make_token_start()
 }
 
 inline constexpr std::array<TokenStart, 256> token_start = make_token_start();
+
+inline bool read_token(std::string_view line, std::size_t pos, Token& t, err::Code& error)
+{
+    const char* const begin = line.data();
+    const std::size_t size = line.size();
+    while (pos < size && is_blank(begin[pos])) ++pos;
+    if (pos == size) {
+        t.kind = TokenKind::End;
+        t.id = -1;
+        t.end = pos;
+        return true;
+    }
+    switch (token_start[static_cast<unsigned char>(begin[pos])]) {
+    case TokenStart::End:
+        t.kind = TokenKind::End;
+        t.id = -1;
+        t.end = pos;
+        return true;
+    case TokenStart::Digit: {
+        std::size_t q = pos + 1;
+        while (q < size && is_digit(begin[q])) ++q;
+        t.kind = TokenKind::Number;
+        t.id = -1;
+        t.text = std::string_view(begin + pos, q - pos);
+        t.end = q;
+        return true;
+    }
+    case TokenStart::Name: return read_identifier(line, pos, t, error);
+    case TokenStart::Other: break;
+    }
+    return read_other(line, pos, t, error);
+}
 
 } // namespace script

@@ -5,6 +5,7 @@
 #include "script/substitution.h"
 #include "script/value.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -44,12 +45,23 @@ inline std::uint64_t text_hash(std::string_view text)
 }
 
 // Compiled forms by the text of their statement, so that a statement seen before is not read
-// again: a menu item runs the same lines each time it is chosen, a loop its lines on every
-// pass. Nothing is let go while a run may still use it; a full cache keeps no more forms, and
-// the line runner empties it before a run begins.
+// again: a menu item runs the same lines each time it is chosen. A form is kept for a text met
+// a second time, so that a script of lines that each run once keeps nothing. Nothing is let go
+// while a run may still use it; a full cache keeps no more forms, and the line runner empties
+// it before a run begins.
 class FormCache {
 public:
     static constexpr std::size_t Capacity = 4096;
+
+    // Whether a text of this hash was met before; notes it when not. Texts whose hashes fall
+    // on the same place take turns, so that one may be taken for new again.
+    bool met_before(std::uint64_t hash)
+    {
+        std::uint64_t& seen = m_seen[hash & (m_seen.size() - 1)];
+        if (seen == hash) return true;
+        seen = hash;
+        return false;
+    }
 
     Form* find(std::string_view text, std::uint64_t hash) const
     {
@@ -84,6 +96,7 @@ public:
         m_entries.clear();
         m_index.assign(m_index.size(), 0);
     }
+    bool empty() const { return m_entries.empty(); }
 
 private:
     struct Entry {
@@ -93,6 +106,7 @@ private:
     };
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::vector<std::uint32_t> m_index; // open addressing: 0 free, else the entry's number + 1
+    std::array<std::uint64_t, 4096> m_seen{};
 };
 
 // What the line runner learned a cached line is: not looked at yet, nothing to run (empty, a
@@ -115,8 +129,7 @@ struct CachedLine {
     std::string last;          // substituted lines: the text the form is of
     bool prepared = false;     // substituted lines: whether form is of last
     bool runs = false;         // substituted lines: whether a statement follows the ":" word
-    unsigned changes = 0;      // how often the substituted text changed
-    std::unique_ptr<Form> own; // the form, when it is not kept in the cache of forms
+    std::unique_ptr<Form> own; // the form, when the cache of forms does not hold it
     std::optional<SubstitutionPlan> plan;
     // A jump line standing after text without references: its statement starts at this
     // marker whatever the references give, and its four offset bytes come from them.

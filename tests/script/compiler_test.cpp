@@ -18,8 +18,12 @@ std::vector<std::string> steps_of(std::string_view line, std::size_t pos = 0)
     Form form;
     compile(line, pos, form);
     std::vector<std::string> out;
-    for (std::size_t i = form.first; i < form.steps.size(); ++i) {
+    for (std::size_t i = 0; i < form.steps.size(); ++i) {
         const Step& s = form.steps[i];
+        if (s.op == Op::Skip) {
+            i += static_cast<std::size_t>(s.x); // the arguments of a variable-count call
+            continue;
+        }
         const std::string name = s.x >= 0 && static_cast<std::size_t>(s.x) < form.names.size() ? form.names[static_cast<std::size_t>(s.x)].name : "";
         if (s.op >= Op::AddVariable && s.op <= Op::GreaterEqualVariable) {
             out.push_back("op " + name);

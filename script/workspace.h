@@ -5,7 +5,6 @@
 #include "script/substitution.h"
 #include "script/value.h"
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -57,6 +56,7 @@ public:
     // on the same place take turns, so that one may be taken for new again.
     bool met_before(std::uint64_t hash)
     {
+        if (m_seen.empty()) m_seen.assign(Capacity, 0); // a program that runs nothing needs none
         std::uint64_t& seen = m_seen[hash & (m_seen.size() - 1)];
         if (seen == hash) return true;
         seen = hash;
@@ -106,7 +106,7 @@ private:
     };
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::vector<std::uint32_t> m_index; // open addressing: 0 free, else the entry's number + 1
-    std::array<std::uint64_t, 4096> m_seen{};
+    std::vector<std::uint64_t> m_seen; // first sightings, by hash
 };
 
 // What the line runner learned a cached line is: not looked at yet, nothing to run (empty, a

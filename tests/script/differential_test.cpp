@@ -85,7 +85,7 @@ std::string random_statement(std::mt19937& rng)
                                          "b = abs(0 - b)", "u = strlen(u)", "a = 1 + strlen(a / 0)",
                                          "s = strsub(s, 1, 2 / (3 - c))", "strupper(t)", "t = strcat(t, u)",
                                          "a = abs(strlen(s) - c) * 2", "s = strcat(s, strlen(s",
-                                         // The quick way's own edges: texts of digits, texts compared,
+                                         // Edges of the operators' steps: texts of digits, texts compared,
                                          // lengths of numbers, literals left open, names of 30 and 31
                                          // characters, names met only after a failing operand.
                                          "a = '12' + 3", "a = s < t", "a = s == 'abc'", "a = 'abc' > 12",
@@ -102,8 +102,8 @@ std::string random_statement(std::mt19937& rng)
                                          "s = strcat(s, s, s)", "t = '%s%%%%t%'", "t = '%%%a%%%'", "u = %u%",
                                          "a = %b% + %J%", "t = '%t%'",
                                          // Calls of the interpreter's other functions, with their
-                                         // conversions, wrong counts and failures; random() is not
-                                         // one the quick way may run twice.
+                                         // conversions, wrong counts and failures; random() moves
+                                         // the random state each time it runs.
                                          "t = strupper(s)", "a = stricmp(s, t)", "a = strindex(s, t, 1, c)",
                                          "t = strfill('x', c)", "t = strfill(s, 0 - 1)", "t = strfix(s, 'ab', c)",
                                          "a = char2num(s)", "t = num2char(65 + c)", "t = num2char(s)", "a = isnumber(t)",

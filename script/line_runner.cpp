@@ -244,7 +244,7 @@ inline std::string_view decimal_text(std::int32_t n, char (&buffer)[16])
 }
 
 // Writes the digits of 0 <= n < 10000 from b on, as many as it has.
-inline void write_digits(std::uint32_t n, unsigned char* b)
+[[gnu::always_inline]] inline void write_digits(std::uint32_t n, unsigned char* b)
 {
     auto pair = [&](std::uint32_t two, unsigned char* at) {
         at[0] = static_cast<unsigned char>(DigitPairs[2 * two]);
@@ -268,7 +268,7 @@ inline void write_digits(std::uint32_t n, unsigned char* b)
 
 // The first characters of an integer's decimal text, at most four: the bytes a jump takes
 // from it, into bytes that are 0.
-inline void leading_digits(std::int32_t n, unsigned char (&bytes)[4])
+[[gnu::always_inline]] inline void leading_digits(std::int32_t n, unsigned char (&bytes)[4])
 {
     std::uint32_t u = n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
     if (n < 0) {

@@ -285,6 +285,42 @@ TEST(Differential, AJumpLineOfReferencesJumpsByTheFourBytesOfTheirText)
     EXPECT_EQ(plain[4].boxes.size(), 1u) << plain[4];
 }
 
+TEST(Differential, AJumpLineOfOneReferenceTakesTheLeadingCharactersOfItsValue)
+{
+    // Lines that set a variable and end the run at 1200h, 1230h, 1250h and 12A0h: 12 gives
+    // "12" and 1200h, 123 "123" and 1230h, 1250 and 1250999 both "1250", the text "12z" 12A0h;
+    // -7 gives "-7", D700h, past the end.
+    auto block_for = [](const std::string& value) {
+        std::string b = "V = " + value + "\r\n\x9f%V%\r\nX = 1\r\n";
+        auto line_at = [&](std::size_t at, const char* name) {
+            while (b.size() < at) b += ";" + std::string(std::min<std::size_t>(at - b.size() - 3, 200), '-') + "\r\n";
+            b += std::string(name) + " = 1\r\nexit\r\n";
+        };
+        line_at(0x1200, "Y");
+        line_at(0x1230, "Z");
+        line_at(0x1250, "W");
+        line_at(0x12A0, "Q");
+        return b;
+    };
+    struct Case { const char* value; const char* reached; } cases[] = {
+        {"12", "Y"}, {"123", "Z"}, {"1250", "W"}, {"1250999", "W"}, {"'12z'", "Q"}, {"0 - 7", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string block = block_for(c.value);
+        ASSERT_EQ(block.find("Y = 1"), 0x1200u);
+        ASSERT_EQ(block.find("Q = 1"), 0x12A0u);
+        // Twice: the second run takes the kept lines, where the jump reads the variable.
+        const std::vector<std::string> blocks{block, block};
+        const std::vector<Outcome> plain = run_program(Runner::Reference, blocks);
+        EXPECT_EQ(run_program(Runner::Compiled, blocks), plain) << c.value;
+        for (const char* name : {"X", "Y", "Z", "W", "Q"}) {
+            const bool set = std::any_of(plain[1].variables.begin(), plain[1].variables.end(),
+                                         [&](const std::string& v) { return v.rfind(std::string(name) + " 1 1 ", 0) == 0; });
+            EXPECT_EQ(set, std::string(c.reached) == name) << c.value << " " << name;
+        }
+    }
+}
+
 TEST(Differential, ACallRunsTheProgramsOwnCatalogue)
 {
     // A program whose catalogue holds no "strlen", or another function under its id: the call

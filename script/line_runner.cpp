@@ -208,10 +208,12 @@ void classify(Workspace& work, RunLevel& level, CachedLine& line)
     // The ":" word and the blanks before the marker must come through the substitution as
     // they are, so that the statement starts at the marker whatever the references give.
     if (text.find('%') < *pos || (*pos > 0 && !is_blank(text[*pos - 1]))) return;
+    // The marker and one reference after it, nothing else: the offset is read from the
+    // variable. Any other shape is substituted as a whole.
+    const auto& parts = line.plan->parts;
+    if (parts.size() != 2 || parts[0].reference || parts[0].begin + parts[0].length != *pos + 1 || !parts[1].reference) return;
     line.kind = LineKind::JumpReference;
     line.jump_marker = *pos;
-    const auto& parts = line.plan->parts;
-    line.jump_by_one = parts.size() == 2 && !parts[0].reference && parts[0].begin + parts[0].length == *pos + 1 && parts[1].reference;
     line.jump_form.steps = {Step{Op::Jump}, Step{Op::End}};
 }
 
@@ -219,29 +221,6 @@ void classify(Workspace& work, RunLevel& level, CachedLine& line)
 constexpr char DigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                               "8081828384858687888990919293949596979899";
-
-// The decimal text of an integer, two digits at a time, written backwards into the end of a
-// buffer of 16.
-inline std::string_view decimal_text(std::int32_t n, char (&buffer)[16])
-{
-    const char* const pairs = DigitPairs;
-    char* p = buffer + sizeof buffer;
-    std::uint32_t u = n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
-    while (u >= 100) {
-        const std::uint32_t k = (u % 100) * 2;
-        u /= 100;
-        *--p = pairs[k + 1];
-        *--p = pairs[k];
-    }
-    if (u >= 10) {
-        *--p = pairs[u * 2 + 1];
-        *--p = pairs[u * 2];
-    } else {
-        *--p = static_cast<char>('0' + u);
-    }
-    if (n < 0) *--p = '-';
-    return std::string_view(p, static_cast<std::size_t>(buffer + sizeof buffer - p));
-}
 
 // Writes the digits of 0 <= n < 10000 from b on, as many as it has.
 [[gnu::always_inline]] inline void write_digits(std::uint32_t n, unsigned char* b)
@@ -301,44 +280,6 @@ inline std::string_view decimal_text(std::int32_t n, char (&buffer)[16])
     return true;
 }
 
-// The offset a jump line's substitution gives, read from its parts without building the line:
-// the length the line would reach, and the four bytes after the marker. False wherever the
-// substitution would fail (it must then run, to report it).
-bool referenced_offset(VariableStore& vars, CachedLine& line, std::size_t& offset)
-{
-    if (vars.empty()) return false;
-    const std::size_t first = line.jump_marker + 1;
-    unsigned char bytes[4] = {};
-    std::size_t length = 0, have = 0;
-    for (SubstitutionPlan::Part& part : line.plan->parts) {
-        std::string_view text;
-        char digits[16];
-        if (part.reference) {
-            const Variable* v = planned_variable(vars, part, line.text);
-            if (!v) return false;
-            text = v->type & vflag::String ? std::string_view(v->text) : decimal_text(v->integer, digits);
-            text = text.substr(0, MaxLine - length);
-        } else {
-            if (length + part.length > MaxLine) return false;
-            text = std::string_view(line.text).substr(part.begin, part.length);
-        }
-        // The part's bytes that fall on the four after the marker.
-        if (have < 4 && length + text.size() > first + have) {
-            const std::size_t from = first + have - length;
-            const std::size_t n = std::min<std::size_t>(4 - have, text.size() - from);
-            if (n == 4) {
-                std::memcpy(bytes, text.data() + from, 4);
-            } else {
-                for (std::size_t k = 0; k < n; ++k) bytes[have + k] = static_cast<unsigned char>(text[from + k]);
-            }
-            have += n;
-        }
-        length += text.size();
-    }
-    offset = jump_offset(bytes);
-    return true;
-}
-
 // A substituted line's pass: the substitution, then the form of its text (compiled again
 // when the text changed). False when the run stops.
 [[gnu::noinline]] bool run_substituted(Interpreter& in, RunLevel& level, CachedLine& line, std::size_t& read_pos)
@@ -392,8 +333,7 @@ bool run_cached_lines(Interpreter& in, RunLevel& level, LineCache& cache, std::s
                 break;
             case LineKind::JumpReference: {
                 std::size_t offset = 0;
-                if (!in.flags.debug &&
-                    (line->jump_by_one ? offset_of_one(in.vars, *line, offset) : referenced_offset(in.vars, *line, offset))) {
+                if (!in.flags.debug && offset_of_one(in.vars, *line, offset)) {
                     line->jump_form.steps[0].x = static_cast<std::int32_t>(offset);
                     if (!steps::execute_cells(in, level.frame.data(), line->text, line->jump_form, pos)) return false;
                     break;

@@ -111,7 +111,7 @@ private:
 
 // What the line runner learned a cached line is: not looked at yet, nothing to run (empty, a
 // comment, a ":" word alone), a statement, a line substituted on every pass, or a jump line
-// whose offset its references give directly.
+// whose offset its one reference gives directly.
 enum class LineKind : std::uint8_t { Fresh, Skip, Statement, Substituted, JumpReference };
 
 // One line of a block that jumps, as the line runner read it, with what it learned about it.
@@ -131,11 +131,11 @@ struct CachedLine {
     bool runs = false;         // substituted lines: whether a statement follows the ":" word
     std::unique_ptr<Form> own; // the form, when the cache of forms does not hold it
     std::optional<SubstitutionPlan> plan;
-    // A jump line standing after text without references: its statement starts at this
-    // marker whatever the references give, and its four offset bytes come from them.
+    // A jump line of the marker and one reference, after text without references: its
+    // statement starts at this marker whatever the reference gives, and its four offset
+    // bytes are the first of the variable's text.
     std::size_t jump_marker = 0;
-    bool jump_by_one = false; // the marker and one reference, nothing after it
-    Form jump_form;           // its one step, the offset set on every pass
+    Form jump_form; // its one step, the offset set on every pass
 };
 
 // The lines of one command block, kept while the block's bytes stay the same: from the first

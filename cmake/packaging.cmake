@@ -20,10 +20,16 @@ endif()
 set(BAYLARK_LIBEXECDIR ${CMAKE_INSTALL_LIBEXECDIR}/baylark)
 
 # Each installed program finds libbl-dll.so relative to its own place, so an installed tree
-# also works where it was unpacked (the package test runs it so).
+# also works where it was unpacked (the package test runs it so). The program is linked with
+# that same RUNPATH in the build tree, where a link to the library stands at the same relative
+# place: a build-tree path rewritten at install would carry CMake's padding, empty entries that
+# make the loader search the current directory for every library, libc included.
 function(baylark_install_program target destination)
   file(RELATIVE_PATH to_lib /${destination} /${BAYLARK_PRIVATE_LIBDIR})
-  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${to_lib}")
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${to_lib}" BUILD_WITH_INSTALL_RPATH ON)
+  get_target_property(program_dir ${target} BINARY_DIR)
+  get_filename_component(link "${program_dir}/${to_lib}/libbl-dll.so" ABSOLUTE)
+  set_property(GLOBAL APPEND PROPERTY BAYLARK_LIBRARY_LINKS "${link}")
   install(TARGETS ${target} RUNTIME DESTINATION ${destination})
 endfunction()
 
@@ -41,6 +47,27 @@ endforeach()
 if(TARGET bl-tree-window)
   baylark_install_program(bl-tree-window ${BAYLARK_LIBEXECDIR})
   list(APPEND BAYLARK_INSTALLED_TARGETS bl-tree-window)
+endif()
+
+# The build-tree links the programs' RUNPATH finds the library through, one per place.
+get_property(library_links GLOBAL PROPERTY BAYLARK_LIBRARY_LINKS)
+if(library_links)
+  list(REMOVE_DUPLICATES library_links)
+  foreach(link ${library_links})
+    get_filename_component(link_dir "${link}" DIRECTORY)
+    add_custom_command(OUTPUT "${link}"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${link_dir}"
+      COMMAND ${CMAKE_COMMAND} -E rm -f "${link}"
+      COMMAND ${CMAKE_COMMAND} -E create_symlink "$<TARGET_FILE:bl-dll>" "${link}"
+      DEPENDS bl-dll
+      VERBATIM)
+  endforeach()
+  add_custom_target(library_links DEPENDS ${library_links})
+  foreach(program ${BAYLARK_INSTALLED_TARGETS})
+    if(NOT program STREQUAL bl-dll)
+      add_dependencies(${program} library_links)
+    endif()
+  endforeach()
 endif()
 
 if(TARGET newlark)

@@ -37,9 +37,6 @@ namespace {
 // The status fields the listing shows or the attributes need.
 constexpr unsigned StatusMask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_SIZE | STATX_MTIME;
 
-// Room for a few thousand entries per read of the directory: a large directory takes few calls.
-constexpr std::size_t EntryBufferSize = 256 * 1024;
-
 } // namespace
 
 EntryKind entry_kind(unsigned char type)
@@ -60,20 +57,15 @@ EntryKind entry_kind(unsigned char type)
     }
 }
 
-bool read_entries(int dirfd, const std::function<void(std::string_view name, unsigned char type)>& visit)
+std::size_t EntryBuffer::fit(std::uint64_t directory_bytes)
 {
-    std::vector<char> buffer(EntryBufferSize);
-    for (;;) {
-        const ssize_t n = ::getdents64(dirfd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        for (ssize_t at = 0; at < n;) {
-            const auto* e = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
-            visit(std::string_view(e->d_name), e->d_type);
-            at += e->d_reclen;
-        }
+    const std::size_t size = size_for(directory_bytes);
+    if (size > m_size) {
+        // Default-initialised: the kernel fills what a read returns, nothing reads the rest.
+        m_data = std::make_unique_for_overwrite<char[]>(size);
+        m_size = size;
     }
+    return m_size;
 }
 
 bool status_of(int dirfd, const char* name, struct stat& st)
@@ -191,14 +183,15 @@ std::vector<FoundFile> HostFileSystem::search(const DosPath& directory, std::str
     // Room for every entry at once: the directory's size in bytes bounds their number (an entry
     // takes more than 16 bytes on the common file systems), and room not used costs no memory.
     struct stat dir_st {};
-    if (::fstat(dirfd, &dir_st) == 0 && dir_st.st_size > 0) {
+    const bool sized = ::fstat(dirfd, &dir_st) == 0 && dir_st.st_size > 0;
+    if (sized) {
         try {
             out.reserve(std::min<std::size_t>(static_cast<std::size_t>(dir_st.st_size) / 16, std::size_t{1} << 20));
         } catch (const std::bad_alloc&) {
             // The entries are added one by one then.
         }
     }
-    read_entries(dirfd, [&](std::string_view name, unsigned char type) {
+    m_entries.read(dirfd, sized ? static_cast<std::uint64_t>(dir_st.st_size) : 0, [&](std::string_view name, unsigned char type) {
         if (platform::is_dot_entry(name)) return;
         // What a copy killed at the moment of its rename left goes when the directory is next
         // listed; a live copy holds its file locked and keeps it.
@@ -302,24 +295,19 @@ std::vector<FoundFile> HostFileSystem::find_for_walk(const DosPath& directory)
         ::close(dirfd);
         return out;
     }
-    DIR* handle = ::fdopendir(dirfd);
-    if (!handle) {
-        ::close(dirfd);
-        return out;
-    }
     const auto inside_drive = [&root](const std::string& path) {
         return root == "/" || path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
                                                path[root.size()] == '/');
     };
-    while (const dirent* e = ::readdir(handle)) {
-        const std::string_view name(e->d_name);
+    // A walk meets small directories: the buffer's smallest size reads most in one call.
+    m_entries.read(dirfd, 0, [&](std::string_view name, unsigned char type) {
         // Hidden names are never shown by a walk; "." and ".." are among them.
-        if (name.empty() || name[0] == '.' || !nameable(name)) continue;
-        if (e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
+        if (name.empty() || name[0] == '.' || !nameable(name)) return;
+        if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) return;
         struct stat st {};
         // Not following links, and not triggering an automount: its point counts as another
         // file system.
-        if (::fstatat(dirfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) continue;
+        if (::fstatat(dirfd, name.data(), &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) return;
         FoundFile f;
         if (S_ISDIR(st.st_mode)) {
             f.leaf = st.st_dev != root_st.st_dev;
@@ -327,19 +315,19 @@ std::vector<FoundFile> HostFileSystem::find_for_walk(const DosPath& directory)
             // A link is shown when it leads to a directory of the drive, but never entered: its
             // directory is shown where it lies, and a link up the tree would be a loop.
             struct stat target {};
-            if (::fstatat(dirfd, e->d_name, &target, 0) != 0 || !S_ISDIR(target.st_mode)) continue;
+            if (::fstatat(dirfd, name.data(), &target, 0) != 0 || !S_ISDIR(target.st_mode)) return;
             char resolved[PATH_MAX];
-            if (!::realpath(join_host_path(host, name).c_str(), resolved) || !inside_drive(resolved)) continue;
+            if (!::realpath(join_host_path(host, name).c_str(), resolved) || !inside_drive(resolved)) return;
             st = target;
             f.leaf = true;
         } else {
-            continue;
+            return;
         }
         f.name = std::string(name);
         f.attributes = attributes_of(name, st);
         out.push_back(std::move(f));
-    }
-    ::closedir(handle);
+    });
+    ::close(dirfd);
     return out;
 }
 

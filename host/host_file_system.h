@@ -6,6 +6,7 @@
 // (host_file_streams), the rename and delete rules (host_rename_rules) and temporary files
 // (host_temporary_files).
 #pragma once
+#include "host/host_directory_find.h"
 #include "host/host_drives.h"
 #include "host/host_file_attributes.h"
 #include "host/host_operation_index.h"
@@ -109,6 +110,7 @@ private:
     mode_t m_umask;
     mutable OperationState m_operation;
     mutable std::optional<platform::DriveTable> m_table; // made at the first request
+    EntryBuffer m_entries; // every directory read's, reused
 };
 
 // The entries of a PATH-style list, empty ones left out.

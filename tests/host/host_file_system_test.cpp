@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <dirent.h>
@@ -290,6 +291,65 @@ TEST(Find, EntryTypesThatNeedAStatusRead)
         {DT_LNK, host::EntryKind::Unknown},   {DT_UNKNOWN, host::EntryKind::Unknown},
     };
     for (const auto& [type, kind] : cases) EXPECT_EQ(host::entry_kind(type), kind) << int(type);
+}
+
+// A directory's entries are read into one buffer the file service keeps: sized to the
+// directory, grown for a larger one, never cleared between reads.
+TEST(DirectoryRead, BufferSizeFollowsTheDirectory)
+{
+    using host::EntryBuffer;
+    const std::pair<std::uint64_t, std::size_t> cases[] = {
+        {0, EntryBuffer::MinSize},           // unknown: the smallest
+        {4096, EntryBuffer::MinSize},        // one block of a small directory
+        {12 * 1024, 32 * 1024},              // twice the directory, to a power of two
+        {100 * 1024, EntryBuffer::MaxSize},  // larger ones are read in steps of the largest
+        {std::uint64_t{1} << 40, EntryBuffer::MaxSize},
+    };
+    for (const auto& [bytes, size] : cases) EXPECT_EQ(EntryBuffer::size_for(bytes), size) << bytes;
+}
+
+// A directory larger than one read of the buffer is read to its end, each name once; a small
+// directory read afterwards with the grown buffer gives its own names only, none left over
+// from the larger one.
+TEST(DirectoryRead, ReadsEveryEntryOnceWhateverTheBuffersSize)
+{
+    HostFilesFixture f;
+    const std::string pad(60, 'n');
+    Names made;
+    for (int i = 0; i < 1500; ++i) {
+        made.push_back(pad + std::to_string(i));
+        f.write("c/BIG/" + made.back(), "");
+    }
+    f.write("c/SMALL/ONE", "");
+    f.write("c/SMALL/TWO", "");
+    std::sort(made.begin(), made.end());
+    host::EntryBuffer buffer;
+    const auto read = [&](const std::string& dir, std::uint64_t directory_bytes) {
+        Names names;
+        const int fd = ::open(f.host(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        EXPECT_TRUE(buffer.read(fd, directory_bytes, [&](std::string_view name, unsigned char) {
+            if (name != "." && name != "..") names.emplace_back(name);
+        }));
+        ::close(fd);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // About 120 KiB of records through the smallest buffer: several reads.
+    EXPECT_EQ(read("c/BIG", 0), made);
+    EXPECT_EQ(buffer.capacity(), host::EntryBuffer::MinSize);
+    EXPECT_EQ(read("c/BIG", std::uint64_t{1} << 30), made);
+    EXPECT_EQ(buffer.capacity(), host::EntryBuffer::MaxSize);
+    EXPECT_EQ(read("c/SMALL", 0), (Names{"ONE", "TWO"}));
+    EXPECT_EQ(buffer.capacity(), host::EntryBuffer::MaxSize); // kept for the next large one
+
+    // The file service's searches and walks share its buffer: each finds every entry.
+    const auto found = f.file_system->find({'C', "\BIG"}, "*.*", 0, platform::FindKind::All);
+    EXPECT_EQ(found.size(), made.size());
+    for (int i = 0; i < 700; ++i) testing_support::fs::create_directories(f.host("c/WIDE/" + pad + std::to_string(i)));
+    const auto walked = f.file_system->find_for_walk({'C', "\WIDE"});
+    EXPECT_EQ(walked.size(), 700u);
+    EXPECT_EQ(f.file_system->find({'C', "\SMALL"}, "*.*", 0, platform::FindKind::All).size(), 2u);
 }
 
 TEST(FileReader, ReadsDosNamesThroughTheFileService)

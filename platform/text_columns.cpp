@@ -4,6 +4,8 @@
 #include "platform/utf8_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace platform {
@@ -52,7 +54,13 @@ int char_columns(char32_t code)
 std::size_t text_columns(std::string_view text)
 {
     std::size_t columns = 0;
-    for (std::size_t i = 0; i < text.size();) {
+    std::size_t i = 0;
+    // Most names are ASCII: eight bytes at a time while none has its top bit set.
+    for (std::uint64_t word = 0; i + 8 <= text.size(); i += 8, columns += 8) {
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080u) break;
+    }
+    while (i < text.size()) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
             ++columns, ++i;

@@ -30,6 +30,10 @@ TEST(TextColumns, CountsWhatAFixedPitchFontShows)
         {"a control character", "a\tb", 3},
         {"fullwidth forms", "\xEF\xBC\xA1", 2},
         {"a zero width space", "a\xE2\x80\x8B" "b", 2},
+        {"eight ASCII bytes", "abcdefgh", 8},
+        {"long ASCII, then CJK", "abcdefghijk\xE4\xB8\xAD", 13},
+        {"CJK among the first eight bytes", "ab\xE4\xB8\xAD" "cdefghijkl", 14},
+        {"a mark after sixteen ASCII bytes", "abcdefghijklmnope\xCC\x81", 17},
     };
     for (const Case& c : cases) EXPECT_EQ(text_columns(c.text), c.columns) << c.name;
 }

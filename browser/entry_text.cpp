@@ -86,9 +86,17 @@ std::optional<TextRange> kind_key_columns(std::string_view name)
 
 std::string short_entry_text(const FileRecord& record)
 {
-    std::string text = " " + record.name;
-    pad_to_columns(text, ShortWidth);
+    std::string text;
+    append_short_entry_text(text, record);
     return text;
+}
+
+void append_short_entry_text(std::string& out, const FileRecord& record)
+{
+    out += ' ';
+    out += record.name;
+    const std::size_t columns = 1 + text_columns(record.name);
+    if (columns < ShortWidth) out.append(ShortWidth - columns, ' ');
 }
 
 std::string long_entry_text(const FileRecord& record, const script::IntlSettings& intl)
@@ -129,12 +137,19 @@ std::string long_entry_text(const FileRecord& record, const script::IntlSettings
 
 std::string entry_text(const Listing& listing, const FileRecord& record, const script::IntlSettings& intl)
 {
+    std::string text;
+    append_entry_text(text, listing, record, intl);
+    return text;
+}
+
+void append_entry_text(std::string& out, const Listing& listing, const FileRecord& record,
+                       const script::IntlSettings& intl)
+{
     switch (listing.display_type) {
-    case DisplayType::Short: return short_entry_text(record);
-    case DisplayType::Long: return long_entry_text(record, intl);
+    case DisplayType::Short: append_short_entry_text(out, record); break;
+    case DisplayType::Long: out += long_entry_text(record, intl); break;
     case DisplayType::Pcx: break;
     }
-    return {};
 }
 
 std::optional<TextRange> emphasis(const Listing& listing, const FileRecord& record)

@@ -13,6 +13,8 @@ namespace browser {
 
 // A blank and the name, padded with blanks to 14 columns; a longer name stays whole.
 std::string short_entry_text(const FileRecord& record);
+// The same appended to out.
+void append_short_entry_text(std::string& out, const FileRecord& record);
 
 // The 42-column line: name and extension, size or "<DIR>", date and time in the
 // international settings. A name that does not fit 8.3 is written whole and widens the line
@@ -21,6 +23,9 @@ std::string long_entry_text(const FileRecord& record, const script::IntlSettings
 
 // The text for the listing's display type; "" for PCX.
 std::string entry_text(const Listing& listing, const FileRecord& record, const script::IntlSettings& intl);
+// The same appended to out: a listing written line after line makes no string per entry.
+void append_entry_text(std::string& out, const Listing& listing, const FileRecord& record,
+                       const script::IntlSettings& intl);
 
 // Column positions, first to last inclusive.
 struct TextRange {

@@ -27,14 +27,17 @@ void print_listing(browser::Listing& listing, platform::FileSystem& fs, platform
         browser::FileRecord& record = listing.records[index[i]];
         if (long_view) browser::read_details(listing, record);
         text += "ENTRY ";
-        const std::string entry = browser::entry_text(listing, record, intl);
+        const std::size_t start = text.size();
+        browser::append_entry_text(text, listing, record, intl);
         // Most names hold no control characters: those are written as they are.
-        const bool plain = std::none_of(entry.begin(), entry.end(), [](char ch) {
+        const bool plain = std::none_of(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), [](char ch) {
             const auto c = static_cast<unsigned char>(ch);
             return c < 0x20 || c == 0x7F;
         });
-        if (plain) text += entry;
-        else text += escape(entry);
+        if (!plain) {
+            const std::string entry = escape(std::string_view(text).substr(start));
+            text.replace(start, std::string::npos, entry);
+        }
         text += '\n';
         if (text.size() >= Chunk) {
             out.write(text.data(), static_cast<std::streamsize>(text.size()));

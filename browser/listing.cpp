@@ -12,6 +12,8 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace browser {
 
@@ -190,14 +192,63 @@ struct SortItem {
     std::uint32_t number;
 };
 
+// A large listing is keyed and sorted in two or four parts on as many threads, then merged:
+// the sort is most of the listing's own work for a directory of a million entries. What no
+// thread can be started for runs here.
+constexpr std::size_t EntriesPerPart = 128 * 1024;
+
+template <typename Fill, typename Less>
+void sort_items(std::vector<SortItem>& items, Fill fill, Less less)
+{
+    const std::size_t cores = std::thread::hardware_concurrency();
+    std::size_t parts = 1;
+    while (parts < 4 && parts * 2 <= cores && items.size() >= parts * 2 * EntriesPerPart) parts *= 2;
+    const auto bound = [&](std::size_t p) { return items.begin() + static_cast<std::ptrdiff_t>(items.size() * p / parts); };
+    std::vector<std::thread> pool;
+    // Each thread runs one task; the first is this thread's own.
+    const auto run_all = [&](std::size_t tasks, const auto& task) {
+        std::size_t started = 1;
+        try {
+            for (; started < tasks; ++started) pool.emplace_back(task, started);
+        } catch (const std::system_error&) {
+            // Fewer threads: the rest runs here.
+        }
+        task(0);
+        for (std::size_t t = started; t < tasks; ++t) task(t);
+        for (std::thread& t : pool) t.join();
+        pool.clear();
+    };
+    run_all(parts, [&](std::size_t p) {
+        const auto first = bound(p), last = bound(p + 1);
+        fill(first, last);
+        std::sort(first, last, less);
+    });
+    if (parts == 1) return;
+    std::vector<SortItem> merged(items.size());
+    for (std::size_t width = 1; width < parts; width *= 2) {
+        // Parts p and p + width become one run, written to merged, which then holds the runs.
+        run_all(parts / (2 * width), [&](std::size_t m) {
+            const std::size_t p = m * 2 * width;
+            std::merge(bound(p), bound(p + width), bound(p + width), bound(p + 2 * width),
+                       merged.begin() + (bound(p) - items.begin()), less);
+        });
+        items.swap(merged);
+    }
+}
+
 void sort_index(Listing& listing)
 {
     const SortOrder sort = listing.requested_sort;
     const std::vector<FileRecord>& records = listing.records;
-    std::vector<SortItem> items;
-    items.reserve(listing.index.size());
-    for (std::uint32_t number : listing.index) items.push_back(SortItem{sort_key(records[number], sort), number});
-    std::sort(items.begin(), items.end(), [&records](const SortItem& b, const SortItem& a) {
+    const std::vector<std::uint32_t>& index = listing.index;
+    std::vector<SortItem> items(index.size());
+    const auto fill = [&](std::vector<SortItem>::iterator first, std::vector<SortItem>::iterator last) {
+        for (auto item = first; item != last; ++item) {
+            const std::uint32_t number = index[static_cast<std::size_t>(item - items.begin())];
+            *item = SortItem{sort_key(records[number], sort), number};
+        }
+    };
+    sort_items(items, fill, [&records](const SortItem& b, const SortItem& a) {
         return key_precedes(b.key, records[b.number], a.key, records[a.number]);
     });
     for (std::size_t i = 0; i < items.size(); ++i) listing.index[i] = items[i].number;

@@ -335,6 +335,43 @@ TEST(SortProperty, RandomListingsOfEveryOrderMatchThePlainExchangeSort)
     }
 }
 
+// A listing large enough to be sorted in parts on several threads and merged comes out in the
+// order of the one comparison, in every sort order: names sharing their first bytes, equal
+// sizes and dates, directories among the files.
+TEST(SortProperty, ALargeListingSortedInPartsKeepsTheOneOrder)
+{
+    std::mt19937 random(777);
+    const std::string letters = "aAb.~";
+    std::vector<browser::FileRecord> records;
+    for (std::uint32_t i = 0; i < 600000; ++i) {
+        std::string name;
+        for (std::size_t n = 2 + random() % 8; n > 0; --n) name.push_back(letters[random() % letters.size()]);
+        name += std::to_string(i); // unique
+        browser::FileRecord r;
+        r.name = std::move(name);
+        r.attributes = random() % 50 == 0 ? platform::attr::Directory : 0;
+        r.size = random() % 4;
+        r.date = static_cast<std::uint16_t>(random() % 3);
+        r.time = static_cast<std::uint16_t>(random() % 3);
+        records.push_back(std::move(r));
+    }
+    for (const auto sort : {browser::SortOrder::Name, browser::SortOrder::Size, browser::SortOrder::Kind,
+                            browser::SortOrder::Date}) {
+        browser::Listing listing;
+        listing.records = records;
+        for (std::uint32_t i = 0; i < records.size(); ++i) listing.index.push_back(i);
+        listing.allocated = true;
+        listing.requested_sort = sort;
+        std::vector<std::uint32_t> want = listing.index;
+        std::sort(want.begin(), want.end(), [&](std::uint32_t b, std::uint32_t a) {
+            return browser::must_precede(records[b], records[a], sort);
+        });
+        platform::MemoryDialogs dialogs;
+        browser::DirSort(listing, dialogs, platform::Owner::MainWindow);
+        ASSERT_EQ(listing.index, want) << "sort " << static_cast<int>(sort);
+    }
+}
+
 TEST(SortProperty, SizesOfOneBitApartKeepTheirOrder)
 {
     browser::Listing listing;

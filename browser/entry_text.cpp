@@ -113,6 +113,11 @@ std::string long_entry_text(const FileRecord& record, const script::IntlSettings
         text += record.name;
     }
     pad_to_columns(text, NameColumns + l.name_extra);
+    // Details not read yet (the view reads them for the entries it shows): blank until then.
+    if (!record.details) {
+        pad_to_columns(text, TimeEnd + 1 + l.name_extra);
+        return text;
+    }
 
     text.append(SizeColumns + l.size_extra - size.size(), ' ');
     text += size;

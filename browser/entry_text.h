@@ -18,7 +18,8 @@ void append_short_entry_text(std::string& out, const FileRecord& record);
 
 // The 42-column line: name and extension, size or "<DIR>", date and time in the
 // international settings. A name that does not fit 8.3 is written whole and widens the line
-// after it; a size of nine digits or more gets a blank before it and widens it too.
+// after it; a size of nine digits or more gets a blank before it and widens it too. An entry
+// whose details are not read yet shows its name and blanks.
 std::string long_entry_text(const FileRecord& record, const script::IntlSettings& intl);
 
 // The text for the listing's display type; "" for PCX.

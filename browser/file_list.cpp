@@ -90,6 +90,7 @@ void FileList::layout()
         m_scroll.position = 0;
     }
     m_in_layout = false;
+    load_visible_details();
 }
 
 void FileList::after_refresh()
@@ -97,7 +98,16 @@ void FileList::after_refresh()
     layout();
     m_scroll.position = 0;
     m_first_visible = 0;
+    load_visible_details();
     m_invalid.add(client_rect());
+}
+
+void FileList::load_visible_details()
+{
+    // Only the LONG view shows details; the SIZE and DATE orders read them all when sorting.
+    if (!stores() || m_listing.display_type != DisplayType::Long) return;
+    const std::size_t end = std::min(m_listing.count(), m_first_visible + static_cast<std::size_t>(m_cells));
+    for (std::size_t p = m_first_visible; p < end; ++p) read_details(m_listing, record_at(p));
 }
 
 // ---- scrolling ----------------------------------------------------------------------------
@@ -126,6 +136,7 @@ void FileList::set_scroll_position(int position)
     if (position == m_scroll.position) return;
     m_scroll.position = position;
     m_first_visible = static_cast<std::size_t>(position) * m_rows;
+    load_visible_details();
     m_invalid.add(client_rect());
 }
 
@@ -201,10 +212,9 @@ void FileList::paint(Canvas& canvas, const Rect& update) const
 
 void FileList::paint_cell(Canvas& canvas, std::size_t position, const Rect& cell) const
 {
-    // The listing is not the list's own state: painting may read the details of an entry
-    // that a listing read for names only has not read yet.
-    FileRecord& record = m_listing.records[m_listing.index[position]];
-    if (m_listing.display_type == DisplayType::Long) read_details(m_listing, record);
+    // Painting only reads the listing: the details a LONG cell shows were loaded when the list
+    // was laid out or scrolled (load_visible_details).
+    const FileRecord& record = record_at(position);
     const int cw = m_metrics.char_width;
     if (m_listing.display_type != DisplayType::Pcx) {
         const std::string text = entry_text(m_listing, record, m_intl);

@@ -38,7 +38,9 @@ public:
     // WM_SIZE: the window's size with the scroll bar's area included, and the height the
     // horizontal scroll bar takes from the client area while it is shown.
     void resize(int width, int height, int scroll_bar_height);
-    // Recomputes rows, columns and the scroll range for the listing as it is now.
+    // Recomputes rows, columns and the scroll range for the listing as it is now. Layout,
+    // scrolling and the refresh read the details the LONG view shows of the entries that come
+    // into view and that the listing left unread (the only reads of the disk the list makes).
     void layout();
     // The list's part of the refresh: layout, back to the first column, whole list repainted.
     void after_refresh();
@@ -46,8 +48,7 @@ public:
     void scroll(ScrollCode code, int thumb_position = 0);
 
     // DirPaint: draws the cells that meet the update rectangle (widened by one character to the
-    // left and one line upward). In the LONG view it reads the details of the entries it draws
-    // that the listing has not read yet.
+    // left and one line upward), from the listing as it is: painting never reads the disk.
     void paint(Canvas& canvas, const Rect& update) const;
 
     // DirWnd. Coordinates are client coordinates; while the mouse is captured they may lie
@@ -97,6 +98,7 @@ private:
     void toggle_cursor_mark();
     void go_to_parent();
     void first_letter_search(char32_t folded);
+    void load_visible_details();
     void paint_cell(Canvas& canvas, std::size_t position, const Rect& cell) const;
 
     Listing& m_listing;

@@ -147,6 +147,7 @@ MemoryFileSystem::Node* MemoryFileSystem::child(Node& dir, std::string_view name
 
 std::optional<MemoryFileSystem::Place> MemoryFileSystem::resolve(const DosPath& path)
 {
+    ++m_lookups;
     auto it = m_drives.find(upper_case(path.drive));
     if (it == m_drives.end()) return std::nullopt;
     Place place;

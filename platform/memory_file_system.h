@@ -51,6 +51,9 @@ public:
     std::optional<std::string> program_directory() override;
     // The in-memory tree has no host names: a path is known by its DOS name.
     std::optional<std::string> host_path(const DosPath& path) const override;
+    // How many times a path was looked up in the tree so far (every call that reads or changes
+    // an entry, a detail reader's included): a test's count of file-system calls.
+    std::size_t lookups() const { return m_lookups; }
 
     struct Node {
         std::string name;
@@ -86,6 +89,7 @@ private:
     std::map<std::string, std::string> m_devices; // upper-case device name -> output
     std::string m_program_directory;
     std::vector<std::string> m_search;
+    std::size_t m_lookups = 0;
     friend class MemoryWriteStream;
 };
 

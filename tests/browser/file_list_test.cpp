@@ -268,19 +268,77 @@ TEST_F(FileListFixture, LongDisplayEmphasisesTheSortKey)
     }
 }
 
-// A listing read for the SHORT view, drawn LONG before the next refresh: the cells drawn show
-// the sizes, dates and times they would after a refresh.
-TEST_F(FileListFixture, LongPaintOfAShortListingShowsTheRealDetails)
+// A listing read for the SHORT view, shown LONG before the next refresh: painting reads no
+// file, so the cells show names only until the list is laid out (a resize), which reads the
+// details of the entries in view; the cells then show the sizes, dates and times a refresh
+// would.
+TEST_F(FileListFixture, LongViewOfAShortListingReadsItsDetailsWhenLaidOut)
 {
     fs.add_file("C:\\README.TXT", std::string(1234, 'x'), platform::pack_dos_stamp(1990, 11, 5, 9, 7, 0));
     read(80 * Cw);
     ASSERT_FALSE(listing.records[0].details);
     listing.display_type = DisplayType::Long;
+    listing.column_width = LongColumnWidth;
+    const std::size_t lookups = fs.lookups();
+    RecordingCanvas before;
+    list.paint(before, list.client_rect());
+    ASSERT_FALSE(before.ops().empty());
+    EXPECT_EQ(before.ops()[0], "text 0,8 opaque \" README   .TXT                            \"");
+    EXPECT_EQ(fs.lookups(), lookups);
+
+    list.resize(80 * Cw, Height, BarHeight);
+    EXPECT_TRUE(listing.records[0].details);
+    const std::size_t laid_out = fs.lookups();
+    EXPECT_GT(laid_out, lookups);
+    RecordingCanvas after;
+    list.paint(after, list.client_rect());
+    ASSERT_FALSE(after.ops().empty());
+    EXPECT_EQ(after.ops()[0], "text 0,8 opaque \" README   .TXT     1234  11/05/90   9:07AM\"");
+    EXPECT_EQ(fs.lookups(), laid_out);
+}
+
+// Scrolling a LONG view over a listing read for names only reads the details of the entries
+// that come into view, and only theirs; painting then draws them without a file-system call.
+TEST_F(FileListFixture, ScrollingTheLongViewReadsTheDetailsOfWhatComesIntoView)
+{
+    // Entry n is n bytes long and dated the (n % 28 + 1)th of March 1995.
+    for (int n = 0; n < 60; ++n)
+        fs.add_file("C:\\" + entry_name(n), std::string(static_cast<std::size_t>(n), 'x'),
+                    platform::pack_dos_stamp(1995, 3, n % 28 + 1, 10, 30, 0));
+    read(100 * Cw); // SHORT: names only
+    listing.display_type = DisplayType::Long;
+    listing.column_width = LongColumnWidth;
+    list.layout(); // 10 rows, two columns of 45 characters and a part of a third
+    ASSERT_EQ(list.rows(), 10);
+    ASSERT_EQ(list.cells(), 30);
+    const auto read_positions = [&] {
+        std::set<std::size_t> out;
+        for (std::size_t p = 0; p < listing.count(); ++p)
+            if (listing.records[listing.index[p]].details) out.insert(p);
+        return out;
+    };
+    const auto range = [](std::size_t first, std::size_t end) {
+        std::set<std::size_t> out;
+        for (std::size_t p = first; p < end; ++p) out.insert(p);
+        return out;
+    };
+    EXPECT_EQ(read_positions(), range(0, 30));
+
+    list.scroll(ScrollCode::LineDown);
+    list.scroll(ScrollCode::LineDown);
+    ASSERT_EQ(list.first_visible(), 20u);
+    EXPECT_EQ(read_positions(), range(0, 50));
+    const std::size_t lookups = fs.lookups();
     RecordingCanvas canvas;
     list.paint(canvas, list.client_rect());
-    ASSERT_FALSE(canvas.ops().empty());
-    EXPECT_EQ(canvas.ops()[0], "text 0,8 opaque \" README   .TXT     1234  11/05/90   9:07AM\"");
-    EXPECT_TRUE(listing.records[0].details);
+    EXPECT_EQ(fs.lookups(), lookups);
+    // The first cell drawn is position 20, ENTRY020.TXT: 20 bytes, 21 March.
+    std::vector<std::string> texts;
+    for (const std::string& op : canvas.ops())
+        if (op.find(" opaque ") != std::string::npos) texts.push_back(op);
+    ASSERT_EQ(texts.size(), 30u);
+    EXPECT_EQ(texts[0], "text 0,8 opaque \" ENTRY020 .TXT       20   3/21/95  10:30AM\"");
+    EXPECT_EQ(texts[29], "text 720,152 opaque \" ENTRY049 .TXT       49   3/22/95  10:30AM\"");
 }
 
 TEST_F(FileListFixture, PcxDisplayDrawsCellsWithoutText)

@@ -290,11 +290,18 @@ std::vector<FoundFile> HostFileSystem::find_for_walk(const DosPath& directory)
         dirfd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
         if (dirfd < 0) return out;
     }
-    struct stat root_st {};
-    if (::stat(root.c_str(), &root_st) != 0) {
-        ::close(dirfd);
-        return out;
+    // A walk starts at the drive's root: its device is read there and kept for the directories
+    // below it, so that a drive mounted anew is seen by the next walk.
+    const bool at_root = directory.path == "\\";
+    if (at_root || m_walk_root.drive != d->info.letter) {
+        struct stat root_st {};
+        if (::stat(root.c_str(), &root_st) != 0) {
+            ::close(dirfd);
+            return out;
+        }
+        m_walk_root = WalkRoot{d->info.letter, root_st.st_dev};
     }
+    const dev_t root_device = m_walk_root.device;
     const auto inside_drive = [&root](const std::string& path) {
         return root == "/" || path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
                                                path[root.size()] == '/');
@@ -310,7 +317,7 @@ std::vector<FoundFile> HostFileSystem::find_for_walk(const DosPath& directory)
         if (::fstatat(dirfd, name.data(), &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) return;
         FoundFile f;
         if (S_ISDIR(st.st_mode)) {
-            f.leaf = st.st_dev != root_st.st_dev;
+            f.leaf = st.st_dev != root_device;
         } else if (S_ISLNK(st.st_mode)) {
             // A link is shown when it leads to a directory of the drive, but never entered: its
             // directory is shown where it lies, and a link up the tree would be a loop.

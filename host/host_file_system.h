@@ -111,6 +111,12 @@ private:
     mutable OperationState m_operation;
     mutable std::optional<platform::DriveTable> m_table; // made at the first request
     EntryBuffer m_entries; // every directory read's, reused
+    // The device of the drive's root a walk started at.
+    struct WalkRoot {
+        char drive = 0;
+        dev_t device = 0;
+    };
+    WalkRoot m_walk_root;
 };
 
 // The entries of a PATH-style list, empty ones left out.

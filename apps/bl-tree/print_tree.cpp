@@ -11,7 +11,9 @@ bool print_tree(platform::FileSystem& fs, char drive, std::string& out, std::str
 {
     const char letter = platform::upper_case(drive);
     const std::string name = std::string(1, letter) + ":";
-    if (letter < 'A' || letter > 'Z' || !(fs.drive_table()[static_cast<std::size_t>(letter - 'A')] & platform::drive_flag::Present)) {
+    // A drive of the table has a current directory; the whole table (the drives' kinds, read
+    // from the mount table) is not needed to know that.
+    if (letter < 'A' || letter > 'Z' || !fs.current_directory(letter)) {
         error = "no drive " + name;
         return false;
     }

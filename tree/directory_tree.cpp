@@ -7,9 +7,12 @@
 
 namespace tree {
 
-DirectoryTree::DirectoryTree()
-    : m_nodes(std::make_unique<Node[]>(NodeRoom)), m_lines(std::make_unique<NodeNumber[]>(NodeRoom))
+DirectoryTree::DirectoryTree() : m_lines(std::make_unique<NodeNumber[]>(NodeRoom))
 {
+    // Room for the whole table at once; only the nodes a load makes are written, so a small
+    // tree touches a few pages of it (bl-tree --print starts in a millisecond).
+    m_nodes.reserve(NodeRoom);
+    m_nodes.emplace_back();
     // The deepest path: 15 names of up to 255 bytes, each after a backslash.
     m_path.reserve(MaxLevel * NameRoom);
 }
@@ -34,6 +37,7 @@ bool DirectoryTree::load_drive(platform::FileSystem& fs, int drive_number, const
     if (!fs.select_drive(letter)) return false;
     if (hooks.busy) hooks.busy(true);
 
+    m_nodes.resize(1);
     Node& root = m_nodes[0];
     root = Node{};
     const char letter_name[1] = {letter};
@@ -80,8 +84,7 @@ void DirectoryTree::scan(platform::FileSystem& fs, NodeNumber dir)
             return;
         }
         const auto n = static_cast<NodeNumber>(++m_count);
-        Node& node = m_nodes[n];
-        node = Node{};
+        Node& node = m_nodes.emplace_back(); // within the room reserved: nothing moves
         node.number = n;
         node.parent = dir;
         node.level = static_cast<std::uint16_t>(m_scan_level);

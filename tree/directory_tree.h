@@ -85,7 +85,7 @@ private:
     void order_subdirectories(NodeNumber dir, NodeNumber* subdirs, int count);
     void warn(std::string_view text);
 
-    std::unique_ptr<Node[]> m_nodes;
+    std::vector<Node> m_nodes; // node 0 and those of the last load, in room for NodeRoom
     std::unique_ptr<NodeNumber[]> m_lines;
     int m_count = 0;
     int m_scan_level = 0;

@@ -200,7 +200,8 @@ constexpr std::size_t EntriesPerPart = 128 * 1024;
 template <typename Fill, typename Less>
 void sort_items(std::vector<SortItem>& items, Fill fill, Less less)
 {
-    const std::size_t cores = std::thread::hardware_concurrency();
+    // The number of processors is read (from /sys) only for a listing that could use them.
+    const std::size_t cores = items.size() < 2 * EntriesPerPart ? 1 : std::thread::hardware_concurrency();
     std::size_t parts = 1;
     while (parts < 4 && parts * 2 <= cores && items.size() >= parts * 2 * EntriesPerPart) parts *= 2;
     const auto bound = [&](std::size_t p) { return items.begin() + static_cast<std::ptrdiff_t>(items.size() * p / parts); };

@@ -233,7 +233,8 @@ std::vector<FoundFile> HostFileSystem::search(const DosPath& directory, std::str
         if (own >= 0) ::close(own);
     };
     constexpr std::size_t PerThread = 2048;
-    const std::size_t threads = std::min<std::size_t>(
+    // The number of processors is read (from /sys) only for a directory that could use them.
+    const std::size_t threads = unread.size() < PerThread ? 1 : std::min<std::size_t>(
         {unread.size() / PerThread + 1, std::max(1u, std::thread::hardware_concurrency()), 16});
     if (threads <= 1) {
         stat_range(0, unread.size());

@@ -5,8 +5,32 @@
 #include "host/host_services.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace blrun {
+
+namespace {
+
+// Whether the text holds a control character (below 0x20, or 0x7F), eight bytes at a time.
+bool has_control(std::string_view text)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
+    std::size_t i = 0;
+    for (std::uint64_t w = 0; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&w, text.data() + i, 8);
+        // A byte below 0x20 (its high bit clear), or one equal to 0x7F.
+        const std::uint64_t below = (w - Ones * 0x20) & ~w & Highs;
+        const std::uint64_t x = w ^ (Ones * 0x7F);
+        if (below | ((x - Ones) & ~x & Highs)) return true;
+    }
+    return std::any_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c < 0x20 || c == 0x7F;
+    });
+}
+
+} // namespace
 
 void print_listing(browser::Listing& listing, platform::FileSystem& fs, platform::Dialogs& dialogs,
                    const script::IntlSettings& intl, std::ostream& out)
@@ -30,11 +54,7 @@ void print_listing(browser::Listing& listing, platform::FileSystem& fs, platform
         const std::size_t start = text.size();
         browser::append_entry_text(text, listing, record, intl);
         // Most names hold no control characters: those are written as they are.
-        const bool plain = std::none_of(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), [](char ch) {
-            const auto c = static_cast<unsigned char>(ch);
-            return c < 0x20 || c == 0x7F;
-        });
-        if (!plain) {
+        if (has_control(std::string_view(text).substr(start))) {
             const std::string entry = escape(std::string_view(text).substr(start));
             text.replace(start, std::string::npos, entry);
         }

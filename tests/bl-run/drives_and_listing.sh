@@ -30,3 +30,15 @@ if "$blrun" --drive "C=$work/missing" "$work/e.bl" 2>/dev/null; then echo "missi
 out="$("$blrun" --drive "C=$work/c" --print-listing)"
 [[ "$out" == "ENTRY  Tools        
 ENTRY  README.TXT   " ]] || { printf '%s\n' "$out" | cat -A; exit 1; }
+
+# Control characters in a name print escaped, wherever they stand in the line; a name of
+# plain bytes around them stays as it is.
+mkdir -p "$work/ctl"
+touch "$work/ctl/$(printf 'a\tb')" "$work/ctl/$(printf 'longer name\x7f')" "$work/ctl/$(printf 'sixteen bytes..\x01x')" \
+  "$work/ctl/plain name ~}|"
+out="$("$blrun" --drive "C=$work/ctl" --print-listing)"
+expected='ENTRY  a\tb          
+ENTRY  longer name\x7F 
+ENTRY  plain name ~}|
+ENTRY  sixteen bytes..\x01x'
+[[ "$out" == "$expected" ]] || { diff <(echo "$expected") <(echo "$out") | cat -A; exit 1; }

@@ -293,6 +293,19 @@ std::vector<std::string> reference_order(const std::vector<browser::FileRecord>&
     return names;
 }
 
+// The records in the order read, brought into the sort's order by DirSort.
+browser::Listing sorted_listing(const std::vector<browser::FileRecord>& records, browser::SortOrder sort)
+{
+    browser::Listing listing;
+    listing.records = records;
+    for (std::uint32_t i = 0; i < records.size(); ++i) listing.index.push_back(i);
+    listing.allocated = true;
+    listing.requested_sort = sort;
+    platform::MemoryDialogs dialogs;
+    browser::DirSort(listing, dialogs, platform::Owner::MainWindow);
+    return listing;
+}
+
 TEST(SortProperty, RandomListingsOfEveryOrderMatchThePlainExchangeSort)
 {
     std::mt19937 random(12345);
@@ -321,13 +334,7 @@ TEST(SortProperty, RandomListingsOfEveryOrderMatchThePlainExchangeSort)
         }
         for (const auto sort : {browser::SortOrder::Name, browser::SortOrder::Size, browser::SortOrder::Kind,
                                 browser::SortOrder::Date}) {
-            browser::Listing listing;
-            listing.records = records;
-            for (std::uint32_t i = 0; i < records.size(); ++i) listing.index.push_back(i);
-            listing.allocated = true;
-            listing.requested_sort = sort;
-            platform::MemoryDialogs dialogs;
-            browser::DirSort(listing, dialogs, platform::Owner::MainWindow);
+            const browser::Listing listing = sorted_listing(records, sort);
             Names got;
             for (std::uint32_t n : listing.index) got.push_back(listing.records[n].name);
             ASSERT_EQ(got, reference_order(records, sort)) << "round " << round << " sort " << static_cast<int>(sort);
@@ -357,18 +364,12 @@ TEST(SortProperty, ALargeListingSortedInPartsKeepsTheOneOrder)
     }
     for (const auto sort : {browser::SortOrder::Name, browser::SortOrder::Size, browser::SortOrder::Kind,
                             browser::SortOrder::Date}) {
-        browser::Listing listing;
-        listing.records = records;
-        for (std::uint32_t i = 0; i < records.size(); ++i) listing.index.push_back(i);
-        listing.allocated = true;
-        listing.requested_sort = sort;
-        std::vector<std::uint32_t> want = listing.index;
+        std::vector<std::uint32_t> want(records.size());
+        for (std::uint32_t i = 0; i < records.size(); ++i) want[i] = i;
         std::sort(want.begin(), want.end(), [&](std::uint32_t b, std::uint32_t a) {
             return browser::must_precede(records[b], records[a], sort);
         });
-        platform::MemoryDialogs dialogs;
-        browser::DirSort(listing, dialogs, platform::Owner::MainWindow);
-        ASSERT_EQ(listing.index, want) << "sort " << static_cast<int>(sort);
+        ASSERT_EQ(sorted_listing(records, sort).index, want) << "sort " << static_cast<int>(sort);
     }
 }
 

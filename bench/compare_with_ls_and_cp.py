@@ -17,7 +17,8 @@ The copies, on each file system of --file-systems:
   sources.
 File systems: `disk` is /tmp's own (ext4 here); `tmpfs` is a tmpfs of the benchmark's own
 (mounted when run as root, else /dev/shm); `xfs` is a loop-mounted XFS image under /tmp (root
-only: mount needs it; skipped otherwise). All data lives under one temporary directory,
+only: mount needs it; skipped otherwise; made with XFS's defaults, so both sides clone the
+1 GiB file there instead of copying its data). All data lives under one temporary directory,
 unmounted and removed at the end.
 
 --baseline BL_RUN adds another bl-run (an earlier build) as a side of every comparison;

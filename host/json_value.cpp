@@ -75,9 +75,9 @@ private:
         if (take('}')) return true;
         do {
             blanks();
-            std::pair<std::string, JsonValue> member;
-            if (m_at >= m_s.size() || m_s[m_at] != '"' || !string(member.first) || !take(':')) return false;
-            if (!value(member.second, depth + 1)) return false;
+            JsonMember member;
+            if (m_at >= m_s.size() || m_s[m_at] != '"' || !string(member.name) || !take(':')) return false;
+            if (!value(member.value, depth + 1)) return false;
             out.members.push_back(std::move(member));
         } while (take(','));
         return take('}');

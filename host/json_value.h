@@ -4,10 +4,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace host {
+
+struct JsonMember;
 
 struct JsonValue {
     enum class Type { Null, Bool, Number, String, Array, Object };
@@ -16,7 +17,7 @@ struct JsonValue {
     double number = 0;
     std::string text;                                       // a string
     std::vector<JsonValue> items;                           // an array
-    std::vector<std::pair<std::string, JsonValue>> members; // an object, in document order
+    std::vector<JsonMember> members; // an object, in document order
 
     // The member of that name, or nothing (also for anything but an object).
     const JsonValue* get(std::string_view name) const;
@@ -24,6 +25,13 @@ struct JsonValue {
     double number_of(std::string_view name, double fallback = 0) const;
     std::string_view text_of(std::string_view name) const;
     bool bool_of(std::string_view name, bool fallback = false) const;
+};
+
+// A member of an object. Its own type, not a pair: a pair may not hold the JsonValue that is
+// still being declared, a vector of a declared type may.
+struct JsonMember {
+    std::string name;
+    JsonValue value;
 };
 
 // The whole text as one value; nothing when it is not well-formed JSON (or nests deeper than

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace bench_support {
+namespace bench {
 
 inline void fill_listing(browser::Listing& listing, std::size_t entries, browser::DisplayType type)
 {
@@ -21,4 +21,4 @@ inline void fill_listing(browser::Listing& listing, std::size_t entries, browser
     listing.column_width = type == browser::DisplayType::Short ? 12 : browser::LongColumnWidth;
 }
 
-} // namespace bench_support
+} // namespace bench

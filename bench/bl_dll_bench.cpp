@@ -24,21 +24,21 @@ std::uint32_t g_peer = 0;
 // The other process: one NewLark main window that answers every message at once.
 [[noreturn]] void run_peer()
 {
-    bldll::register_window("Peanuts24", [](const bldll::Message& m) {
+    dll::register_window("Peanuts24", [](const dll::Message& m) {
         if (m.wparam == 905 && m.lparam == 0) {
             char dir[] = "C:\\BAYLARK\\PROJECTS";
             DIRDLLCOPY(dir, 0, 0);
         }
         return 0;
     });
-    for (;;) bldll::dispatch_incoming(1000);
+    for (;;) dll::dispatch_incoming(1000);
 }
 
 void BM_SendRoundTrip(benchmark::State& state)
 {
     for (auto _ : state) {
-        const bldll::SendResult r = bldll::send_message(g_peer, bldll::WmSyscommand, 902, 0);
-        if (r.status != bldll::SendStatus::Answered) state.SkipWithError("no answer");
+        const dll::SendResult r = dll::send_message(g_peer, dll::WmSyscommand, 902, 0);
+        if (r.status != dll::SendStatus::Answered) state.SkipWithError("no answer");
     }
 }
 BENCHMARK(BM_SendRoundTrip)->Unit(benchmark::kMicrosecond);
@@ -48,7 +48,7 @@ pid_t g_peer_pid = 0;
 // The same round trip while the peer holds N connections open that never send anything.
 void BM_SendRoundTripWithIdleConnections(benchmark::State& state)
 {
-    const std::string endpoint = bldll::socket_directory() + "/" + std::to_string(g_peer_pid) + ".sock";
+    const std::string endpoint = dll::socket_directory() + "/" + std::to_string(g_peer_pid) + ".sock";
     std::vector<int> idle;
     for (int i = 0; i < state.range(0); ++i) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -62,10 +62,10 @@ void BM_SendRoundTripWithIdleConnections(benchmark::State& state)
         }
         idle.push_back(fd);
     }
-    bldll::send_message(g_peer, bldll::WmSyscommand, 902, 0); // the peer has taken them all
+    dll::send_message(g_peer, dll::WmSyscommand, 902, 0); // the peer has taken them all
     for (auto _ : state) {
-        const bldll::SendResult r = bldll::send_message(g_peer, bldll::WmSyscommand, 902, 0);
-        if (r.status != bldll::SendStatus::Answered) state.SkipWithError("no answer");
+        const dll::SendResult r = dll::send_message(g_peer, dll::WmSyscommand, 902, 0);
+        if (r.status != dll::SendStatus::Answered) state.SkipWithError("no answer");
     }
     for (int fd : idle) ::close(fd);
 }
@@ -76,7 +76,7 @@ void BM_DirectoryExchange(benchmark::State& state)
     char buf[257];
     for (auto _ : state) {
         const std::uint32_t other = FINDBAYLARKWINDOW(0);
-        bldll::send_message(other, bldll::WmSyscommand, 905, 0);
+        dll::send_message(other, dll::WmSyscommand, 905, 0);
         DIRDLLCOPY(buf, 1, sizeof buf);
         benchmark::DoNotOptimize(buf);
     }
@@ -89,8 +89,8 @@ void BM_PostMessage(benchmark::State& state)
 {
     int n = 0;
     for (auto _ : state) {
-        if (!bldll::post_message(g_peer, bldll::WmUser + 10, 0, 0)) state.SkipWithError("post not delivered");
-        if (++n % 32 == 0) bldll::send_message(g_peer, bldll::WmSyscommand, 902, 0);
+        if (!dll::post_message(g_peer, dll::WmUser + 10, 0, 0)) state.SkipWithError("post not delivered");
+        if (++n % 32 == 0) dll::send_message(g_peer, dll::WmSyscommand, 902, 0);
     }
 }
 BENCHMARK(BM_PostMessage)->Unit(benchmark::kMicrosecond);
@@ -100,10 +100,10 @@ void BM_FindBaylarkWindow20(benchmark::State& state)
     // 19 windows of the companions in this process, plus the peer's main window.
     std::vector<std::uint32_t> own;
     const char* classes[] = {"BayTree", "BaylarkIsGreat", "Cashews25"};
-    for (int i = 0; i < 19; ++i) own.push_back(bldll::register_window(classes[i % 3], [](const bldll::Message&) { return 0; }));
-    if (bldll::windows().size() != 20) state.SkipWithError("not 20 windows");
+    for (int i = 0; i < 19; ++i) own.push_back(dll::register_window(classes[i % 3], [](const dll::Message&) { return 0; }));
+    if (dll::windows().size() != 20) state.SkipWithError("not 20 windows");
     for (auto _ : state) benchmark::DoNotOptimize(FINDBAYLARKWINDOW(0));
-    for (std::uint32_t w : own) bldll::unregister_window(w);
+    for (std::uint32_t w : own) dll::unregister_window(w);
 }
 BENCHMARK(BM_FindBaylarkWindow20)->Unit(benchmark::kMicrosecond);
 
@@ -138,7 +138,7 @@ int main(int argc, char** argv)
     }
     ::kill(peer, SIGKILL);
     ::waitpid(peer, nullptr, 0);
-    bldll::remove_session();
+    dll::remove_session();
     std::error_code ec;
     std::filesystem::remove_all(runtime, ec);
     return status;

@@ -33,7 +33,7 @@ struct ListSetup {
 
     ListSetup(std::size_t entries, browser::DisplayType type)
     {
-        bench_support::fill_listing(listing, entries, type);
+        bench::fill_listing(listing, entries, type);
         listing.records[0].marked = 1;
         // A 1280 x 900 list window.
         list.resize(1280, 900, 16);

@@ -24,7 +24,7 @@ struct ScrollSetup {
     browser::RecordingLauncher launcher;
     browser::TextMetrics metrics;
     script::IntlSettings intl;
-    hostqt::DisplayFont font = hostqt::measure_display_font();
+    host::qt::DisplayFont font = host::qt::measure_display_font();
     std::unique_ptr<browser::FileList> list;
 
     ScrollSetup(std::size_t entries, browser::DisplayType type)
@@ -32,7 +32,7 @@ struct ScrollSetup {
         const QFontMetrics fm(font.font);
         metrics = {font.cell.width, font.cell.height, fm.leading()};
         list = std::make_unique<browser::FileList>(listing, fs, launcher, metrics, intl);
-        bench_support::fill_listing(listing, entries, type);
+        bench::fill_listing(listing, entries, type);
         list->resize(1280, 900, 16);
         list->invalidations().take();
     }
@@ -50,7 +50,7 @@ void scroll_step(benchmark::State& state, browser::DisplayType type)
         s.list->scroll(direction > 0 ? browser::ScrollCode::LineDown : browser::ScrollCode::LineUp);
         QPainter p(&image);
         p.fillRect(image.rect(), Qt::white);
-        hostqt::QtCanvas canvas(p, s.font.font, s.font.cell.width, Qt::white, Qt::black);
+        host::qt::QtCanvas canvas(p, s.font.font, s.font.cell.width, Qt::white, Qt::black);
         s.list->paint(canvas, s.list->invalidations().bounds());
         s.list->invalidations().take();
     }

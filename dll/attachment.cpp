@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <csignal>
 
-namespace bldll {
+namespace dll {
 
 Attachment::Attachment()
 {
@@ -165,4 +165,4 @@ int send_timeout_ms()
     return a.send_timeout_ms;
 }
 
-} // namespace bldll
+} // namespace dll

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace bldll {
+namespace dll {
 
 using Clock = std::chrono::steady_clock;
 
@@ -93,4 +93,4 @@ void drop(std::uint32_t window);
 // The send time limit, in milliseconds.
 int send_timeout_ms();
 
-} // namespace bldll
+} // namespace dll

@@ -45,7 +45,7 @@ BLDLL_API std::uint16_t MYINT86X(std::uint16_t interrupt, std::uint16_t ax);
 BLDLL_API std::uint16_t WIN3MODE(std::uint16_t set, std::uint16_t value);
 }
 
-namespace bldll {
+namespace dll {
 
 // Window messages the Baylark programs exchange.
 constexpr std::uint32_t WmSyscommand = 0x0112;
@@ -152,4 +152,4 @@ BLDLL_API void remove_session();
 // Runs fn while holding the lock of the shared items (tests of a holder that dies).
 BLDLL_API void with_state_locked(const std::function<void()>& fn);
 
-} // namespace bldll
+} // namespace dll

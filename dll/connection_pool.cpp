@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace bldll {
+namespace dll {
 
 namespace {
 
@@ -88,4 +88,4 @@ Delivery transmit(const std::string& endpoint, const std::string& packet, int ti
     }
 }
 
-} // namespace bldll
+} // namespace dll

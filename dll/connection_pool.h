@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace bldll {
+namespace dll {
 
 // Hands a packet to the peer's endpoint; on Delivered, fd is the connection to give back.
 Delivery transmit(const std::string& endpoint, const std::string& packet, int timeout_ms, int& fd);
@@ -13,4 +13,4 @@ Delivery transmit(const std::string& endpoint, const std::string& packet, int ti
 // Gives the connection back: kept for the next packet, or closed (its state is unknown).
 void give_back(const std::string& endpoint, int fd, bool keep);
 
-} // namespace bldll
+} // namespace dll

@@ -1,6 +1,6 @@
 #include "dll/directory_exchange.h"
 
-namespace bldll {
+namespace dll {
 
 namespace {
 
@@ -45,4 +45,4 @@ void store_exchanged_directory(const std::string& whole)
     if (t_exchange) t_exchange->reply = whole;
 }
 
-} // namespace bldll
+} // namespace dll

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace bldll {
+namespace dll {
 
 // The exchange a handler is answering on this thread: the directory the request carried and
 // the one the handler stores with DIRDLLCOPY, which travels back in the answer.
@@ -38,4 +38,4 @@ std::optional<std::string> take_exchanged_directory();
 // answered (or the next one this thread starts).
 void store_exchanged_directory(const std::string& whole);
 
-} // namespace bldll
+} // namespace dll

@@ -16,7 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace bldll {
+namespace dll {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -223,4 +223,4 @@ Delivery open_connection(const std::string& endpoint, int timeout_ms, int& fd)
     return Delivery::Delivered;
 }
 
-} // namespace bldll
+} // namespace dll

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace bldll {
+namespace dll {
 
 // $XDG_RUNTIME_DIR/baylark[/session], else $XDG_CACHE_HOME/baylark[/session] (~/.cache/...):
 // a directory of the user's own, created with mode 0700 and trusted only when it is a real
@@ -40,4 +40,4 @@ bool read_full(int fd, void* data, std::size_t n, int timeout_ms);
 enum class Write { Done, Full, Broken };
 Write write_packet(int fd, const void* data, std::size_t n);
 
-} // namespace bldll
+} // namespace dll

@@ -16,7 +16,7 @@ constexpr const char* MainProgramFile = "NEWLARK.EXE";
 
 } // namespace
 
-using namespace bldll;
+using namespace dll;
 
 extern "C" {
 

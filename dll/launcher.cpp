@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace bldll {
+namespace dll {
 namespace {
 
 bool same_folded(std::string_view a, std::string_view b)
@@ -201,4 +201,4 @@ int spawn(const std::vector<std::string>& command, const std::string& working_di
     return pid;
 }
 
-} // namespace bldll
+} // namespace dll

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace bldll {
+namespace dll {
 
 // The host path of a program name: a name with a directory as written ("\" read as "/"; a
 // relative one below the working directory), otherwise searched in this program's directory,
@@ -26,4 +26,4 @@ std::vector<std::string> command_for(const std::string& path, std::string_view p
 int spawn(const std::vector<std::string>& command, const std::string& working_directory = {},
           const std::vector<std::string>& left_out = {});
 
-} // namespace bldll
+} // namespace dll

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace bldll {
+namespace dll {
 
 std::string packet_bytes(std::uint32_t kind, std::uint32_t window, std::uint32_t message, std::uint32_t wparam,
                          std::int32_t lparam, const std::optional<std::string>& text)
@@ -42,4 +42,4 @@ Message message_of(std::uint32_t window, std::uint32_t message, std::uint32_t wp
     return m;
 }
 
-} // namespace bldll
+} // namespace dll

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace bldll {
+namespace dll {
 
 // A packet on a connection: this header, then text_size bytes of text (the directory an
 // exchange hands over; none for other messages).
@@ -52,4 +52,4 @@ int whole_packet(const std::string& data);
 Message message_of(std::uint32_t window, std::uint32_t message, std::uint32_t wparam, std::int32_t lparam,
                    const std::optional<std::string>& text);
 
-} // namespace bldll
+} // namespace dll

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace bldll {
+namespace dll {
 
 namespace {
 
@@ -157,4 +157,4 @@ std::vector<WindowInfo> windows()
     return list;
 }
 
-} // namespace bldll
+} // namespace dll

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-namespace bldll {
+namespace dll {
 
 namespace {
 
@@ -83,4 +83,4 @@ std::string find_program(std::string_view name) { return search_program(name); }
 
 std::vector<std::string> split_parameters(std::string_view parameters) { return parameter_arguments(parameters); }
 
-} // namespace bldll
+} // namespace dll

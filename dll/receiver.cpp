@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace bldll {
+namespace dll {
 
 namespace {
 
@@ -243,4 +243,4 @@ int dispatch_incoming(int timeout_ms)
     return handled;
 }
 
-} // namespace bldll
+} // namespace dll

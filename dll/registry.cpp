@@ -6,7 +6,7 @@
 #include <cstring>
 #include <sched.h>
 
-namespace bldll {
+namespace dll {
 namespace {
 
 // Tries of a reader to find an entry not being written at that moment.
@@ -182,4 +182,4 @@ std::vector<Peer> registry_list(SharedState& s)
     return list;
 }
 
-} // namespace bldll
+} // namespace dll

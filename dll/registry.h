@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace bldll {
+namespace dll {
 
 struct SharedState;
 
@@ -38,4 +38,4 @@ bool registry_has_dead(SharedState& s);
 // Clears the entries a writer that ended left half written; the lock is held.
 void repair_registry(SharedState& s);
 
-} // namespace bldll
+} // namespace dll

@@ -5,7 +5,7 @@
 
 #include <sys/mman.h>
 
-namespace bldll {
+namespace dll {
 
 std::string shared_memory_name()
 {
@@ -42,4 +42,4 @@ void with_state_locked(const std::function<void()>& fn)
     attachment().state.locked([&](SharedState&) { fn(); });
 }
 
-} // namespace bldll
+} // namespace dll

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <sched.h>
 
-namespace bldll {
+namespace dll {
 namespace {
 
 // Tries of a reader to find the shown copy not being written at that moment.
@@ -53,4 +53,4 @@ void repair_buffer(SharedState& s)
     s.buffer_shown.store(s.buffer_shown.load() & 1);
 }
 
-} // namespace bldll
+} // namespace dll

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace bldll {
+namespace dll {
 
 struct SharedState;
 
@@ -14,4 +14,4 @@ void buffer_write(SharedState& s, std::string_view text);
 // Puts the copies right after a writer ended in the middle; the lock is held.
 void repair_buffer(SharedState& s);
 
-} // namespace bldll
+} // namespace dll

@@ -14,7 +14,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace bldll {
+namespace dll {
 
 bool process_alive(int pid)
 {
@@ -205,4 +205,4 @@ void StateMap::on_replaced(std::function<void(SharedState&)> fn)
     m_replaced = std::move(fn);
 }
 
-} // namespace bldll
+} // namespace dll

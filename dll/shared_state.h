@@ -14,7 +14,7 @@
 #include <mutex>
 #include <string>
 
-namespace bldll {
+namespace dll {
 
 constexpr int MaxWindows = 64;
 constexpr std::size_t ClassNameSize = 32;
@@ -133,4 +133,4 @@ bool process_alive(int pid);
 // Makes the items consistent again after a holder of the lock ended in the middle.
 void repair(SharedState& s);
 
-} // namespace bldll
+} // namespace dll

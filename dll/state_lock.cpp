@@ -9,7 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace bldll {
+namespace dll {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -139,4 +139,4 @@ void WriterLock::unlock(SharedState& s)
     s.lock.compare_exchange_strong(mine, 0, std::memory_order_release);
 }
 
-} // namespace bldll
+} // namespace dll

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace bldll {
+namespace dll {
 
 struct SharedState;
 
@@ -30,4 +30,4 @@ private:
     std::atomic<std::uint32_t> m_count{0};
 };
 
-} // namespace bldll
+} // namespace dll

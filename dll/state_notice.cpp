@@ -6,7 +6,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
-namespace bldll {
+namespace dll {
 namespace {
 
 // A listening peer takes the connection at once; one that does not is not waited for.
@@ -30,4 +30,4 @@ void notify_replaced(const std::string& dir)
     ::closedir(d);
 }
 
-} // namespace bldll
+} // namespace dll

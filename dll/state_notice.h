@@ -4,9 +4,9 @@
 #pragma once
 #include <string>
 
-namespace bldll {
+namespace dll {
 
 // Sends the notice to every endpoint in dir but this process's own; waits for no one.
 void notify_replaced(const std::string& dir);
 
-} // namespace bldll
+} // namespace dll

@@ -13,7 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace bldll {
+namespace dll {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -192,4 +192,4 @@ SetUpLock::~SetUpLock()
     if (m_fd >= 0) ::close(m_fd);
 }
 
-} // namespace bldll
+} // namespace dll

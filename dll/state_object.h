@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-namespace bldll {
+namespace dll {
 
 struct SharedState;
 
@@ -58,4 +58,4 @@ private:
     bool m_gone = false;
 };
 
-} // namespace bldll
+} // namespace dll

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace bldll {
+namespace dll {
 namespace {
 
 constexpr std::size_t RecordLimit = 128;
@@ -107,4 +107,4 @@ std::uint32_t random_word()
     return x;
 }
 
-} // namespace bldll
+} // namespace dll

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace bldll {
+namespace dll {
 
 constexpr std::size_t SessionNameLimit = 40; // characters of a $BAYLARK_SESSION value
 
@@ -31,4 +31,4 @@ bool write_record(const std::string& path, const std::string& name);
 // A word from the system's randomness (names, generations).
 std::uint32_t random_word();
 
-} // namespace bldll
+} // namespace dll

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace fuzzing {
+namespace fuzz {
 namespace {
 
 // A successful scan gives a block inside the text that begins with a command line (or, for a
@@ -83,4 +83,4 @@ bool menu_scan_one(const std::uint8_t* data, std::size_t size)
     return scan_is_sound(text, shell::scan_menu(text, wanted, mode));
 }
 
-} // namespace fuzzing
+} // namespace fuzz

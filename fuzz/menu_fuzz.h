@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace fuzzing {
+namespace fuzz {
 
 // Loads the bytes as a menu file, then scans it for every item the bar shows (the first and
 // last fifty): the bar's identifiers run on from 5000, and every item the load accepted is
@@ -14,4 +14,4 @@ bool menu_load_one(const std::uint8_t* data, std::size_t size);
 // text. The scan's result must lie inside the text. False when a check fails.
 bool menu_scan_one(const std::uint8_t* data, std::size_t size);
 
-} // namespace fuzzing
+} // namespace fuzz

@@ -5,6 +5,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (!fuzzing::menu_scan_one(data, size)) std::abort();
+    if (!fuzz::menu_scan_one(data, size)) std::abort();
     return 0;
 }

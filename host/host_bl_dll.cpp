@@ -10,23 +10,23 @@ namespace host {
 
 HostBlDll::HostBlDll(platform::Dialogs& dialogs, platform::WorkingDirectory& workdir) : m_workdir(workdir)
 {
-    bldll::set_notice([&dialogs](std::string_view text, std::string_view caption) {
-        dialogs.note_error({bldll::msg::ExecutableNotFoundNumber, text, 0, platform::ErrorEffect::GoesOn});
+    dll::set_notice([&dialogs](std::string_view text, std::string_view caption) {
+        dialogs.note_error({dll::msg::ExecutableNotFoundNumber, text, 0, platform::ErrorEffect::GoesOn});
         dialogs.message_box(platform::Owner::None, text, caption, platform::mb::Ok | platform::mb::SystemModal);
     });
 }
 
 HostBlDll::~HostBlDll()
 {
-    bldll::set_notice(nullptr);
-    if (m_main != 0) bldll::unregister_window(m_main);
+    dll::set_notice(nullptr);
+    if (m_main != 0) dll::unregister_window(m_main);
 }
 
 platform::WindowId HostBlDll::find_baylark_window(platform::WindowId skip) { return FINDBAYLARKWINDOW(skip); }
 
 bool HostBlDll::dodarunrun(int show, std::string_view program, std::string_view parameters)
 {
-    bldll::StartPlace place;
+    dll::StartPlace place;
     // The program starts in the current drive's directory, which is also the last place a bare
     // name is searched.
     if (std::string dir = m_workdir.host_path(m_workdir.current()); !dir.empty() && dir[0] == '/')
@@ -42,10 +42,10 @@ bool HostBlDll::dodarunrun(int show, std::string_view program, std::string_view 
     };
     // A name beginning with "/" is a host absolute path, whatever the drive table holds.
     const std::string name = !program.empty() && program[0] == '/' ? std::string(program) : m_workdir.host_path(program);
-    const std::vector<bldll::Launch> before = m_on_started ? bldll::launches() : std::vector<bldll::Launch>();
-    const bool started = bldll::run_program(static_cast<std::uint16_t>(show), name, parameters, program, place) != 0;
+    const std::vector<dll::Launch> before = m_on_started ? dll::launches() : std::vector<dll::Launch>();
+    const bool started = dll::run_program(static_cast<std::uint16_t>(show), name, parameters, program, place) != 0;
     if (started && m_on_started) {
-        const std::vector<bldll::Launch> after = bldll::launches();
+        const std::vector<dll::Launch> after = dll::launches();
         if (!after.empty() && (before.empty() || after.back().pid != before.back().pid))
             m_on_started(after.back().pid, after.back().show);
     }
@@ -81,27 +81,27 @@ int HostBlDll::win3mode(bool set, int value) { return WIN3MODE(set ? 1 : 0, stat
 
 std::optional<std::int32_t> HostBlDll::send_message(platform::WindowId window, const platform::ProgramMessage& m)
 {
-    const bldll::SendResult r = bldll::send_message(window, m.message, m.wparam, m.lparam);
-    if (r.status != bldll::SendStatus::Answered) return std::nullopt;
+    const dll::SendResult r = dll::send_message(window, m.message, m.wparam, m.lparam);
+    if (r.status != dll::SendStatus::Answered) return std::nullopt;
     return r.result;
 }
 
 bool HostBlDll::post_message(platform::WindowId window, const platform::ProgramMessage& m)
 {
-    return bldll::post_message(window, m.message, m.wparam, m.lparam);
+    return dll::post_message(window, m.message, m.wparam, m.lparam);
 }
 
 bool HostBlDll::register_main_window(std::string_view class_name, Handler handler)
 {
     if (m_main != 0) return true;
-    m_main = bldll::register_window(class_name, [handler = std::move(handler)](const bldll::Message& m) {
+    m_main = dll::register_window(class_name, [handler = std::move(handler)](const dll::Message& m) {
         return handler(platform::ProgramMessage{m.message, m.wparam, m.lparam});
     });
     return m_main != 0;
 }
 
-int HostBlDll::dispatch_incoming(int timeout_ms) { return bldll::dispatch_incoming(timeout_ms); }
+int HostBlDll::dispatch_incoming(int timeout_ms) { return dll::dispatch_incoming(timeout_ms); }
 
-int HostBlDll::event_descriptor() const { return bldll::event_descriptor(); }
+int HostBlDll::event_descriptor() const { return dll::event_descriptor(); }
 
 } // namespace host

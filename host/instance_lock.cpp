@@ -15,7 +15,7 @@ InstanceLock::InstanceLock(std::string_view program)
 {
     // The socket directory is private to the user (mode 0700) and per session, so programs
     // of a test session never see a user's running ones.
-    const std::string dir = bldll::socket_directory();
+    const std::string dir = dll::socket_directory();
     if (dir.empty()) return;
     for (std::size_t at = dir.find('/', 1); at != std::string::npos; at = dir.find('/', at + 1))
         ::mkdir(dir.substr(0, at).c_str(), 0700);

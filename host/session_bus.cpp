@@ -35,7 +35,7 @@ SessionBus settle_session_bus()
     if (user_bus_socket()) return SessionBus::Found;
     // An address that can never be reached: connecting fails at once and no bus is started.
     ::setenv(AddressVariable, NoBusAddress, 1);
-    bldll::keep_from_started_programs(AddressVariable);
+    dll::keep_from_started_programs(AddressVariable);
     return SessionBus::Missing;
 }
 

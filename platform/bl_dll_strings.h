@@ -1,9 +1,9 @@
 // The string table of BL-DLL.
 #pragma once
 
-namespace bldll::msg {
+namespace dll::msg {
 
 constexpr int ExecutableNotFoundNumber = 199;
 constexpr const char* ExecutableNotFound = "Executable not found in Path or current directory";
 
-} // namespace bldll::msg
+} // namespace dll::msg

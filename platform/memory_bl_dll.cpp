@@ -15,7 +15,7 @@ WindowId MemoryBlDll::find_baylark_window(WindowId skip)
 bool MemoryBlDll::dodarunrun(int show, std::string_view program, std::string_view parameters)
 {
     if (m_missing.contains(fold_text(program))) {
-        m_dialogs.message_box(Owner::None, bldll::msg::ExecutableNotFound, program, mb::SystemModal);
+        m_dialogs.message_box(Owner::None, dll::msg::ExecutableNotFound, program, mb::SystemModal);
         return false;
     }
     if (parameters.size() > 255) return false;

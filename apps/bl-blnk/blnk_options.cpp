@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace blnk {
+namespace bl_blnk {
 
 namespace {
 
@@ -38,4 +38,4 @@ blanker::BlankerSettings read_options(int argc, char** argv)
     return blanker::read_command_line(line);
 }
 
-} // namespace blnk
+} // namespace bl_blnk

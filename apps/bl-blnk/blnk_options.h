@@ -3,10 +3,10 @@
 #pragma once
 #include "blanker/command_line.h"
 
-namespace blnk {
+namespace bl_blnk {
 
 // The settings the arguments give, read as one command line; exits for --help, --version and
 // an unusable option.
 blanker::BlankerSettings read_options(int argc, char** argv);
 
-} // namespace blnk
+} // namespace bl_blnk

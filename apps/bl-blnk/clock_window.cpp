@@ -28,7 +28,7 @@
 #include <QSocketNotifier>
 #endif
 
-namespace blnk {
+namespace bl_blnk {
 
 namespace {
 constexpr int Border = 1; // WS_BORDER: SM_CXBORDER and SM_CYBORDER
@@ -71,7 +71,7 @@ ClockWindow::ClockWindow(const ClockOptions& options, platform::Profile& profile
       m_font(display_font()),
       m_model(*this, options.settings, start_mode(profile, options.settings.clock_shown), compute_geometry())
 {
-    setWindowTitle(hostqt::from_script(blanker::msg::load(blanker::msg::ClockTitle)));
+    setWindowTitle(host::qt::from_script(blanker::msg::load(blanker::msg::ClockTitle)));
     setAttribute(Qt::WA_ShowWithoutActivating); // SW_SHOWNA
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
@@ -373,7 +373,7 @@ void ClockWindow::paintEvent(QPaintEvent* event)
     }
     const std::string s = clock_line();
     p.setPen(text);
-    p.drawText(client.adjusted(0, 1, 0, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, hostqt::from_script(s));
+    p.drawText(client.adjusted(0, 1, 0, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, host::qt::from_script(s));
 }
 
 void ClockWindow::place_greeting()
@@ -403,9 +403,9 @@ void ClockWindow::paint_greeting(QPainter& p, QPoint origin)
     p.setBrush(Qt::NoBrush);
     const QRect upper(box.x(), box.y(), box.width(), box.height() / 2);
     const QRect lower(box.x(), box.y() + box.height() / 2, box.width(), box.height() - box.height() / 2);
-    p.drawText(upper, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, hostqt::from_script(greeting));
+    p.drawText(upper, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, host::qt::from_script(greeting));
     p.drawText(lower, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
-               hostqt::from_script(blanker::msg::load(blanker::msg::PressAnyKey)));
+               host::qt::from_script(blanker::msg::load(blanker::msg::PressAnyKey)));
 }
 
 void ClockWindow::mousePressEvent(QMouseEvent* event)
@@ -509,4 +509,4 @@ void ClockWindow::closeEvent(QCloseEvent* event)
     QApplication::quit();
 }
 
-} // namespace blnk
+} // namespace bl_blnk

@@ -19,7 +19,7 @@ namespace host::wayland { class BlankOverlay; class Connection; }
 class QSocketNotifier;
 #endif
 
-namespace blnk {
+namespace bl_blnk {
 
 struct ClockOptions {
     blanker::BlankerSettings settings;
@@ -116,4 +116,4 @@ private:
 #endif
 };
 
-} // namespace blnk
+} // namespace bl_blnk

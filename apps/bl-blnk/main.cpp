@@ -35,10 +35,10 @@
 
 int main(int argc, char** argv)
 {
-    blnk::ClockOptions options;
-    options.settings = blnk::read_options(argc, argv);
+    bl_blnk::ClockOptions options;
+    options.settings = bl_blnk::read_options(argc, argv);
     // A session name that cannot be used is refused: it must never mean the user's own programs.
-    if (const std::string problem = bldll::session_problem(); !problem.empty()) {
+    if (const std::string problem = dll::session_problem(); !problem.empty()) {
         std::fprintf(stderr, "%s: %s\n", "bl-blnk", problem.c_str());
         return 2;
     }
@@ -47,9 +47,9 @@ int main(int argc, char** argv)
 
     if (const char* ms = std::getenv("BAYLARK_BLNK_SECOND_MS")) options.second_ms = std::max(1, std::atoi(ms));
 
-    hostqt::choose_qt_platform();
+    host::qt::choose_qt_platform();
     QCoreApplication::setApplicationName("BaylarkIsGreat"); // the X11 class of the window
-    hostqt::DisplayGuard display("bl-blnk");
+    host::qt::DisplayGuard display("bl-blnk");
     // Without a session bus the screen-saver interface is off; none is started for it.
     const host::SessionBus bus = host::settle_session_bus();
     // The toolkit takes no options of its own from the command line.
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
 #ifdef BAYLARK_HAVE_X11_ACTIVITY
     // Every key, button and movement of the desktop drives the idle counter, as the journal
     // hook does (in a Wayland session the compositor's idle notices, which see every program).
-    std::unique_ptr<platform::InputActivity> activity = host::open_input_activity();
+    std::unique_ptr<platform::InputActivity> activity = host::session::open_input_activity();
     std::unique_ptr<QSocketNotifier> activity_notifier;
     if (activity->available()) {
         host::x11::feed_record_hook(*activity);
@@ -84,35 +84,35 @@ int main(int argc, char** argv)
     }
 
     host::ProfileFile profile(host::default_profile_path());
-    blnk::ClockWindow clock(options, profile);
+    bl_blnk::ClockWindow clock(options, profile);
 
-    bldll::set_notice([](std::string_view text, std::string_view caption) {
-        QMessageBox box(QMessageBox::NoIcon, hostqt::from_script(caption),
-                        hostqt::from_script(text), QMessageBox::Ok);
+    dll::set_notice([](std::string_view text, std::string_view caption) {
+        QMessageBox box(QMessageBox::NoIcon, host::qt::from_script(caption),
+                        host::qt::from_script(text), QMessageBox::Ok);
         box.setWindowModality(Qt::ApplicationModal);
         box.exec();
     });
 
-    const std::uint32_t window = bldll::register_window("BaylarkIsGreat", [&clock](const bldll::Message& m) {
-        if (m.message == bldll::WmSyscommand && m.wparam == bldll::ScClose) {
+    const std::uint32_t window = dll::register_window("BaylarkIsGreat", [&clock](const dll::Message& m) {
+        if (m.message == dll::WmSyscommand && m.wparam == dll::ScClose) {
             QTimer::singleShot(0, &clock, [&clock] { clock.close(); });
-        } else if (m.message == bldll::WmUser) {
+        } else if (m.message == dll::WmUser) {
             clock.hook_notification(m.wparam == 1);
         }
         return 0;
     });
     if (window == 0) return 1;
-    QSocketNotifier incoming(bldll::event_descriptor(), QSocketNotifier::Read);
-    QObject::connect(&incoming, &QSocketNotifier::activated, [] { bldll::dispatch_incoming(0); });
+    QSocketNotifier incoming(dll::event_descriptor(), QSocketNotifier::Read);
+    QObject::connect(&incoming, &QSocketNotifier::activated, [] { dll::dispatch_incoming(0); });
 
     // Programs that play a video or a presentation keep the screen through the desktop's
     // screen-saver interface; it is served here when no other program serves it.
-    blnk::ScreenSaverService screensaver;
+    bl_blnk::ScreenSaverService screensaver;
     screensaver.on_activity = [&clock] { clock.note_input(); };
     screensaver.is_active = [&clock] { return clock.model().blanked(); };
     if (bus == host::SessionBus::Found) screensaver.serve();
     // A compositor's full-screen window or idle inhibitor holds the screen as well.
-    host::SessionDesktop session;
+    host::session::SessionDesktop session;
     clock.inhibited_elsewhere = [&screensaver, &session] { return screensaver.inhibited() || session.screen_held(); };
 
     // A change of the profile by another program: the "intl" settings are read again.
@@ -127,6 +127,6 @@ int main(int argc, char** argv)
     clock.start(window);
     const int rc = app.exec();
     INSTALLRECORD(0, 0);
-    bldll::unregister_window(window);
+    dll::unregister_window(window);
     return rc;
 }

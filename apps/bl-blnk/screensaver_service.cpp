@@ -5,7 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 
-namespace blnk {
+namespace bl_blnk {
 
 namespace {
 constexpr const char* ServiceName = "org.freedesktop.ScreenSaver";
@@ -89,4 +89,4 @@ void ScreenSaverAdaptor::UnInhibit(uint cookie) { m_service->uninhibit(caller(),
 void ScreenSaverAdaptor::SimulateUserActivity() { m_service->simulate_user_activity(); }
 bool ScreenSaverAdaptor::GetActive() { return m_service->get_active(); }
 
-} // namespace blnk
+} // namespace bl_blnk

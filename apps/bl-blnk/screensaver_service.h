@@ -12,7 +12,7 @@
 
 class QDBusServiceWatcher;
 
-namespace blnk {
+namespace bl_blnk {
 
 class ScreenSaverService : public QObject, protected QDBusContext {
     Q_OBJECT
@@ -67,4 +67,4 @@ private:
     ScreenSaverService* m_service;
 };
 
-} // namespace blnk
+} // namespace bl_blnk

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-namespace blnk {
+namespace bl_blnk {
 
 namespace {
 struct Free {
@@ -160,4 +160,4 @@ X11WindowState::Active X11WindowState::active_window()
     return a;
 }
 
-} // namespace blnk
+} // namespace bl_blnk

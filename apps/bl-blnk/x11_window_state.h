@@ -7,7 +7,7 @@
 
 struct xcb_connection_t;
 
-namespace blnk {
+namespace bl_blnk {
 
 // A window's place on the screen, in root coordinates, as the server holds it.
 struct ScreenRect {
@@ -57,4 +57,4 @@ private:
                   m_active = 0, m_hidden = 0, m_wm_state = 0;
 };
 
-} // namespace blnk
+} // namespace bl_blnk

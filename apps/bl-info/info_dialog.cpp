@@ -12,18 +12,18 @@
 
 namespace bl_info {
 
-InfoDialog::InfoDialog(const sysinfo::Measurements& m) : QDialog(nullptr, hostqt::DialogFrame)
+InfoDialog::InfoDialog(const sysinfo::Measurements& m) : QDialog(nullptr, host::qt::DialogFrame)
 {
-    setWindowTitle(hostqt::from_script(sysinfo::dialog_caption()));
+    setWindowTitle(host::qt::from_script(sysinfo::dialog_caption()));
     // The template's size and places are in dialog units of the display font.
-    const hostqt::DisplayFont font = hostqt::measure_display_font();
-    hostqt::size_dialog(*this, font, 183, 137);
+    const host::qt::DisplayFont font = host::qt::measure_display_font();
+    host::qt::size_dialog(*this, font, 183, 137);
     const QFontMetrics fm(font.font);
 
     for (const sysinfo::Control& c : sysinfo::dialog_controls(m)) {
         const platform::ScreenRect at = platform::dialog_rect(c.x, c.y, c.width, c.height, font.cell);
         const QRect r(at.x, at.y, at.width, at.height);
-        const QString text = hostqt::from_script(c.text);
+        const QString text = host::qt::from_script(c.text);
         if (c.kind == sysinfo::Control::Button) {
             auto* b = new QPushButton(text, this);
             b->setGeometry(r);
@@ -49,7 +49,7 @@ InfoDialog::InfoDialog(const sysinfo::Measurements& m) : QDialog(nullptr, hostqt
         }
     }
     // Centred on the screen, keeping its size, once the window manager has framed it.
-    hostqt::centre_when_shown(*this, nullptr);
+    host::qt::centre_when_shown(*this, nullptr);
 }
 
 } // namespace bl_info

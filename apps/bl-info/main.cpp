@@ -22,7 +22,7 @@ int main(int argc, char** argv)
 {
     const bl_info::Output output = bl_info::read_options(argc, argv);
     // A session name that cannot be used is refused: it must never mean the user's own programs.
-    if (const std::string problem = bldll::session_problem(); !problem.empty()) {
+    if (const std::string problem = dll::session_problem(); !problem.empty()) {
         std::fprintf(stderr, "bl-info: %s\n", problem.c_str());
         return 2;
     }
@@ -36,11 +36,11 @@ int main(int argc, char** argv)
     if (!instance.held()) return 0; // BL-INFO is open already
 
     sysinfo::Measurements m = bl_info::measure();
-    hostqt::choose_qt_platform();
+    host::qt::choose_qt_platform();
     QCoreApplication::setApplicationName("BLINFO"); // the X11 class of the dialog: its template's name
     // The toolkit takes no options of its own from the command line.
     int qt_argc = 1;
-    hostqt::DisplayGuard display("bl-info");
+    host::qt::DisplayGuard display("bl-info");
     host::settle_session_bus();
     QApplication app(qt_argc, argv);
     display.opened();

@@ -11,7 +11,7 @@
 #include <optional>
 #include <sstream>
 
-namespace blrun {
+namespace bl_run {
 namespace {
 
 constexpr std::size_t DesktopFileLimit = 16u << 20;
@@ -74,7 +74,7 @@ struct DesktopSession::State {
     platform::MemoryDesktop memory;
     platform::MemoryInput memory_input;
     // The session's desktop, opened at its first use.
-    host::SessionDesktop session;
+    host::session::SessionDesktop session;
     platform::Desktop* base = &memory;
     platform::Input* input = &memory_input;
     std::unique_ptr<PrintingDesktop> printing;
@@ -149,4 +149,4 @@ void DesktopSession::finish(std::ostream& out)
     }
 }
 
-} // namespace blrun
+} // namespace bl_run

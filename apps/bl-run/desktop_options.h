@@ -13,7 +13,7 @@
 
 namespace host { class HostBlDll; }
 
-namespace blrun {
+namespace bl_run {
 
 struct DesktopOptions {
     std::string file;
@@ -42,4 +42,4 @@ private:
     std::unique_ptr<State> m;
 };
 
-} // namespace blrun
+} // namespace bl_run

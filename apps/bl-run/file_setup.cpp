@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace blrun {
+namespace bl_run {
 
 namespace {
 
@@ -67,4 +67,4 @@ void print_listing(browser::Listing& listing, platform::FileSystem& fs, platform
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-} // namespace blrun
+} // namespace bl_run

@@ -12,7 +12,7 @@
 
 namespace platform { class Profile; }
 
-namespace blrun {
+namespace bl_run {
 
 // --drive L=DIR and the file service of the run.
 using host::add_drive_option;
@@ -23,4 +23,4 @@ using host::make_file_system;
 void print_listing(browser::Listing& listing, platform::FileSystem& fs, platform::Dialogs& dialogs,
                    const script::IntlSettings& intl, std::ostream& out);
 
-} // namespace blrun
+} // namespace bl_run

@@ -43,7 +43,7 @@
 
 namespace {
 
-using blrun::usage_error;
+using bl_run::usage_error;
 
 // A script file is a regular file of at most this many bytes; standard input is read as far.
 constexpr std::size_t ScriptLimit = 16u << 20;
@@ -135,21 +135,21 @@ void wait_display(platform::MessagePump& pump, const platform::DisplayBox& box, 
 void dump_variable(script::Interpreter& in, const std::string& name)
 {
     auto text = script::variable_text(in, name);
-    std::cout << name << "=" << (text ? blrun::escape(*text) : std::string("<undefined>")) << "\n";
+    std::cout << name << "=" << (text ? bl_run::escape(*text) : std::string("<undefined>")) << "\n";
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    blrun::Options options = blrun::parse_options(argc, argv);
+    bl_run::Options options = bl_run::parse_options(argc, argv);
     // A session name that cannot be used is refused: it must never mean the user's own programs.
-    if (const std::string problem = bldll::session_problem(); !problem.empty()) usage_error(problem);
+    if (const std::string problem = dll::session_problem(); !problem.empty()) usage_error(problem);
     const std::string block = options.has_script ? read_script(options.script) : std::string();
 
     platform::MemoryDialogs dialogs(options.answers);
     platform::MemoryMessagePump pump;
-    blrun::DesktopSession desktop;
+    bl_run::DesktopSession desktop;
     if (std::string error; !desktop.open(options.desktop, error)) usage_error(error);
     platform::Input& input = desktop.input();
     host::HostClock clock;
@@ -161,7 +161,7 @@ int main(int argc, char** argv)
     host::ProfileFile profile(
         std::filesystem::absolute(options.win_ini.empty() ? host::default_profile_path() : options.win_ini).string());
     std::string drive_error;
-    auto file_system = blrun::make_file_system(profile, options.drives, drive_error);
+    auto file_system = bl_run::make_file_system(profile, options.drives, drive_error);
     if (!file_system) usage_error(drive_error);
     platform::FileSystemReader files(*file_system);
     host::HostMenuSource menu_source(host::menu_search_directories(profile.path()));
@@ -175,21 +175,21 @@ int main(int argc, char** argv)
     // Where the run is, for the lines that say where an error happened: the script's text while
     // it runs, then the menu.
     std::string_view script_text;
-    const blrun::MenuSession* menu_steps = nullptr;
+    const bl_run::MenuSession* menu_steps = nullptr;
     const script::Interpreter* running = nullptr;
     bool stopped_by_error = false;
     dialogs.on_shown([&](const platform::ShownDialog& shown) {
         // The hidden box of "delay" is not shown, so it prints nothing.
         if (shown.kind == platform::ShownDialog::Kind::Display && !shown.display.visible) return;
-        std::cout << blrun::transcript_line(shown) << std::endl;
+        std::cout << bl_run::transcript_line(shown) << std::endl;
         if (shown.error.code == 0) return;
         stopped_by_error = stopped_by_error || shown.stopped_run();
         const std::string_view source = menu_steps ? menu_steps->running_text() : script_text;
         int line = shown.error.line;
         if (line == 0 && running && running->running())
-            line = blrun::running_line(running->run.block, running->run.read_pos, source);
+            line = bl_run::running_line(running->run.block, running->run.read_pos, source);
         const std::string file = menu_steps ? menu_name : options.script;
-        std::cerr << blrun::error_place_line(shown, file, line) << std::endl;
+        std::cerr << bl_run::error_place_line(shown, file, line) << std::endl;
     });
     if (options.wait)
         dialogs.on_display([&pump](const platform::DisplayBox& box, const std::function<bool()>& cancelled) {
@@ -202,8 +202,8 @@ int main(int argc, char** argv)
     browser::Listing listing;
     in.function_data = &listing;
 
-    blrun::MenuSession menu(in, options.menu, listing);
-    blrun::WindowLink link(dll, services, in.flags.cancel_request);
+    bl_run::MenuSession menu(in, options.menu, listing);
+    bl_run::WindowLink link(dll, services, in.flags.cancel_request);
     if (!options.window_class.empty()) {
         if (!link.open(options.window_class)) usage_error("cannot register a window of class " + options.window_class);
         pump.on_peek([&link] { link.pump(0); }, platform::MemoryMessagePump::Peek::WhenRaised);
@@ -228,7 +228,7 @@ int main(int argc, char** argv)
     for (const std::string& name : options.dump) dump_variable(in, name);
     if (options.dump_all)
         for (const script::Variable& v : in.vars) dump_variable(in, v.name);
-    if (options.print_listing) blrun::print_listing(listing, *file_system, dialogs, in.intl, std::cout);
+    if (options.print_listing) bl_run::print_listing(listing, *file_system, dialogs, in.intl, std::cout);
     if (options.menu.print_menu) menu.print_menu(std::cout);
     desktop.finish(std::cout);
     std::cout.flush();

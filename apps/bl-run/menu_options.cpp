@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <ostream>
 
-namespace blrun {
+namespace bl_run {
 
 bool parse_menu_option(const std::string& arg, const std::function<std::string()>& value, MenuOptions& options,
                        std::string& error)
@@ -75,4 +75,4 @@ void MenuSession::print_menu(std::ostream& out)
     for (const std::string& line : shell::menu_bar_lines(m_bar.bar())) out << escape(line) << "\n";
 }
 
-} // namespace blrun
+} // namespace bl_run

@@ -13,7 +13,7 @@
 
 namespace script { struct Interpreter; }
 
-namespace blrun {
+namespace bl_run {
 
 struct MenuOptions {
     bool has_menu = false;
@@ -52,4 +52,4 @@ private:
     shell::MenuRunner m_runner;
 };
 
-} // namespace blrun
+} // namespace bl_run

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 
-namespace blrun {
+namespace bl_run {
 
 namespace {
 
@@ -239,4 +239,4 @@ Options parse_options(int argc, char** argv)
     return o;
 }
 
-} // namespace blrun
+} // namespace bl_run

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace blrun {
+namespace bl_run {
 
 struct Options {
     bool has_script = false;
@@ -36,4 +36,4 @@ Options parse_options(int argc, char** argv);
 // "bl-run: text" on standard error, exit status 2.
 [[noreturn]] void usage_error(const std::string& text);
 
-} // namespace blrun
+} // namespace bl_run

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace blrun {
+namespace bl_run {
 
 using platform::ShownDialog;
 
@@ -75,4 +75,4 @@ int running_line(std::string_view block, std::size_t read_pos, std::string_view 
     return shell::line_number_at(source, offset);
 }
 
-} // namespace blrun
+} // namespace bl_run

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace blrun {
+namespace bl_run {
 
 // Control characters as \r, \n, \t or \xNN; everything else as it is.
 inline std::string escape(std::string_view text) { return platform::printable(text); }
@@ -24,4 +24,4 @@ std::string error_place_line(const platform::ShownDialog& shown, std::string_vie
 // item); 0 otherwise.
 int running_line(std::string_view block, std::size_t read_pos, std::string_view source);
 
-} // namespace blrun
+} // namespace bl_run

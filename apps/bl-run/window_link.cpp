@@ -11,7 +11,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-namespace blrun {
+namespace bl_run {
 
 WindowLink::~WindowLink()
 {
@@ -95,4 +95,4 @@ void WindowLink::serve(double seconds)
     }
 }
 
-} // namespace blrun
+} // namespace bl_run

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-namespace blrun {
+namespace bl_run {
 
 class WindowLink {
 public:
@@ -50,4 +50,4 @@ private:
     std::thread m_watch;
 };
 
-} // namespace blrun
+} // namespace bl_run

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-namespace bltree {
+namespace bl_tree {
 
 
 QPixmap tree_icon(int size)
@@ -35,22 +35,22 @@ QPixmap tree_icon(int size)
     return pm;
 }
 
-AboutBox::AboutBox(QWidget* owner) : QDialog(owner, hostqt::DialogFrame)
+AboutBox::AboutBox(QWidget* owner) : QDialog(owner, host::qt::DialogFrame)
 {
     setWindowTitle(tree::text::AboutCaption);
-    const hostqt::DisplayFont font = hostqt::measure_display_font();
-    hostqt::size_dialog(*this, font, 166, 113);
+    const host::qt::DisplayFont font = host::qt::measure_display_font();
+    host::qt::size_dialog(*this, font, 166, 113);
     auto* icon = new QLabel(this);
     icon->setPixmap(tree_icon(32));
     icon->setGeometry(platform::dialog_x(5, font.cell), platform::dialog_y(3, font.cell), 32, 32);
     auto* version = new QLabel(tree::text::AboutVersion, this);
     version->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    hostqt::place(*version, font, 57, 10, 51, 8);
+    host::qt::place(*version, font, 57, 10, 51, 8);
     auto* ok = new QPushButton(tree::text::AboutOk, this);
-    hostqt::place(*ok, font, 63, 89, 41, 18);
+    host::qt::place(*ok, font, 63, 89, 41, 18);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     if (owner) move(owner->mapToGlobal(QPoint(platform::dialog_x(14, font.cell), platform::dialog_y(17, font.cell))));
 }
 
-} // namespace bltree
+} // namespace bl_tree

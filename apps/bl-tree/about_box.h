@@ -2,7 +2,7 @@
 #pragma once
 #include <QDialog>
 
-namespace bltree {
+namespace bl_tree {
 
 class AboutBox : public QDialog {
     Q_OBJECT
@@ -13,4 +13,4 @@ public:
 // The "BayTree" icon: a small directory tree.
 QPixmap tree_icon(int size);
 
-} // namespace bltree
+} // namespace bl_tree

@@ -41,22 +41,22 @@ std::string window_program()
 
 int main(int argc, char** argv)
 {
-    const bltree::Options options = bltree::parse_options(argc, argv);
+    const bl_tree::Options options = bl_tree::parse_options(argc, argv);
     // A session name that cannot be used is refused: it must never mean the user's own programs.
-    if (const std::string problem = bldll::session_problem(); !problem.empty()) bltree::usage_error(problem);
+    if (const std::string problem = dll::session_problem(); !problem.empty()) bl_tree::usage_error(problem);
     if (!options.print) {
         // The same process becomes the window, under this program's name.
         const std::string window = window_program();
         ::execv(window.c_str(), argv);
-        bltree::usage_error("cannot start " + window + ": " + std::strerror(errno));
+        bl_tree::usage_error("cannot start " + window + ": " + std::strerror(errno));
     }
     host::ProfileFile profile(host::default_profile_path());
     std::string error;
     auto fs = host::make_file_system(profile, options.drives, error);
-    if (!fs) bltree::usage_error(error);
+    if (!fs) bl_tree::usage_error(error);
     std::string out;
-    if (!bltree::print_tree(*fs, options.drive ? options.drive : fs->current_drive(), out, error))
-        bltree::usage_error(error);
+    if (!bl_tree::print_tree(*fs, options.drive ? options.drive : fs->current_drive(), out, error))
+        bl_tree::usage_error(error);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
 }

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace bltree {
+namespace bl_tree {
 
 bool print_tree(platform::FileSystem& fs, char drive, std::string& out, std::string& error)
 {
@@ -39,4 +39,4 @@ bool print_tree(platform::FileSystem& fs, char drive, std::string& out, std::str
     return true;
 }
 
-} // namespace bltree
+} // namespace bl_tree

@@ -5,10 +5,10 @@
 
 #include <string>
 
-namespace bltree {
+namespace bl_tree {
 
 // The lines for drive letter; false with a reason when the drive does not exist or is not
 // ready.
 bool print_tree(platform::FileSystem& fs, char drive, std::string& out, std::string& error);
 
-} // namespace bltree
+} // namespace bl_tree

@@ -13,7 +13,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
-namespace bltree {
+namespace bl_tree {
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr const char* DefaultCaption = "Error";
 // The tree's canvas on a QPainter: the window font on its cells, the desktop's window colours.
 class PainterCanvas : public tree::TreeCanvas {
 public:
-    PainterCanvas(QPainter& p, const hostqt::DisplayFont& font, QColor window, QColor text)
+    PainterCanvas(QPainter& p, const host::qt::DisplayFont& font, QColor window, QColor text)
         : m_p(p), m_cells(font.font, font.cell.width), m_window(window), m_text(text)
     {
         m_p.setFont(font.font);
@@ -45,7 +45,7 @@ public:
 
 private:
     QPainter& m_p;
-    hostqt::CellText m_cells;
+    host::qt::CellText m_cells;
     QColor m_window;
     QColor m_text;
 };
@@ -118,7 +118,7 @@ void TreeClient::resizeEvent(QResizeEvent*) { m_frame.model().size(width(), heig
 QSize TreeFrame::start_size(const QSize& screen) { return QSize(screen.width() / 80 * 25, screen.height() / 25 * 18); }
 
 TreeFrame::TreeFrame(platform::FileSystem& fs, platform::BlDll& dll, platform::Dialogs& dialogs)
-    : m_dialogs(dialogs), m_model(fs, dll, *this), m_font(hostqt::measure_display_font())
+    : m_dialogs(dialogs), m_model(fs, dll, *this), m_font(host::qt::measure_display_font())
 {
     setWindowTitle(tree::text::InitialTitle);
     setWindowIcon(QIcon(tree_icon(32)));
@@ -157,7 +157,7 @@ void TreeFrame::build_menus()
             m_disks->addSeparator();
             continue;
         }
-        QAction* a = m_disks->addAction(hostqt::from_script(e.text));
+        QAction* a = m_disks->addAction(host::qt::from_script(e.text));
         const int id = e.command;
         connect(a, &QAction::triggered, this, [this, id] { m_model.menu_command(id); });
     }
@@ -188,7 +188,7 @@ void TreeFrame::restore_and_raise()
     activateWindow();
 }
 
-void TreeFrame::set_title(const std::string& title) { setWindowTitle(hostqt::from_script(title)); }
+void TreeFrame::set_title(const std::string& title) { setWindowTitle(host::qt::from_script(title)); }
 
 void TreeFrame::set_scroll_range(int maximum)
 {
@@ -247,4 +247,4 @@ void TreeFrame::painted()
     }, Qt::QueuedConnection);
 }
 
-} // namespace bltree
+} // namespace bl_tree

@@ -13,7 +13,7 @@
 class QMenu;
 class QScrollBar;
 
-namespace bltree {
+namespace bl_tree {
 
 class TreeFrame;
 
@@ -46,7 +46,7 @@ public:
     QMenu* disks_menu() const { return m_disks; }
     QMenu* system_menu() const { return m_system; }
     const QFont& tree_font() const { return m_font.font; }
-    const hostqt::DisplayFont& display_font() const { return m_font; }
+    const host::qt::DisplayFont& display_font() const { return m_font; }
     // The size the window starts with: 25/80 of the screen's width, 18/25 of its height.
     static QSize start_size(const QSize& screen);
 
@@ -74,7 +74,7 @@ private:
 
     platform::Dialogs& m_dialogs;
     tree::TreeWindow m_model;
-    hostqt::DisplayFont m_font;
+    host::qt::DisplayFont m_font;
     TreeClient* m_client = nullptr;
     QScrollBar* m_scroll = nullptr;
     QMenu* m_system = nullptr;
@@ -82,4 +82,4 @@ private:
     bool m_action_queued = false;
 };
 
-} // namespace bltree
+} // namespace bl_tree

@@ -2,7 +2,7 @@
 
 #include "host/program_options.h"
 
-namespace bltree {
+namespace bl_tree {
 
 namespace {
 
@@ -66,4 +66,4 @@ Options parse_options(int argc, char** argv)
     return o;
 }
 
-} // namespace bltree
+} // namespace bl_tree

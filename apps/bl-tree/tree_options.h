@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace bltree {
+namespace bl_tree {
 
 struct Options {
     bool print = false;
@@ -18,4 +18,4 @@ struct Options {
 Options parse_options(int argc, char** argv);
 [[noreturn]] void usage_error(const std::string& text);
 
-} // namespace bltree
+} // namespace bl_tree

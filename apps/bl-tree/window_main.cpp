@@ -33,7 +33,7 @@ constexpr const char* WindowClass = "BayTree";
 // reaches only the live one.
 void raise_previous_instance()
 {
-    for (const bldll::WindowInfo& w : bldll::windows())
+    for (const dll::WindowInfo& w : dll::windows())
         if (w.class_name == WindowClass && w.pid != ::getpid()) BRINGWINFORTH(w.window);
 }
 
@@ -41,21 +41,21 @@ int run_window(char** argv, platform::FileSystem& fs)
 {
     // Through XWayland in a Wayland session, so the window keeps its class and the window
     // functions see it.
-    hostqt::choose_qt_platform();
+    host::qt::choose_qt_platform();
     // The X11 class of every window of the program.
     QCoreApplication::setApplicationName(WindowClass);
     // The toolkit takes no options of its own from the command line.
     int qt_argc = 1;
-    hostqt::DisplayGuard display("bl-tree");
+    host::qt::DisplayGuard display("bl-tree");
     host::settle_session_bus();
     QApplication app(qt_argc, argv);
     display.opened();
     platform::MemoryInput input;
-    hostqt::QtDialogs dialogs(input);
+    host::qt::QtDialogs dialogs(input);
     platform::FileSystemDirectory workdir(fs);
     host::HostBlDll dll(dialogs, workdir);
 
-    bltree::TreeFrame frame(fs, dll, dialogs);
+    bl_tree::TreeFrame frame(fs, dll, dialogs);
     dialogs.set_main_window(&frame);
     dll.register_main_window(WindowClass, [&frame](const platform::ProgramMessage& m) -> std::int32_t {
         if (m.message != platform::wm::Syscommand) return 0;
@@ -69,7 +69,7 @@ int run_window(char** argv, platform::FileSystem& fs)
         QObject::connect(incoming.get(), &QSocketNotifier::activated, [&dll] { dll.dispatch_incoming(0); });
     }
     const QSize screen = app.primaryScreen() ? app.primaryScreen()->size() : QSize(800, 600);
-    frame.resize(bltree::TreeFrame::start_size(screen));
+    frame.resize(bl_tree::TreeFrame::start_size(screen));
     frame.move(frame.x(), 0);
     frame.show();
     // The first load's warnings, once the tree they are about is on the screen.
@@ -81,7 +81,7 @@ int run_window(char** argv, platform::FileSystem& fs)
 
 int main(int argc, char** argv)
 {
-    const bltree::Options options = bltree::parse_options(argc, argv);
+    const bl_tree::Options options = bl_tree::parse_options(argc, argv);
     // One BL-TREE per session: the lock goes with its holder, also when that one dies.
     host::InstanceLock instance("bl-tree");
     if (!instance.held()) {
@@ -91,6 +91,6 @@ int main(int argc, char** argv)
     host::ProfileFile profile(host::default_profile_path());
     std::string error;
     auto fs = host::make_file_system(profile, options.drives, error);
-    if (!fs) bltree::usage_error(error);
+    if (!fs) bl_tree::usage_error(error);
     return run_window(argv, *fs);
 }

@@ -17,7 +17,7 @@ namespace {
 // The makers' notice, three lines.
 constexpr const char* NoticeLines[3] = {"Baylark menu shell and", "program launcher for the", "Linux desktop."};
 
-QString shown(const std::string& s) { return hostqt::from_script(s); }
+QString shown(const std::string& s) { return host::qt::from_script(s); }
 
 } // namespace
 
@@ -75,11 +75,11 @@ AboutBox::AboutBox(QWidget* owner)
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(dx(240), dy(147));
     // Frameless: its own size is its frame's.
-    const QRect screen = hostqt::screen_rect(owner);
+    const QRect screen = host::qt::screen_rect(owner);
     const platform::ScreenRect at = platform::centred(width(), height(), screen.width(), screen.height());
     move(screen.x() + at.x, screen.y() + at.y);
-    hostqt::keep_inside(*this, hostqt::available_rect(owner), owner);
-    connect(&m_timer, &hostqt::SureTimer::timeout, this, [this] {
+    host::qt::keep_inside(*this, host::qt::available_rect(owner), owner);
+    connect(&m_timer, &host::qt::SureTimer::timeout, this, [this] {
         m_done = true;
         done(1);
     });

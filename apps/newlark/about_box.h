@@ -33,7 +33,7 @@ private:
     int dx(int units) const;
     int dy(int units) const;
 
-    hostqt::SureTimer m_timer; // never ends the box early
+    host::qt::SureTimer m_timer; // never ends the box early
     bool m_timer_started = false;
     bool m_done = false;
 };

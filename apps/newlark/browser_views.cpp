@@ -17,9 +17,9 @@ QRect to_qrect(const browser::Rect& r) { return QRect(r.left, r.top, r.right - r
 browser::Rect to_rect(const QRect& r) { return {r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
 
 // The desktop scheme's window and window-text colours.
-hostqt::QtCanvas canvas_for(QPainter& p, const QWidget& w, const ViewContext& context)
+host::qt::QtCanvas canvas_for(QPainter& p, const QWidget& w, const ViewContext& context)
 {
-    return hostqt::QtCanvas(p, context.font, context.cell_width, w.palette().color(QPalette::Base),
+    return host::qt::QtCanvas(p, context.font, context.cell_width, w.palette().color(QPalette::Base),
                             w.palette().color(QPalette::Text));
 }
 
@@ -56,7 +56,7 @@ template <typename Model> void StripView<Model>::take_invalidations() { repaint_
 template <typename Model> void StripView<Model>::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    hostqt::QtCanvas canvas = canvas_for(p, *this, m_context);
+    host::qt::QtCanvas canvas = canvas_for(p, *this, m_context);
     m_model.paint(canvas);
 }
 
@@ -149,7 +149,7 @@ void FileListView::scroll_action(int action)
 void FileListView::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
-    hostqt::QtCanvas canvas = canvas_for(p, *this, m_context);
+    host::qt::QtCanvas canvas = canvas_for(p, *this, m_context);
     m_model.paint(canvas, to_rect(e->rect()));
 }
 

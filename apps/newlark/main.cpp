@@ -58,7 +58,7 @@ int memory_mode()
 }
 
 // The browser's metrics from the display font the dialogs measured.
-browser::TextMetrics browser_metrics(const hostqt::DisplayFont& font)
+browser::TextMetrics browser_metrics(const host::qt::DisplayFont& font)
 {
     browser::TextMetrics m;
     m.char_width = font.cell.width;
@@ -93,19 +93,19 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> args = newlark::read_arguments(argc, argv);
     // A session name that cannot be used is refused: it must never mean the user's own programs.
-    if (const std::string problem = bldll::session_problem(); !problem.empty()) {
+    if (const std::string problem = dll::session_problem(); !problem.empty()) {
         std::fprintf(stderr, "%s: %s\n", "newlark", problem.c_str());
         return 2;
     }
     // Through XWayland when there is an X server, so that the windows keep their classes and
     // places; the window class of the main window, as desktop tools and the window functions see it.
-    hostqt::choose_qt_platform();
+    host::qt::choose_qt_platform();
     QApplication::setApplicationName("Peanuts24");
     QApplication::setDesktopFileName("newlark");
     // The toolkit gets no arguments of its own: a document named like one of its options is
     // still the document.
     int qt_argc = 1;
-    hostqt::DisplayGuard display("newlark");
+    host::qt::DisplayGuard display("newlark");
     host::settle_session_bus();
     QApplication app(qt_argc, argv);
     display.opened();

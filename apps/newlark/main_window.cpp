@@ -75,10 +75,10 @@ MainWindow::MainWindow(NewLarkState& state) : QWidget(nullptr), m_s(state)
     // follow.
     post(platform::wm::Syscommand, shell::syscmd::ReloadMenu, 0);
     rebuild_menu_bar();
-    m_watch = std::make_unique<hostqt::ProfileWatch>(QString::fromStdString(m_s.profile.path()),
+    m_watch = std::make_unique<host::qt::ProfileWatch>(QString::fromStdString(m_s.profile.path()),
                                                      [this] { intl_changed(); });
     // The first size, kept inside the screen's free area with the frame around it.
-    resize(hostqt::first_size(QSize(720, 480), nullptr));
+    resize(host::qt::first_size(QSize(720, 480), nullptr));
 }
 
 MainWindow::~MainWindow() = default;
@@ -403,7 +403,7 @@ void MainWindow::destroyed_last()
     // WM_DESTROY: input on; the blanker goes with the last NewLark.
     m_s.input.enable(true);
     if (m_s.dll.find_baylark_window(m_s.dll.main_window()) != 0) return;
-    for (const bldll::WindowInfo& w : bldll::windows())
+    for (const dll::WindowInfo& w : dll::windows())
         if (w.class_name == BlankerClass) {
             m_s.dll.post_message(w.window, {platform::wm::Syscommand, ScClose, 0});
             break;

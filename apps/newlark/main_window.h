@@ -20,7 +20,7 @@
 
 class QSocketNotifier;
 
-namespace hostqt { class ProfileWatch; }
+namespace host::qt { class ProfileWatch; }
 
 namespace newlark {
 
@@ -95,7 +95,7 @@ private:
     DriveBarView* m_drive_view = nullptr;
     PathLineView* m_path_view = nullptr;
     FileListView* m_list_view = nullptr;
-    std::unique_ptr<hostqt::ProfileWatch> m_watch;
+    std::unique_ptr<host::qt::ProfileWatch> m_watch;
     QSocketNotifier* m_notifier = nullptr;
     std::vector<shell::WindowListItem> m_window_list;
     bool m_refresh_posted = false;

@@ -25,7 +25,7 @@ constexpr int ColumnGap = 7; // the bar between two columns stands in its middle
 constexpr int ScrollInterval = 60; // ms between two steps while the pointer rests on an arrow
 
 // Menu texts are the script's UTF-8, as every text drawn.
-QString menu_text(const std::string& s) { return hostqt::from_script(s); }
+QString menu_text(const std::string& s) { return host::qt::from_script(s); }
 
 // Draws a menu text with its mnemonic letter underlined.
 void draw_menu_text(QPainter& p, const QRect& r, const std::string& raw, int flags)

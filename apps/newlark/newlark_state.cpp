@@ -13,7 +13,7 @@ DesktopLink::DesktopLink()
     // the session's, the X server or the Wayland compositor.
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("xcb") && platform != QLatin1String("wayland")) return;
-    m_session = std::make_unique<host::SessionDesktop>();
+    m_session = std::make_unique<host::session::SessionDesktop>();
     m_desktop = &m_session->desktop();
     m_input = &m_session->input();
 }

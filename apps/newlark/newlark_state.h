@@ -43,7 +43,7 @@ public:
 private:
     platform::MemoryDesktop m_memory;
     platform::MemoryInput m_memory_input;
-    std::unique_ptr<host::SessionDesktop> m_session;
+    std::unique_ptr<host::session::SessionDesktop> m_session;
     platform::Desktop* m_desktop = &m_memory;
     platform::Input* m_input = &m_memory_input;
 };
@@ -61,15 +61,15 @@ struct NewLarkState {
     DesktopLink link;
     platform::Input& input;
     platform::Desktop& desktop;
-    hostqt::QtDialogs dialogs{input};
-    hostqt::QtMessagePump pump;
+    host::qt::QtDialogs dialogs{input};
+    host::qt::QtMessagePump pump;
     host::HostClock clock;
     host::HostEnvironment environment;
     host::ProfileFile profile;
     std::unique_ptr<host::HostFileSystem> fs;
     platform::FileSystemReader files;
     host::HostMenuSource menu_source;
-    hostqt::QtClipboard clipboard;
+    host::qt::QtClipboard clipboard;
     platform::FileSystemDirectory workdir;
     host::HostBlDll dll;
     script::Interpreter in;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace hostqt {
+namespace host::qt {
 
 int utf8_size(const QString& text) { return static_cast<int>(text.toUtf8().size()); }
 
@@ -58,4 +58,4 @@ QValidator::State ByteLimit::validate(QString& input, int& position) const
 
 void limit_bytes(QLineEdit& edit, int limit) { edit.setValidator(new ByteLimit(limit, &edit)); }
 
-} // namespace hostqt
+} // namespace host::qt

@@ -6,7 +6,7 @@
 
 class QLineEdit;
 
-namespace hostqt {
+namespace host::qt {
 
 class ByteLimit : public QValidator {
 public:
@@ -24,4 +24,4 @@ void limit_bytes(QLineEdit& edit, int limit);
 // The utf8 bytes of text.
 int utf8_size(const QString& text);
 
-} // namespace hostqt
+} // namespace host::qt

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace hostqt {
+namespace host::qt {
 
 namespace {
 
@@ -137,4 +137,4 @@ void CellText::draw_cluster(QPainter& p, int x, int baseline, const Cluster& c, 
     p.drawText(QPointF(left + (span - advance) / 2, baseline), c.text);
 }
 
-} // namespace hostqt
+} // namespace host::qt

@@ -15,7 +15,7 @@
 
 class QPainter;
 
-namespace hostqt {
+namespace host::qt {
 
 class CellText {
 public:
@@ -54,4 +54,4 @@ private:
     QList<QPointF> m_run_positions;
 };
 
-} // namespace hostqt
+} // namespace host::qt

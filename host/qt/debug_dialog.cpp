@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace hostqt {
+namespace host::qt {
 namespace {
 
 constexpr int VariableLimit = 256; // bytes Show Var reads from control 14
@@ -92,4 +92,4 @@ void DebugDialog::show_variable()
     m_variable->setText(from_script(m_view.show_var(typed)));
 }
 
-} // namespace hostqt
+} // namespace host::qt

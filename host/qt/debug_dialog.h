@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace hostqt {
+namespace host::qt {
 
 class DebugDialog : public QDialog {
     Q_OBJECT
@@ -47,4 +47,4 @@ private:
     QPushButton* m_cancel;
 };
 
-} // namespace hostqt
+} // namespace host::qt

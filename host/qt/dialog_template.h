@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-namespace hostqt {
+namespace host::qt {
 
 // Places a control at (x, y) with size (width, height), all in dialog units.
 inline void place(QWidget& control, const DisplayFont& font, int x, int y, int width, int height)
@@ -25,4 +25,4 @@ inline void size_dialog(QWidget& dialog, const DisplayFont& font, int width, int
     dialog.setFixedSize(platform::dialog_x(width, font.cell), platform::dialog_y(height, font.cell));
 }
 
-} // namespace hostqt
+} // namespace host::qt

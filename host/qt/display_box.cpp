@@ -9,7 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace hostqt {
+namespace host::qt {
 
 DisplayBoxWindow::DisplayBoxWindow(const platform::DisplayBox& box, const DisplayFont& font)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_font(font),
@@ -89,4 +89,4 @@ void DisplayBoxWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-} // namespace hostqt
+} // namespace host::qt

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
-namespace hostqt {
+namespace host::qt {
 
 constexpr const char* DisplayBoxClass = "Cashews25";
 
@@ -45,4 +45,4 @@ private:
     bool m_finished = false;
 };
 
-} // namespace hostqt
+} // namespace host::qt

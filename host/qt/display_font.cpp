@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace hostqt {
+namespace host::qt {
 
 namespace {
 
@@ -87,4 +87,4 @@ DisplayFont measure_display_font()
     return display_font(checked_fixed_font(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
 }
 
-} // namespace hostqt
+} // namespace host::qt

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace hostqt {
+namespace host::qt {
 
 struct DisplayFont {
     QFont font;
@@ -29,4 +29,4 @@ DisplayFont display_font(const QFont& checked);
 // The display font from the platform's fixed font.
 DisplayFont measure_display_font();
 
-} // namespace hostqt
+} // namespace host::qt

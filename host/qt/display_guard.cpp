@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace hostqt {
+namespace host::qt {
 
 namespace {
 
@@ -77,4 +77,4 @@ void DisplayGuard::opened()
 
 DisplayGuard::~DisplayGuard() { opened(); }
 
-} // namespace hostqt
+} // namespace host::qt

@@ -2,7 +2,7 @@
 // with status 2, instead of the toolkit's abort with its advice to reinstall.
 #pragma once
 
-namespace hostqt {
+namespace host::qt {
 
 class DisplayGuard {
 public:
@@ -17,4 +17,4 @@ public:
     void opened();
 };
 
-} // namespace hostqt
+} // namespace host::qt

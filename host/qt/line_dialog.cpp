@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace hostqt {
+namespace host::qt {
 
 LineDialog::LineDialog(QWidget* owner, const DisplayFont& font, std::string_view title, std::string_view prompt,
                        std::string_view initial)
@@ -51,4 +51,4 @@ std::string LineDialog::text() const
     return to_script(m_edit->text());
 }
 
-} // namespace hostqt
+} // namespace host::qt

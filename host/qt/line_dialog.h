@@ -12,7 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace hostqt {
+namespace host::qt {
 
 class LineDialog : public QDialog {
     Q_OBJECT
@@ -38,4 +38,4 @@ private:
     QPushButton* m_cancel;
 };
 
-} // namespace hostqt
+} // namespace host::qt

@@ -7,7 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-namespace hostqt {
+namespace host::qt {
 
 namespace {
 
@@ -74,4 +74,4 @@ int ListDialog::selected() const
     return items.isEmpty() ? -1 : m_list->row(items.front());
 }
 
-} // namespace hostqt
+} // namespace host::qt

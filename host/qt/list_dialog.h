@@ -13,7 +13,7 @@
 class QListWidget;
 class QPushButton;
 
-namespace hostqt {
+namespace host::qt {
 
 enum class ListTemplate { TextBox, ItemSelect };
 
@@ -36,4 +36,4 @@ private:
     QPushButton* m_cancel;
 };
 
-} // namespace hostqt
+} // namespace host::qt

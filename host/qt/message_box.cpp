@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
-namespace hostqt {
+namespace host::qt {
 namespace {
 
 namespace mb = platform::mb;
@@ -87,4 +87,4 @@ int MessageBox::answer() const
     }
 }
 
-} // namespace hostqt
+} // namespace host::qt

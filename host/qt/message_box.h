@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace hostqt {
+namespace host::qt {
 
 class MessageBox : public QMessageBox {
     Q_OBJECT
@@ -17,4 +17,4 @@ public:
     int answer() const;
 };
 
-} // namespace hostqt
+} // namespace host::qt

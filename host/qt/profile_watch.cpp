@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-namespace hostqt {
+namespace host::qt {
 
 ProfileWatch::ProfileWatch(const QString& path, std::function<void()> changed, QObject* parent)
     : QObject(parent), m_path(QFileInfo(path).absoluteFilePath()), m_changed(std::move(changed))
@@ -49,4 +49,4 @@ void ProfileWatch::check()
     if (m_changed) m_changed();
 }
 
-} // namespace hostqt
+} // namespace host::qt

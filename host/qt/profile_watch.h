@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace hostqt {
+namespace host::qt {
 
 class ProfileWatch : public QObject {
     Q_OBJECT
@@ -37,4 +37,4 @@ private:
     Stamp m_last;
 };
 
-} // namespace hostqt
+} // namespace host::qt

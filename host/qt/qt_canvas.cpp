@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPen>
 
-namespace hostqt {
+namespace host::qt {
 
 QtCanvas::QtCanvas(QPainter& painter, const QFont& font, int cell_width, QColor window, QColor text)
     : m_painter(painter), m_cells(font, cell_width), m_window(window), m_text(text)
@@ -67,4 +67,4 @@ void QtCanvas::line(int x1, int y1, int x2, int y2, browser::Pen pen)
     m_painter.drawLine(x1, y1, x2 + dx, y2 + dy);
 }
 
-} // namespace hostqt
+} // namespace host::qt

@@ -9,7 +9,7 @@
 
 class QPainter;
 
-namespace hostqt {
+namespace host::qt {
 
 class QtCanvas : public browser::Canvas {
 public:
@@ -33,4 +33,4 @@ private:
     QColor m_text;
 };
 
-} // namespace hostqt
+} // namespace host::qt

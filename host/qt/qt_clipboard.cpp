@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-namespace hostqt {
+namespace host::qt {
 namespace {
 
 bool is_text_format(const QString& format) { return format.startsWith(QLatin1String("text/plain")); }
@@ -50,4 +50,4 @@ void QtClipboard::set_text(std::string text)
     m_clipboard->setText(from_script(text), QClipboard::Clipboard);
 }
 
-} // namespace hostqt
+} // namespace host::qt

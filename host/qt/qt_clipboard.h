@@ -5,7 +5,7 @@
 
 class QClipboard;
 
-namespace hostqt {
+namespace host::qt {
 
 class QtClipboard : public platform::Clipboard {
 public:
@@ -26,4 +26,4 @@ private:
     bool m_open = false;
 };
 
-} // namespace hostqt
+} // namespace host::qt

@@ -13,7 +13,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-namespace hostqt {
+namespace host::qt {
 namespace {
 
 // Input is on while a box waits for the user, and as it was before once the box is gone.
@@ -168,4 +168,4 @@ platform::DebugAnswer QtDialogs::debug_step(const platform::DebugView& view, pla
 
 void QtDialogs::beep() { QApplication::beep(); }
 
-} // namespace hostqt
+} // namespace host::qt

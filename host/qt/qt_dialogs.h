@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace hostqt {
+namespace host::qt {
 
 class DisplayBoxWindow;
 
@@ -45,4 +45,4 @@ private:
     QPointer<DisplayBoxWindow> m_display;
 };
 
-} // namespace hostqt
+} // namespace host::qt

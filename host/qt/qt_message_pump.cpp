@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-namespace hostqt {
+namespace host::qt {
 
 namespace {
 constexpr int MaxRounds = 64;
@@ -67,4 +67,4 @@ void QtMessagePump::wait_message(int timeout_ms)
     dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-} // namespace hostqt
+} // namespace host::qt

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-namespace hostqt {
+namespace host::qt {
 
 class QtMessagePump : public platform::MessagePump {
 public:
@@ -38,4 +38,4 @@ private:
     std::thread m_slices;
 };
 
-} // namespace hostqt
+} // namespace host::qt

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace hostqt {
+namespace host::qt {
 
 void choose_qt_platform()
 {
@@ -11,4 +11,4 @@ void choose_qt_platform()
     if ((!named || !*named) && display && *display) ::setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
 
-} // namespace hostqt
+} // namespace host::qt

@@ -4,9 +4,9 @@
 // cannot place themselves. A platform the user named (QT_QPA_PLATFORM) stays.
 #pragma once
 
-namespace hostqt {
+namespace host::qt {
 
 // Call before the QApplication is made.
 void choose_qt_platform();
 
-} // namespace hostqt
+} // namespace host::qt

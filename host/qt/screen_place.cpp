@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace hostqt {
+namespace host::qt {
 
 namespace {
 
@@ -158,4 +158,4 @@ void centre_when_shown(QWidget& window, const QWidget* main_window)
     place_when_framed(window, [w, main, screen, area] { centre_on_screen(*w, screen, area, main); });
 }
 
-} // namespace hostqt
+} // namespace host::qt

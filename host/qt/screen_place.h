@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace hostqt {
+namespace host::qt {
 
 // The screen's rectangle on the desktop, for a main window (may be null).
 QRect screen_rect(const QWidget* main_window);
@@ -41,4 +41,4 @@ void place_when_framed(QWidget& window, std::function<void()> place);
 // Centres the window on the screen, now and when framed.
 void centre_when_shown(QWidget& window, const QWidget* main_window);
 
-} // namespace hostqt
+} // namespace host::qt

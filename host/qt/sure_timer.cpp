@@ -1,6 +1,6 @@
 #include "host/qt/sure_timer.h"
 
-namespace hostqt {
+namespace host::qt {
 
 SureTimer::SureTimer(QObject* parent) : QObject(parent)
 {
@@ -29,4 +29,4 @@ void SureTimer::check()
     emit timeout();
 }
 
-} // namespace hostqt
+} // namespace host::qt

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QTimer>
 
-namespace hostqt {
+namespace host::qt {
 
 class SureTimer : public QObject {
     Q_OBJECT
@@ -30,4 +30,4 @@ private:
     qint64 m_due_ns = 0; // the time to wait, from the start of m_clock
 };
 
-} // namespace hostqt
+} // namespace host::qt

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace hostqt {
+namespace host::qt {
 
 QString from_script(std::string_view bytes)
 {
@@ -40,4 +40,4 @@ QString shown_lines(std::string_view bytes)
     return text;
 }
 
-} // namespace hostqt
+} // namespace host::qt

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace hostqt {
+namespace host::qt {
 
 QString from_script(std::string_view bytes);
 
@@ -17,4 +17,4 @@ std::string to_script(const QString& text);
 // A text shown in a label: carriage return and line feed, or either alone, break the line.
 QString shown_lines(std::string_view bytes);
 
-} // namespace hostqt
+} // namespace host::qt

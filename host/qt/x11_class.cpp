@@ -10,7 +10,7 @@
 #include <string>
 #include <xcb/xcb.h>
 
-namespace hostqt {
+namespace host::qt {
 namespace {
 
 // The Qt library does not link libxcb itself: its xcb platform plugin does. When that plugin
@@ -61,4 +61,4 @@ bool set_x11_class(QWidget& widget, std::string_view class_name)
     return true;
 }
 
-} // namespace hostqt
+} // namespace host::qt

@@ -5,11 +5,11 @@
 
 class QWidget;
 
-namespace hostqt {
+namespace host::qt {
 
 // Sets WM_CLASS of the widget's window to (the program's resource name, class_name). Creates the native
 // window; call it before the widget is first shown so the window manager sees the class
 // when it manages the window. False when the program does not run on an X server.
 bool set_x11_class(QWidget& widget, std::string_view class_name);
 
-} // namespace hostqt
+} // namespace host::qt

@@ -16,7 +16,7 @@
 #include "host/wayland/wlr_desktop.h"
 #endif
 
-namespace host {
+namespace host::session {
 
 struct SessionDesktop::Opened {
     virtual ~Opened() = default;
@@ -275,4 +275,4 @@ std::unique_ptr<platform::InputActivity> open_input_activity()
     return std::make_unique<NoActivity>();
 }
 
-} // namespace host
+} // namespace host::session

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace host {
+namespace host::session {
 
 class SessionDesktop {
 public:
@@ -45,4 +45,4 @@ private:
 // available() is false when the desktop offers none.
 std::unique_ptr<platform::InputActivity> open_input_activity();
 
-} // namespace host
+} // namespace host::session

@@ -13,7 +13,7 @@ constexpr std::int16_t HcAction = 0;
 void feed_record_hook(platform::InputActivity& activity)
 {
     activity.set_handler([](const platform::InputEvent& e) {
-        const BLEVENTMSG message{e.mouse_move ? bldll::WmMouseMove : WmKeyDown, 0, 0, 0};
+        const BLEVENTMSG message{e.mouse_move ? dll::WmMouseMove : WmKeyDown, 0, 0, 0};
         DARECORDHOOK(HcAction, 0, &message);
     });
 }

@@ -25,9 +25,9 @@ namespace {
 
 int close_window(const char* class_name)
 {
-    for (const bldll::WindowInfo& w : bldll::windows())
+    for (const dll::WindowInfo& w : dll::windows())
         if (w.class_name == class_name)
-            return bldll::post_message(w.window, bldll::WmSyscommand, bldll::ScClose, 0) ? 0 : 1;
+            return dll::post_message(w.window, dll::WmSyscommand, dll::ScClose, 0) ? 0 : 1;
     std::fprintf(stderr, "no window of class %s\n", class_name);
     return 1;
 }
@@ -35,7 +35,7 @@ int close_window(const char* class_name)
 int count_windows(const char* class_name)
 {
     int n = 0;
-    for (const bldll::WindowInfo& w : bldll::windows()) n += w.class_name == class_name;
+    for (const dll::WindowInfo& w : dll::windows()) n += w.class_name == class_name;
     std::printf("%d\n", n);
     return 0;
 }

@@ -15,9 +15,9 @@
 
 namespace {
 
-blnk::ClockOptions options(const char* line)
+bl_blnk::ClockOptions options(const char* line)
 {
-    blnk::ClockOptions o;
+    bl_blnk::ClockOptions o;
     o.settings = blanker::read_command_line(line);
     return o;
 }
@@ -43,7 +43,7 @@ TEST(ClockWindow, TextOfEachModeFromTheProfile)
 {
     platform::MemoryProfile profile;
     profile.write_string("NewLark", "DspType", "0");
-    blnk::ClockWindow version(options("5"), profile);
+    bl_blnk::ClockWindow version(options("5"), profile);
     EXPECT_EQ(version.clock_line(), "Baylark Ver 6.8M");
     EXPECT_EQ(version.windowTitle().toStdString(), "Baylark Clock");
 
@@ -51,18 +51,18 @@ TEST(ClockWindow, TextOfEachModeFromTheProfile)
     profile.write_string("intl", "iTime", "1");
     profile.write_string("intl", "iDate", "2");
     profile.write_string("intl", "sDate", "-");
-    blnk::ClockWindow seconds(options("5"), profile);
+    bl_blnk::ClockWindow seconds(options("5"), profile);
     const std::string line = seconds.clock_line();
     EXPECT_TRUE(std::regex_match(line, std::regex(R"([A-Z][a-z]{2} [ \d]\d-\d\d-\d\d [ \d]\d:\d\d:\d\d   )"))) << line;
     EXPECT_EQ(line.substr(0, 3), today_name());
 
     // without DspType the time without seconds; a hidden clock shows the version text
     platform::MemoryProfile empty;
-    blnk::ClockWindow minutes(options("5"), empty);
+    bl_blnk::ClockWindow minutes(options("5"), empty);
     EXPECT_TRUE(std::regex_match(minutes.clock_line(),
                                  std::regex(R"([A-Z][a-z]{2} [ \d]\d/\d\d/\d\d [ \d]\d:\d\d    (AM|PM))")))
         << minutes.clock_line();
-    blnk::ClockWindow hidden(options("-5"), empty);
+    bl_blnk::ClockWindow hidden(options("-5"), empty);
     EXPECT_EQ(hidden.clock_line(), "Baylark Ver 6.8M");
 }
 
@@ -70,7 +70,7 @@ TEST(ClockWindow, IntlSettingsReadAgainWhenTheProfileChanges)
 {
     platform::MemoryProfile profile;
     profile.write_string("NewLark", "DspType", "2");
-    blnk::ClockWindow clock(options("5"), profile);
+    bl_blnk::ClockWindow clock(options("5"), profile);
     EXPECT_EQ(clock.clock_line()[6], '/');
     profile.write_string("intl", "sDate", ".");
     profile.write_string("intl", "iTime", "1");
@@ -84,7 +84,7 @@ TEST(ClockWindow, IntlSettingsReadAgainWhenTheProfileChanges)
 TEST(ClockWindow, RightClickAndSpaceStepThroughTheModes)
 {
     platform::MemoryProfile profile;
-    blnk::ClockWindow clock(options("5"), profile);
+    bl_blnk::ClockWindow clock(options("5"), profile);
     ASSERT_EQ(clock.model().mode(), blanker::ClockMode::Minutes);
     right_click(clock);
     EXPECT_EQ(clock.model().mode(), blanker::ClockMode::Version);

@@ -29,8 +29,8 @@ void say(const std::string& line)
 // the buffer is printed as "ENTER <dir>"; every message is printed as "MESSAGE m w l".
 int serve(const char* class_name, const char* dir)
 {
-    const std::uint32_t window = bldll::register_window(class_name, [dir](const bldll::Message& m) {
-        if (m.message == bldll::WmSyscommand && m.wparam == 905) {
+    const std::uint32_t window = dll::register_window(class_name, [dir](const dll::Message& m) {
+        if (m.message == dll::WmSyscommand && m.wparam == 905) {
             char buf[257];
             if (m.lparam == 0) {
                 std::strncpy(buf, dir, sizeof buf - 1);
@@ -42,21 +42,21 @@ int serve(const char* class_name, const char* dir)
             }
         }
         // Asked to post back twice to the asker's window (lParam).
-        if (m.message == bldll::WmUser + 3) {
-            for (std::uint32_t i = 0; i < 2; ++i) bldll::post_message(static_cast<std::uint32_t>(m.lparam), bldll::WmUser + 4, i, 0);
+        if (m.message == dll::WmUser + 3) {
+            for (std::uint32_t i = 0; i < 2; ++i) dll::post_message(static_cast<std::uint32_t>(m.lparam), dll::WmUser + 4, i, 0);
             return 0;
         }
         // Asked to call back: sends to the asker's window (lParam) before answering.
-        if (m.message == bldll::WmUser + 1) {
-            const bldll::SendResult back = bldll::send_message(static_cast<std::uint32_t>(m.lparam), bldll::WmUser + 2, m.wparam + 1, 0);
-            return back.status == bldll::SendStatus::Answered ? back.result + 100 : -1;
+        if (m.message == dll::WmUser + 1) {
+            const dll::SendResult back = dll::send_message(static_cast<std::uint32_t>(m.lparam), dll::WmUser + 2, m.wparam + 1, 0);
+            return back.status == dll::SendStatus::Answered ? back.result + 100 : -1;
         }
         say("MESSAGE " + std::to_string(m.message) + " " + std::to_string(m.wparam) + " " + std::to_string(m.lparam));
         return 7;
     });
     if (window == 0) return 1;
     say("READY " + std::to_string(window));
-    while (!stop) bldll::dispatch_incoming(50);
+    while (!stop) dll::dispatch_incoming(50);
     return 0;
 }
 
@@ -65,8 +65,8 @@ int serve(const char* class_name, const char* dir)
 // them meanwhile; prints "DONE <wrong answers> <answered>", then keeps answering.
 int exchange(int count, int want)
 {
-    const std::uint32_t window = bldll::register_window("Peanuts24", [](const bldll::Message& m) {
-        if (m.message == bldll::WmSyscommand && m.wparam == 905 && m.lparam == 0) {
+    const std::uint32_t window = dll::register_window("Peanuts24", [](const dll::Message& m) {
+        if (m.message == dll::WmSyscommand && m.wparam == 905 && m.lparam == 0) {
             std::string dir = "C:\\PEER\\" + std::to_string(m.window);
             DIRDLLCOPY(dir.data(), 0, 0);
         }
@@ -77,23 +77,23 @@ int exchange(int count, int want)
     std::vector<std::uint32_t> others;
     for (int i = 0; i < 2000 && !stop; ++i) {
         others.clear();
-        for (const bldll::WindowInfo& w : bldll::windows())
+        for (const dll::WindowInfo& w : dll::windows())
             if (w.class_name == "Peanuts24" && w.window != window) others.push_back(w.window);
         if (static_cast<int>(others.size()) + 1 >= want) break;
-        bldll::dispatch_incoming(5);
+        dll::dispatch_incoming(5);
     }
     int wrong = 0, answered = 0;
     for (int i = 0; i < count && !others.empty() && !stop; ++i) {
         const std::uint32_t target = others[static_cast<std::size_t>(i) % others.size()];
-        if (bldll::send_message(target, bldll::WmSyscommand, 905, 0).status != bldll::SendStatus::Answered) continue;
+        if (dll::send_message(target, dll::WmSyscommand, 905, 0).status != dll::SendStatus::Answered) continue;
         char buf[300];
         DIRDLLCOPY(buf, 1, sizeof buf);
         ++answered;
         if (std::string(buf) != "C:\\PEER\\" + std::to_string(target)) ++wrong;
-        bldll::dispatch_incoming(0);
+        dll::dispatch_incoming(0);
     }
     say("DONE " + std::to_string(wrong) + " " + std::to_string(answered));
-    while (!stop) bldll::dispatch_incoming(50);
+    while (!stop) dll::dispatch_incoming(50);
     return 0;
 }
 
@@ -102,7 +102,7 @@ int exchange(int count, int want)
 int ask()
 {
     const std::uint32_t other = FINDBAYLARKWINDOW(0);
-    if (other != 0 && bldll::send_message(other, bldll::WmSyscommand, 905, 0).status == bldll::SendStatus::Answered) {
+    if (other != 0 && dll::send_message(other, dll::WmSyscommand, 905, 0).status == dll::SendStatus::Answered) {
         char buf[300];
         DIRDLLCOPY(buf, 1, sizeof buf);
         say(std::string("ANSWER ") + buf);
@@ -115,14 +115,14 @@ int ask()
 // list: prints "WINDOW <class> <pid>" for each registered window, then "END".
 int list()
 {
-    for (const bldll::WindowInfo& w : bldll::windows()) say("WINDOW " + w.class_name + " " + std::to_string(w.pid));
+    for (const dll::WindowInfo& w : dll::windows()) say("WINDOW " + w.class_name + " " + std::to_string(w.pid));
     say("END");
     return 0;
 }
 
 int hang(const char* class_name)
 {
-    const std::uint32_t window = bldll::register_window(class_name, [](const bldll::Message&) { return 0; });
+    const std::uint32_t window = dll::register_window(class_name, [](const dll::Message&) { return 0; });
     if (window == 0) return 1;
     say("READY " + std::to_string(window));
     while (!stop) ::pause();
@@ -131,7 +131,7 @@ int hang(const char* class_name)
 
 int hold()
 {
-    bldll::with_state_locked([] {
+    dll::with_state_locked([] {
         say("LOCKED");
         while (!stop) ::pause();
     });
@@ -165,7 +165,7 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, on_term);
     const std::string cmd = argc > 1 ? argv[1] : "";
     if (cmd == "serve" && (argc == 4 || argc == 5)) {
-        if (argc == 5) bldll::set_send_timeout(std::atoi(argv[4]));
+        if (argc == 5) dll::set_send_timeout(std::atoi(argv[4]));
         return serve(argv[2], argv[3]);
     }
     if (cmd == "exchange" && argc == 4) return exchange(std::atoi(argv[2]), std::atoi(argv[3]));

@@ -174,17 +174,17 @@ TEST_F(Runner, CommandsFromAnotherProgramReachTheRunnersWindow)
     std::string dir = "Z:" + there;
     std::replace(dir.begin(), dir.end(), '/', '\\');
     DIRDLLCOPY(dir.data(), 0, 0);
-    ASSERT_EQ(bldll::send_message(window, bldll::WmSyscommand, 905, 1).status, bldll::SendStatus::Answered);
+    ASSERT_EQ(dll::send_message(window, dll::WmSyscommand, 905, 1).status, dll::SendStatus::Answered);
     EXPECT_EQ(peer.read_line(), "MESSAGE 274 905 1");
     char stale[] = "C:\\STALE";
     DIRDLLCOPY(stale, 0, 0);
-    ASSERT_EQ(bldll::send_message(window, bldll::WmSyscommand, 905, 0).status, bldll::SendStatus::Answered);
+    ASSERT_EQ(dll::send_message(window, dll::WmSyscommand, 905, 0).status, dll::SendStatus::Answered);
     EXPECT_EQ(peer.read_line(), "MESSAGE 274 905 0");
     char buf[257];
     DIRDLLCOPY(buf, 1, sizeof buf);
     EXPECT_EQ(std::string(buf), dir);
 
-    EXPECT_TRUE(bldll::post_message(window, bldll::WmSyscommand, bldll::ScClose, 0));
+    EXPECT_TRUE(dll::post_message(window, dll::WmSyscommand, dll::ScClose, 0));
     EXPECT_EQ(peer.read_line(), "MESSAGE 274 61536 0");
     EXPECT_EQ(peer.wait(), 0);
     EXPECT_EQ(FINDBAYLARKWINDOW(0), 0u); // it left the registry on its way out
@@ -201,7 +201,7 @@ TEST_F(Runner, SystemCommand902CancelsTheRunningCommand)
     const std::uint32_t window = FINDBAYLARKWINDOW(0);
     ASSERT_NE(window, 0u);
     ASSERT_EQ(recorded(), std::vector<std::string>{"started"}); // the run has begun
-    ASSERT_EQ(bldll::send_message(window, bldll::WmSyscommand, 902, 0).status, bldll::SendStatus::Answered);
+    ASSERT_EQ(dll::send_message(window, dll::WmSyscommand, 902, 0).status, dll::SendStatus::Answered);
     std::string line = runner.read_line();
     while (line.rfind("DISPLAY", 0) == 0) line = runner.read_line(); // the hidden box of "delay"
     EXPECT_EQ(line, "MESSAGE 274 902 0");
@@ -229,7 +229,7 @@ TEST_F(Runner, SystemCommand902ReachesALoopBetweenItsLines)
     const std::uint32_t window = FINDBAYLARKWINDOW(0);
     ASSERT_NE(window, 0u);
     ASSERT_EQ(recorded(), std::vector<std::string>{"started"}); // the loop has begun
-    ASSERT_EQ(bldll::send_message(window, bldll::WmSyscommand, 902, 0).status, bldll::SendStatus::Answered);
+    ASSERT_EQ(dll::send_message(window, dll::WmSyscommand, 902, 0).status, dll::SendStatus::Answered);
     std::vector<std::string> rest;
     for (std::string line; !(line = runner.read_line(20000)).empty();) rest.push_back(line);
     EXPECT_EQ(runner.wait(), 0);

@@ -51,18 +51,18 @@ TEST(QueryActivity, CountsIdleTimeUntilTheNextInput)
 TEST(RecordHook, NotifiesEachEventWithMouseMovesMarked)
 {
     std::vector<std::uint32_t> wparams;
-    const std::uint32_t window = bldll::register_window("BaylarkIsGreat", [&](const bldll::Message& m) {
-        if (m.message == bldll::WmUser) wparams.push_back(m.wparam);
+    const std::uint32_t window = dll::register_window("BaylarkIsGreat", [&](const dll::Message& m) {
+        if (m.message == dll::WmUser) wparams.push_back(m.wparam);
         return 0;
     });
     ASSERT_NE(window, 0u);
     EXPECT_EQ(INSTALLRECORD(1, window), 1);
     QUERYACTIVITY(0, 1); // notify flag on
-    BLEVENTMSG move{bldll::WmMouseMove, 0, 0, 0};
+    BLEVENTMSG move{dll::WmMouseMove, 0, 0, 0};
     BLEVENTMSG key{0x0100, 0, 0, 0};
     for (int i = 0; i < 10; ++i) DARECORDHOOK(0, 0, &move);
     DARECORDHOOK(0, 0, &key);
-    while (bldll::dispatch_incoming(200) > 0) {
+    while (dll::dispatch_incoming(200) > 0) {
     }
     ASSERT_EQ(wparams.size(), 11u);
     EXPECT_EQ(std::count(wparams.begin(), wparams.end(), 1u), 10);
@@ -71,10 +71,10 @@ TEST(RecordHook, NotifiesEachEventWithMouseMovesMarked)
     QUERYACTIVITY(0, 0); // notify flag off: no more notifications
     wparams.clear();
     DARECORDHOOK(0, 0, &key);
-    bldll::dispatch_incoming(100);
+    dll::dispatch_incoming(100);
     EXPECT_TRUE(wparams.empty());
     EXPECT_EQ(INSTALLRECORD(0, 0), 1);
-    bldll::unregister_window(window);
+    dll::unregister_window(window);
 }
 
 TEST(Win3Mode, StoresAndReportsTheMemoryMode)
@@ -102,51 +102,51 @@ TEST(MyInt86x, AnswersAsIfNoInterruptServiceExists)
 TEST(FindBaylarkWindow, SkipsTheGivenWindowAndOtherClasses)
 {
     EXPECT_EQ(FINDBAYLARKWINDOW(0), 0u);
-    const std::uint32_t tree = bldll::register_window("BayTree", [](const bldll::Message&) { return 0; });
+    const std::uint32_t tree = dll::register_window("BayTree", [](const dll::Message&) { return 0; });
     EXPECT_EQ(FINDBAYLARKWINDOW(0), 0u);
-    const std::uint32_t main = bldll::register_window("Peanuts24", [](const bldll::Message&) { return 0; });
+    const std::uint32_t main = dll::register_window("Peanuts24", [](const dll::Message&) { return 0; });
     ASSERT_NE(main, 0u);
     EXPECT_EQ(FINDBAYLARKWINDOW(0), main);
     EXPECT_EQ(FINDBAYLARKWINDOW(main), 0u); // the only NewLark window
-    const std::uint32_t second = bldll::register_window("Peanuts24", [](const bldll::Message&) { return 0; });
+    const std::uint32_t second = dll::register_window("Peanuts24", [](const dll::Message&) { return 0; });
     EXPECT_EQ(FINDBAYLARKWINDOW(main), second);
     EXPECT_EQ(FINDBAYLARKWINDOW(second), main);
-    bldll::unregister_window(second);
-    bldll::unregister_window(main);
-    bldll::unregister_window(tree);
+    dll::unregister_window(second);
+    dll::unregister_window(main);
+    dll::unregister_window(tree);
     EXPECT_EQ(FINDBAYLARKWINDOW(0), 0u);
 }
 
 TEST(Messages, SendToOwnWindowRunsItsHandlerAtOncePostWaitsForDispatch)
 {
     int seen = 0;
-    const std::uint32_t w = bldll::register_window("Peanuts24", [&](const bldll::Message& m) {
+    const std::uint32_t w = dll::register_window("Peanuts24", [&](const dll::Message& m) {
         ++seen;
         return static_cast<std::int32_t>(m.wparam) * 2;
     });
-    const bldll::SendResult r = bldll::send_message(w, bldll::WmSyscommand, 21, 0);
-    EXPECT_EQ(r.status, bldll::SendStatus::Answered);
+    const dll::SendResult r = dll::send_message(w, dll::WmSyscommand, 21, 0);
+    EXPECT_EQ(r.status, dll::SendStatus::Answered);
     EXPECT_EQ(r.result, 42);
     EXPECT_EQ(seen, 1);
-    EXPECT_TRUE(bldll::post_message(w, bldll::WmUser + 10, 0, 0));
+    EXPECT_TRUE(dll::post_message(w, dll::WmUser + 10, 0, 0));
     EXPECT_EQ(seen, 1);
-    EXPECT_EQ(bldll::dispatch_incoming(1000), 1);
+    EXPECT_EQ(dll::dispatch_incoming(1000), 1);
     EXPECT_EQ(seen, 2);
-    bldll::unregister_window(w);
-    EXPECT_EQ(bldll::send_message(w, bldll::WmSyscommand, 1, 0).status, bldll::SendStatus::NoWindow);
-    EXPECT_FALSE(bldll::post_message(w, bldll::WmUser, 0, 0));
+    dll::unregister_window(w);
+    EXPECT_EQ(dll::send_message(w, dll::WmSyscommand, 1, 0).status, dll::SendStatus::NoWindow);
+    EXPECT_FALSE(dll::post_message(w, dll::WmUser, 0, 0));
 }
 
 TEST(SharedState, IsPrivateToTheUser)
 {
-    const std::string name = "/dev/shm" + bldll::shared_memory_name();
+    const std::string name = "/dev/shm" + dll::shared_memory_name();
     WIN3MODE(0, 0); // makes sure the object exists
     struct stat st{};
     ASSERT_EQ(::stat(name.c_str(), &st), 0) << name;
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_uid, ::geteuid());
-    bldll::register_window("BayTree", [](const bldll::Message&) { return 0; });
-    ASSERT_EQ(::stat(bldll::socket_directory().c_str(), &st), 0);
+    dll::register_window("BayTree", [](const dll::Message&) { return 0; });
+    ASSERT_EQ(::stat(dll::socket_directory().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
@@ -157,16 +157,16 @@ namespace {
 TEST(BringWinForth, AsksABaylarkWindowToRestoreItself)
 {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> got;
-    const std::uint32_t w = bldll::register_window("BayTree", [&](const bldll::Message& m) {
+    const std::uint32_t w = dll::register_window("BayTree", [&](const dll::Message& m) {
         got.emplace_back(m.message, m.wparam);
         return 0;
     });
     BRINGWINFORTH(w);
     BRINGWINFORTH(w + 1000); // no such window: nothing happens
-    while (bldll::dispatch_incoming(200) > 0) {
+    while (dll::dispatch_incoming(200) > 0) {
     }
-    EXPECT_EQ(got, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{bldll::WmSyscommand, bldll::ScRestore}}));
-    bldll::unregister_window(w);
+    EXPECT_EQ(got, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{dll::WmSyscommand, dll::ScRestore}}));
+    dll::unregister_window(w);
 }
 
 } // namespace

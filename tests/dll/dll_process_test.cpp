@@ -37,8 +37,8 @@ TEST(DirectoryExchange, AnotherProcessWritesItsDirectoryDuringTheSend)
 
     char stale[] = "C:\\STALE";
     DIRDLLCOPY(stale, 0, 0);
-    const bldll::SendResult r = bldll::send_message(window, bldll::WmSyscommand, 905, 0);
-    ASSERT_EQ(r.status, bldll::SendStatus::Answered);
+    const dll::SendResult r = dll::send_message(window, dll::WmSyscommand, 905, 0);
+    ASSERT_EQ(r.status, dll::SendStatus::Answered);
     EXPECT_EQ(r.result, 7);
     char buf[257];
     DIRDLLCOPY(buf, 1, sizeof buf);
@@ -48,11 +48,11 @@ TEST(DirectoryExchange, AnotherProcessWritesItsDirectoryDuringTheSend)
     // The other direction: a directory handed over in the buffer (as the tree viewer does).
     char chosen[] = "C:\\DOS";
     DIRDLLCOPY(chosen, 0, 0);
-    ASSERT_EQ(bldll::send_message(window, bldll::WmSyscommand, 905, 1).status, bldll::SendStatus::Answered);
+    ASSERT_EQ(dll::send_message(window, dll::WmSyscommand, 905, 1).status, dll::SendStatus::Answered);
     EXPECT_EQ(peer.read_line(), "ENTER C:\\DOS");
     EXPECT_EQ(peer.read_line(), "MESSAGE 274 905 1");
 
-    EXPECT_TRUE(bldll::post_message(window, bldll::WmUser + 10, 0, 0));
+    EXPECT_TRUE(dll::post_message(window, dll::WmUser + 10, 0, 0));
     EXPECT_EQ(peer.read_line(), "MESSAGE 1034 0 0");
 }
 
@@ -63,16 +63,16 @@ TEST(Messages, APeerMaySendBackWhileItsAnswerIsAwaited)
     ChildProcess peer({BL_DLL_PEER, "serve", "Peanuts24", "C:\\"});
     const std::uint32_t window = ready_window(peer);
     ASSERT_NE(window, 0u);
-    const std::uint32_t own = bldll::register_window("BayTree", [](const bldll::Message& m) {
+    const std::uint32_t own = dll::register_window("BayTree", [](const dll::Message& m) {
         return static_cast<std::int32_t>(m.wparam) * 2;
     });
     ASSERT_NE(own, 0u);
     for (std::uint32_t w : {5u, 20u, 7u}) {
-        const bldll::SendResult r = bldll::send_message(window, bldll::WmUser + 1, w, static_cast<std::int32_t>(own));
-        ASSERT_EQ(r.status, bldll::SendStatus::Answered) << w;
+        const dll::SendResult r = dll::send_message(window, dll::WmUser + 1, w, static_cast<std::int32_t>(own));
+        ASSERT_EQ(r.status, dll::SendStatus::Answered) << w;
         EXPECT_EQ(r.result, static_cast<std::int32_t>((w + 1) * 2 + 100)) << w;
     }
-    bldll::unregister_window(own);
+    dll::unregister_window(own);
 }
 
 // A program's own event loop watches one descriptor and learns of every message, also of
@@ -83,21 +83,21 @@ TEST(Messages, TheEventDescriptorSignalsEveryMessage)
     const std::uint32_t window = ready_window(peer);
     ASSERT_NE(window, 0u);
     std::vector<std::uint32_t> got;
-    const std::uint32_t own = bldll::register_window("BayTree", [&](const bldll::Message& m) {
+    const std::uint32_t own = dll::register_window("BayTree", [&](const dll::Message& m) {
         got.push_back(m.wparam);
         return 0;
     });
-    ASSERT_EQ(bldll::send_message(window, bldll::WmUser + 3, 0, static_cast<std::int32_t>(own)).status,
-              bldll::SendStatus::Answered);
-    const int fd = bldll::event_descriptor();
+    ASSERT_EQ(dll::send_message(window, dll::WmUser + 3, 0, static_cast<std::int32_t>(own)).status,
+              dll::SendStatus::Answered);
+    const int fd = dll::event_descriptor();
     ASSERT_GE(fd, 0);
     for (int i = 0; i < 10 && got.size() < 2; ++i) {
         pollfd p{fd, POLLIN, 0};
         ASSERT_EQ(::poll(&p, 1, 5000), 1) << "no signal for message " << got.size();
-        bldll::dispatch_incoming(0);
+        dll::dispatch_incoming(0);
     }
     EXPECT_EQ(got, (std::vector<std::uint32_t>{0, 1}));
-    bldll::unregister_window(own);
+    dll::unregister_window(own);
 }
 
 // A peer that ended is noticed on the kept connection too, and one started afresh is reached.
@@ -107,14 +107,14 @@ TEST(Messages, AKeptConnectionToAnEndedPeerIsReplaced)
     {
         ChildProcess peer({BL_DLL_PEER, "serve", "Peanuts24", "C:\\ONE"});
         window = ready_window(peer);
-        ASSERT_EQ(bldll::send_message(window, bldll::WmSyscommand, 905, 0).status, bldll::SendStatus::Answered);
+        ASSERT_EQ(dll::send_message(window, dll::WmSyscommand, 905, 0).status, dll::SendStatus::Answered);
         peer.stop(SIGTERM);
     }
-    EXPECT_FALSE(bldll::post_message(window, bldll::WmUser, 0, 0));
+    EXPECT_FALSE(dll::post_message(window, dll::WmUser, 0, 0));
     ChildProcess again({BL_DLL_PEER, "serve", "Peanuts24", "C:\\TWO"});
     const std::uint32_t second = ready_window(again);
     ASSERT_NE(second, 0u);
-    ASSERT_EQ(bldll::send_message(second, bldll::WmSyscommand, 905, 0).status, bldll::SendStatus::Answered);
+    ASSERT_EQ(dll::send_message(second, dll::WmSyscommand, 905, 0).status, dll::SendStatus::Answered);
     char buf[64];
     DIRDLLCOPY(buf, 1, sizeof buf);
     EXPECT_STREQ(buf, "C:\\TWO");
@@ -127,8 +127,8 @@ TEST(DeadPeer, ItsWindowIsDroppedFromTheRegistry)
     ASSERT_NE(window, 0u);
     peer.stop(SIGKILL); // no chance to unregister
     EXPECT_EQ(FINDBAYLARKWINDOW(0), 0u);
-    for (const bldll::WindowInfo& w : bldll::windows()) EXPECT_NE(w.window, window);
-    EXPECT_EQ(bldll::send_message(window, bldll::WmSyscommand, 905, 0).status, bldll::SendStatus::NoWindow);
+    for (const dll::WindowInfo& w : dll::windows()) EXPECT_NE(w.window, window);
+    EXPECT_EQ(dll::send_message(window, dll::WmSyscommand, 905, 0).status, dll::SendStatus::NoWindow);
 }
 
 TEST(HungPeer, TheSenderGivesUpAfterTheTimeLimit)
@@ -136,13 +136,13 @@ TEST(HungPeer, TheSenderGivesUpAfterTheTimeLimit)
     ChildProcess peer({BL_DLL_PEER, "hang", "Peanuts24"});
     const std::uint32_t window = ready_window(peer);
     ASSERT_NE(window, 0u);
-    bldll::set_send_timeout(200);
-    EXPECT_EQ(bldll::send_message(window, bldll::WmSyscommand, 905, 0).status, bldll::SendStatus::TimedOut);
-    bldll::set_send_timeout(2000);
+    dll::set_send_timeout(200);
+    EXPECT_EQ(dll::send_message(window, dll::WmSyscommand, 905, 0).status, dll::SendStatus::TimedOut);
+    dll::set_send_timeout(2000);
     // Posts pile up until nothing more fits; then they are refused, and the program, alive,
     // stays registered.
     int delivered = 0, refused = 0;
-    for (int i = 0; i < 200000 && refused < 10; ++i) (bldll::post_message(window, bldll::WmUser, 0, 0) ? delivered : refused)++;
+    for (int i = 0; i < 200000 && refused < 10; ++i) (dll::post_message(window, dll::WmUser, 0, 0) ? delivered : refused)++;
     EXPECT_GT(delivered, 0);
     EXPECT_EQ(refused, 10);
     // Still alive, so still registered.
@@ -168,10 +168,10 @@ TEST(PeerCheck, AConnectionFromAnotherUserIsRefused)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     std::int32_t seen = 0;
-    const std::uint32_t window = bldll::register_window("Peanuts24", [&](const bldll::Message&) { return ++seen; });
+    const std::uint32_t window = dll::register_window("Peanuts24", [&](const dll::Message&) { return ++seen; });
     ASSERT_NE(window, 0u);
     // Let the other user reach the socket, so that only the credential check stands between.
-    const std::string dir = bldll::socket_directory();
+    const std::string dir = dll::socket_directory();
     const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
     const std::vector<std::string> levels = {runtime, runtime + "/baylark", dir};
     for (const std::string& level : levels) ASSERT_EQ(::chmod(level.c_str(), 0711), 0) << level;
@@ -186,19 +186,19 @@ TEST(PeerCheck, AConnectionFromAnotherUserIsRefused)
         addr.sun_family = AF_UNIX;
         std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", endpoint.c_str());
         if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) ::_exit(4);
-        const std::uint32_t packet[6] = {0x424C4D31, 1, window, bldll::WmSyscommand, 905, 0};
+        const std::uint32_t packet[6] = {0x424C4D31, 1, window, dll::WmSyscommand, 905, 0};
         if (::send(fd, packet, sizeof packet, MSG_NOSIGNAL) < 0) ::_exit(0); // closed on us: refused
         char answer[12];
         ::_exit(::read(fd, answer, sizeof answer) > 0 ? 1 : 0); // an answer means it got through
     }
-    for (int i = 0; i < 20; ++i) bldll::dispatch_incoming(50);
+    for (int i = 0; i < 20; ++i) dll::dispatch_incoming(50);
     int status = 0;
     ::waitpid(child, &status, 0);
     for (const std::string& level : levels) ::chmod(level.c_str(), 0700);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(seen, 0);
-    bldll::unregister_window(window);
+    dll::unregister_window(window);
 }
 
 // Two headless runners: "otherdir" in one reads the directory of the other, "otherupd"
@@ -221,7 +221,7 @@ TEST(OtherInstance, TwoRunnersExchangeTheirDirectories)
     EXPECT_EQ(asker.wait(), 0);
     EXPECT_EQ(peer.read_line(), "MESSAGE 274 905 0");
     EXPECT_EQ(peer.read_line(), "MESSAGE 1034 0 0");
-    EXPECT_TRUE(bldll::post_message(FINDBAYLARKWINDOW(0), bldll::WmSyscommand, bldll::ScClose, 0));
+    EXPECT_TRUE(dll::post_message(FINDBAYLARKWINDOW(0), dll::WmSyscommand, dll::ScClose, 0));
     EXPECT_EQ(peer.wait(), 0);
 }
 

@@ -38,7 +38,7 @@ std::uint32_t ready_window(ChildProcess& peer)
     return static_cast<std::uint32_t>(std::stoul(line.substr(6)));
 }
 
-std::string endpoint_of(int pid) { return bldll::socket_directory() + "/" + std::to_string(pid) + ".sock"; }
+std::string endpoint_of(int pid) { return dll::socket_directory() + "/" + std::to_string(pid) + ".sock"; }
 
 // A raw client connection to an endpoint, not blocking; -1 when connect fails at once.
 int raw_connect(const std::string& endpoint, int* error = nullptr)
@@ -70,15 +70,15 @@ TEST(IdlePeers, ConnectionsThatSendNothingDelayNoMessage)
         ASSERT_GE(fd, 0);
         idle.push_back(fd);
     }
-    bldll::set_send_timeout(1000);
+    dll::set_send_timeout(1000);
     for (int i = 0; i < 5; ++i) {
-        const bldll::SendResult r = bldll::send_message(window, bldll::WmSyscommand, 905, 0);
-        EXPECT_EQ(r.status, bldll::SendStatus::Answered) << "message " << i;
+        const dll::SendResult r = dll::send_message(window, dll::WmSyscommand, 905, 0);
+        EXPECT_EQ(r.status, dll::SendStatus::Answered) << "message " << i;
         char buf[64];
         DIRDLLCOPY(buf, 1, sizeof buf);
         EXPECT_STREQ(buf, "C:\\IDLE");
     }
-    bldll::set_send_timeout(2000);
+    dll::set_send_timeout(2000);
     for (int fd : idle) ::close(fd);
 }
 
@@ -89,7 +89,7 @@ TEST(IdlePeers, APartialPacketHeldTooLongDropsItsConnection)
     ChildProcess peer({BL_DLL_PEER, "serve", "Peanuts24", "C:\\", "300"});
     const std::uint32_t window = ready_window(peer);
     ASSERT_NE(window, 0u);
-    const std::uint32_t packet[7] = {0x424C4D32, 2, window, bldll::WmUser + 7, 5, 6, 0};
+    const std::uint32_t packet[7] = {0x424C4D32, 2, window, dll::WmUser + 7, 5, 6, 0};
 
     const int slow = raw_connect(endpoint_of(peer.pid()));
     ASSERT_GE(slow, 0);
@@ -115,7 +115,7 @@ TEST(IdlePeers, APartialPacketHeldTooLongDropsItsConnection)
 // backlog is the system's maximum, not a few dozen.
 TEST(IdlePeers, ManySimultaneousConnectionsAreAllQueued)
 {
-    const std::uint32_t own = bldll::register_window("BayTree", [](const bldll::Message&) { return 0; });
+    const std::uint32_t own = dll::register_window("BayTree", [](const dll::Message&) { return 0; });
     ASSERT_NE(own, 0u);
     std::vector<int> fds;
     int refused = 0, error = 0;
@@ -126,9 +126,9 @@ TEST(IdlePeers, ManySimultaneousConnectionsAreAllQueued)
     }
     EXPECT_EQ(refused, 0) << std::strerror(error);
     for (int fd : fds) ::close(fd);
-    while (bldll::dispatch_incoming(0) > 0) {
+    while (dll::dispatch_incoming(0) > 0) {
     }
-    bldll::unregister_window(own);
+    dll::unregister_window(own);
 }
 
 // --- Exchanges that cross --------------------------------------------------------------
@@ -181,7 +181,7 @@ TEST(CrossingExchanges, ADirectoryTooLongForAScriptStringFailsClearly)
     EXPECT_EQ(asker.read_line(), "there=<undefined>");
     EXPECT_EQ(asker.read_line(), "LastError=3101");
     EXPECT_EQ(asker.wait(), 0);
-    EXPECT_TRUE(bldll::post_message(FINDBAYLARKWINDOW(0), bldll::WmSyscommand, bldll::ScClose, 0));
+    EXPECT_TRUE(dll::post_message(FINDBAYLARKWINDOW(0), dll::WmSyscommand, dll::ScClose, 0));
     EXPECT_EQ(peer.wait(), 0);
 }
 
@@ -199,7 +199,7 @@ TEST(StoppedHolder, LookupsDoNotWaitAndAWriterFailsOnceWithoutWaitingAgain)
 
     // Lookups and the exchange read without the lock.
     EXPECT_EQ(FINDBAYLARKWINDOW(0), window);
-    ASSERT_EQ(bldll::send_message(window, bldll::WmSyscommand, 905, 0).status, bldll::SendStatus::Answered);
+    ASSERT_EQ(dll::send_message(window, dll::WmSyscommand, 905, 0).status, dll::SendStatus::Answered);
     char buf[64];
     DIRDLLCOPY(buf, 1, sizeof buf);
     EXPECT_STREQ(buf, "C:\\BEFORE");
@@ -209,23 +209,23 @@ TEST(StoppedHolder, LookupsDoNotWaitAndAWriterFailsOnceWithoutWaitingAgain)
 
     // Registering needs the lock: the first call fails after a short wait, the later ones at
     // once, as long as the same holder keeps it.
-    EXPECT_EQ(bldll::register_window("BayTree", [](const bldll::Message&) { return 0; }), 0u);
+    EXPECT_EQ(dll::register_window("BayTree", [](const dll::Message&) { return 0; }), 0u);
     const auto start = Clock::now();
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(bldll::register_window("BayTree", [](const bldll::Message&) { return 0; }), 0u);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(dll::register_window("BayTree", [](const dll::Message&) { return 0; }), 0u);
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000)) << "each call waited again";
 
     // Once the holder ends, writers get the lock again.
     holder.stop(SIGKILL);
-    const std::uint32_t own = bldll::register_window("BayTree", [](const bldll::Message&) { return 0; });
+    const std::uint32_t own = dll::register_window("BayTree", [](const dll::Message&) { return 0; });
     EXPECT_NE(own, 0u);
-    bldll::unregister_window(own);
+    dll::unregister_window(own);
 }
 
 // --- Damaged shared memory ---------------------------------------------------------------
 
 void overwrite_state(std::size_t from, std::size_t length, std::uint32_t seed)
 {
-    const std::string path = "/dev/shm" + bldll::shared_memory_name();
+    const std::string path = "/dev/shm" + dll::shared_memory_name();
     const int fd = ::open(path.c_str(), O_RDWR);
     ASSERT_GE(fd, 0) << path;
     struct stat st{};
@@ -262,9 +262,9 @@ TEST(DamagedState, GarbageIsDetectedAndReplacedNeverTrusted)
         }
     }
     // This process is still attached, through a fresh object.
-    const std::uint32_t own = bldll::register_window("BayTree", [](const bldll::Message&) { return 0; });
+    const std::uint32_t own = dll::register_window("BayTree", [](const dll::Message&) { return 0; });
     EXPECT_NE(own, 0u);
-    bldll::unregister_window(own);
+    dll::unregister_window(own);
 }
 
 // --- Names made first by another user ------------------------------------------------------

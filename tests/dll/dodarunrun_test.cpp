@@ -25,11 +25,11 @@ struct Notices {
     std::vector<std::pair<std::string, std::string>> shown; // text, caption
     Notices()
     {
-        bldll::set_notice([this](std::string_view text, std::string_view caption) {
+        dll::set_notice([this](std::string_view text, std::string_view caption) {
             shown.emplace_back(std::string(text), std::string(caption));
         });
     }
-    ~Notices() { bldll::set_notice(nullptr); }
+    ~Notices() { dll::set_notice(nullptr); }
 };
 
 // A directory with a program "recorder" that writes each of its arguments on a line of
@@ -106,7 +106,7 @@ TEST_F(Launching, AMissingProgramShowsMessage199CaptionedWithItsName)
     Notices notices;
     EXPECT_EQ(DODARUNRUN(1, "NOSUCHPROGRAM.EXE", "", 0), 0);
     ASSERT_EQ(notices.shown.size(), 1u);
-    EXPECT_EQ(notices.shown[0].first, bldll::msg::ExecutableNotFound);
+    EXPECT_EQ(notices.shown[0].first, dll::msg::ExecutableNotFound);
     EXPECT_EQ(notices.shown[0].second, "NOSUCHPROGRAM.EXE");
     // Not found comes before the length check.
     EXPECT_EQ(DODARUNRUN(1, "NOSUCHPROGRAM.EXE", std::string(300, 'p').c_str(), 0), 0);
@@ -123,7 +123,7 @@ TEST_F(Launching, FindsTheHostProgramWithoutItsExeEndingAndInAnyLetterCase)
         {"./recorder", true},   {"recorder.txt", false}, {"record", false},      {"", false},
     };
     for (const Case& c : cases) {
-        const std::string found = bldll::find_program(c.name);
+        const std::string found = dll::find_program(c.name);
         EXPECT_EQ(!found.empty(), c.found) << c.name << " -> " << found;
         if (c.found) {
             EXPECT_EQ(fs::path(found).filename(), "recorder") << c.name;
@@ -131,7 +131,7 @@ TEST_F(Launching, FindsTheHostProgramWithoutItsExeEndingAndInAnyLetterCase)
     }
     ASSERT_EQ(DODARUNRUN(7, "recorder.EXE", "x", 0), 1);
     ASSERT_TRUE(recorded());
-    const std::vector<bldll::Launch> launches = bldll::launches();
+    const std::vector<dll::Launch> launches = dll::launches();
     ASSERT_FALSE(launches.empty());
     EXPECT_EQ(launches.back().show, 7); // kept for the desktop to apply to the new window
     EXPECT_EQ(fs::path(launches.back().program).filename(), "recorder");
@@ -148,8 +148,8 @@ TEST_F(Launching, AnExeNameFindsThePathsProgramBeforeOnePlantedInTheCurrentDirec
     write_script("tool.EXE", 0755);
     const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("PATH", (bin + ":" + old_path).c_str(), 1);
-    const std::string upper = bldll::find_program("tool.EXE"), lower = bldll::find_program("TOOL.exe");
-    const std::string planted_only = bldll::find_program("./tool.EXE");
+    const std::string upper = dll::find_program("tool.EXE"), lower = dll::find_program("TOOL.exe");
+    const std::string planted_only = dll::find_program("./tool.EXE");
     ::setenv("PATH", old_path.c_str(), 1);
     EXPECT_EQ(upper, bin + "/tool");
     EXPECT_EQ(lower, bin + "/tool");
@@ -160,7 +160,7 @@ TEST_F(Launching, AnExeNameFindsThePathsProgramBeforeOnePlantedInTheCurrentDirec
 TEST_F(Launching, AFileTheUserMayNotExecuteIsNotAProgram)
 {
     write_script("plain", 0644);
-    EXPECT_EQ(bldll::find_program("plain"), "");
+    EXPECT_EQ(dll::find_program("plain"), "");
 }
 
 TEST_F(Launching, ABatchFileRunsWithTheShell)
@@ -179,7 +179,7 @@ TEST_F(Launching, TheChildIsReapedWhenItEnds)
 {
     ASSERT_EQ(DODARUNRUN(1, "recorder", "", 0), 1);
     ASSERT_TRUE(recorded());
-    const int pid = bldll::launches().back().pid;
+    const int pid = dll::launches().back().pid;
     const std::string proc = "/proc/" + std::to_string(pid);
     for (int i = 0; i < 500 && fs::exists(proc); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(fs::exists(proc)) << "a zombie is left";
@@ -216,7 +216,7 @@ TEST(SplitParameters, BlanksSeparateAndDoubleQuotesGroup)
         {"C:\\DIR\\FILE.TXT", {"C:\\DIR\\FILE.TXT"}},
         {"\"open", {"open"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(bldll::split_parameters(c.text), c.args) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(dll::split_parameters(c.text), c.args) << c.text;
 }
 
 } // namespace

@@ -25,7 +25,7 @@ public:
     }
     void TearDown() override
     {
-        bldll::remove_session();
+        dll::remove_session();
         std::error_code ec;
         std::filesystem::remove_all(m_runtime, ec);
     }

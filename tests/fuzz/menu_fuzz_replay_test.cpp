@@ -37,8 +37,8 @@ std::string random_menu(std::size_t size, unsigned seed, bool with_cr)
     return out;
 }
 
-bool load(const std::string& s) { return fuzzing::menu_load_one(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()); }
-bool scan(const std::string& s) { return fuzzing::menu_scan_one(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()); }
+bool load(const std::string& s) { return fuzz::menu_load_one(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()); }
+bool scan(const std::string& s) { return fuzz::menu_scan_one(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()); }
 
 TEST(MenuFuzzReplay, RandomBytesOf64K)
 {

@@ -21,10 +21,10 @@ TEST(DisplayFont, AProportionalFontIsRefused)
 {
     if (!has_family("DejaVu Sans")) GTEST_SKIP() << "no DejaVu Sans";
     const QFont proportional(QStringLiteral("DejaVu Sans"), 9);
-    EXPECT_FALSE(hostqt::fixed_advance(proportional)) << "i and W differ";
-    const QFont chosen = hostqt::checked_fixed_font(proportional);
+    EXPECT_FALSE(host::qt::fixed_advance(proportional)) << "i and W differ";
+    const QFont chosen = host::qt::checked_fixed_font(proportional);
     EXPECT_NE(QFontInfo(chosen).family(), QStringLiteral("DejaVu Sans"));
-    EXPECT_TRUE(hostqt::fixed_advance(chosen));
+    EXPECT_TRUE(host::qt::fixed_advance(chosen));
     EXPECT_EQ(QFontInfo(chosen).pointSizeF(), 9.0) << "at the size offered";
 }
 
@@ -34,17 +34,17 @@ TEST(DisplayFont, TheColumnIsTheMeasuredAdvanceNotTheAverageWidth)
         if (!has_family(family)) continue;
         SCOPED_TRACE(family);
         const QFont f(QString::fromLatin1(family), 9);
-        const auto advance = hostqt::fixed_advance(f);
+        const auto advance = host::qt::fixed_advance(f);
         ASSERT_TRUE(advance);
-        EXPECT_EQ(hostqt::checked_fixed_font(f), f) << "a fixed-pitch font offered is kept";
-        const hostqt::DisplayFont d = hostqt::display_font(f);
+        EXPECT_EQ(host::qt::checked_fixed_font(f), f) << "a fixed-pitch font offered is kept";
+        const host::qt::DisplayFont d = host::qt::display_font(f);
         EXPECT_EQ(d.cell.width, qRound(*advance));
         EXPECT_EQ(d.cell.height, QFontMetrics(f).height());
     }
 }
 
 // One text drawn on its cells, black on white.
-QImage drawn(hostqt::CellText& cells, std::string_view text, int from_column = 0)
+QImage drawn(host::qt::CellText& cells, std::string_view text, int from_column = 0)
 {
     QImage image(40 * cells.cell_width(), cells.height(), QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -73,8 +73,8 @@ TEST(CellText, ATextDrawnAgainFromAColumnLandsOnTheSameCells)
     };
     for (const char* family : {"DejaVu Sans Mono", "Noto Sans Mono"}) {
         if (!has_family(family)) continue;
-        const hostqt::DisplayFont d = hostqt::display_font(QFont(QString::fromLatin1(family), 9));
-        hostqt::CellText cells(d.font, d.cell.width);
+        const host::qt::DisplayFont d = host::qt::display_font(QFont(QString::fromLatin1(family), 9));
+        host::qt::CellText cells(d.font, d.cell.width);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(family) + ": " + c.name);
             const QImage whole = drawn(cells, c.text);
@@ -86,8 +86,8 @@ TEST(CellText, ATextDrawnAgainFromAColumnLandsOnTheSameCells)
 
 TEST(CellText, EachCharacterOnItsOwnColumns)
 {
-    const hostqt::DisplayFont d = hostqt::display_font(hostqt::checked_fixed_font(QFont(QStringLiteral("monospace"), 9)));
-    hostqt::CellText cells(d.font, d.cell.width);
+    const host::qt::DisplayFont d = host::qt::display_font(host::qt::checked_fixed_font(QFont(QStringLiteral("monospace"), 9)));
+    host::qt::CellText cells(d.font, d.cell.width);
     const int cw = d.cell.width;
     QImage image(40 * cw, cells.height(), QImage::Format_RGB32);
     image.fill(Qt::white);

@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     const std::string kind = argv[1];
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 5;
     platform::MemoryInput input;
-    hostqt::QtDialogs dialogs(input);
+    host::qt::QtDialogs dialogs(input);
     namespace mb = platform::mb;
     std::string answer;
     const std::vector<std::string> lines{"[boot loader]", "timeout=30", "", "[programs]", "xterm -geometry 80x25",
@@ -120,7 +120,7 @@ int main(int argc, char** argv)
             answer += " " + std::to_string(rect.x) + "," + std::to_string(rect.y) + (i ? "" : " ");
         }
     } else if (kind == "clip-put") {
-        hostqt::QtClipboard clip;
+        host::qt::QtClipboard clip;
         if (!clip.open()) return 1;
         clip.empty();
         clip.set_text("Gr\xC3\xBC\xC3\x9F Gott \xC2\xA9 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80 1\r\n2");
@@ -135,7 +135,7 @@ int main(int argc, char** argv)
         app.exec();
         answer = "PUT";
     } else if (kind == "clip-get") {
-        hostqt::QtClipboard clip;
+        host::qt::QtClipboard clip;
         if (!clip.open()) return 1;
         answer = clip.has_text() ? "TEXT " + hex(clip.text()) : clip.has_other_data() ? "OTHER" : "EMPTY";
         clip.close();

@@ -13,7 +13,7 @@
 namespace {
 
 struct QtClipboardTest : testing::Test {
-    hostqt::QtClipboard clip;
+    host::qt::QtClipboard clip;
     QClipboard* desktop = QGuiApplication::clipboard();
     void SetUp() override { desktop->clear(); }
 };

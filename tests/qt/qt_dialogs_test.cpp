@@ -103,7 +103,7 @@ void type_text(QWidget* w, const QString& text)
 
 struct QtDialogsTest : testing::Test {
     platform::MemoryInput input;
-    hostqt::QtDialogs dialogs{input};
+    host::qt::QtDialogs dialogs{input};
 };
 
 // ---- message boxes ----------------------------------------------------------------------
@@ -129,7 +129,7 @@ TEST_F(QtDialogsTest, MessageBoxesShowTheirButtonsIconsAndDefaults)
     };
     for (const Case& c : cases) {
         for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
-            hostqt::MessageBox box(nullptr, "Text", "Caption", c.style);
+            host::qt::MessageBox box(nullptr, "Text", "Caption", c.style);
             EXPECT_EQ(box.standardButtons(), c.buttons) << c.name;
             EXPECT_EQ(box.standardButton(box.defaultButton()), c.default_button) << c.name;
             EXPECT_EQ(box.icon(), c.icon) << c.name;
@@ -162,7 +162,7 @@ TEST_F(QtDialogsTest, MessageBoxAnswersWithTheButtonClicked)
 TEST_F(QtDialogsTest, MessageBoxShowsTheTextAsPlainLinesAndTheCaption)
 {
     // Message 504 holds a CR LF; a script's text is never taken as markup.
-    hostqt::MessageBox box(nullptr, "Menu file missing\r\nSee <b>docs</b> & \xE9t\xE9", "NewLark", mb::Ok);
+    host::qt::MessageBox box(nullptr, "Menu file missing\r\nSee <b>docs</b> & \xE9t\xE9", "NewLark", mb::Ok);
     EXPECT_EQ(box.windowTitle(), QStringLiteral("NewLark"));
     EXPECT_EQ(box.text(), QStringLiteral("Menu file missing\nSee <b>docs</b> & \u00e9t\u00e9"));
     EXPECT_EQ(box.textFormat(), Qt::PlainText);
@@ -248,7 +248,7 @@ TEST_F(QtDialogsTest, InputIsOnWhileEachWaitsAndAsBeforeAfterwards)
 
 TEST_F(QtDialogsTest, AsklineShowsPromptAndDefaultAndAnswersWithTheEditField)
 {
-    hostqt::LineDialog d(nullptr, dialogs.font(), "Baylark asks", "Your name?", std::string(300, 'x'));
+    host::qt::LineDialog d(nullptr, dialogs.font(), "Baylark asks", "Your name?", std::string(300, 'x'));
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Baylark asks"));
     EXPECT_EQ(d.prompt_label()->text(), QStringLiteral("Your name?"));
     EXPECT_EQ(d.edit()->text().size(), 256) << "a 300-character default shows its first 256";
@@ -272,7 +272,7 @@ TEST_F(QtDialogsTest, AsklineLimitsTheAnswerTo256BytesAtACharacter)
     const std::string u_umlaut = "\xC3\xBC";
     std::string full = "x";
     for (int i = 0; i < 127; ++i) full += u_umlaut; // 255 bytes
-    hostqt::LineDialog d(nullptr, dialogs.font(), "T", "P", full + u_umlaut);
+    host::qt::LineDialog d(nullptr, dialogs.font(), "T", "P", full + u_umlaut);
     EXPECT_EQ(d.text(), full) << "the default is cut before the character that would end past 256 bytes";
     d.show();
     d.edit()->end(false);
@@ -291,7 +291,7 @@ TEST_F(QtDialogsTest, AsklineLimitsTheAnswerTo256BytesAtACharacter)
     EXPECT_EQ(text.back(), 'b') << "the text after the cursor stays";
 
     // A default of bytes that are not UTF-8 goes back as it was when left unchanged.
-    hostqt::LineDialog raw(nullptr, dialogs.font(), "T", "P", "M\xFCll");
+    host::qt::LineDialog raw(nullptr, dialogs.font(), "T", "P", "M\xFCll");
     EXPECT_EQ(raw.edit()->text(), QStringLiteral("M\u00fcll"));
     EXPECT_EQ(raw.text(), "M\xFCll");
 }
@@ -351,13 +351,13 @@ TEST_F(QtDialogsTest, DialogsAreCentredOnTheScreen)
 TEST_F(QtDialogsTest, TemplatesAreSizedInDialogUnitsOfTheDisplayFont)
 {
     const platform::CharCell cell = dialogs.font().cell;
-    hostqt::LineDialog line(nullptr, dialogs.font(), "t", "p", "");
+    host::qt::LineDialog line(nullptr, dialogs.font(), "t", "p", "");
     EXPECT_EQ(line.size(), QSize(platform::dialog_x(175, cell), platform::dialog_y(78, cell)));
     EXPECT_EQ(line.edit()->geometry(), QRect(platform::dialog_x(5, cell), platform::dialog_y(41, cell),
                                              platform::dialog_x(164, cell), platform::dialog_y(12, cell)));
-    hostqt::ListDialog text(nullptr, dialogs.font(), hostqt::ListTemplate::TextBox, "t", {});
+    host::qt::ListDialog text(nullptr, dialogs.font(), host::qt::ListTemplate::TextBox, "t", {});
     EXPECT_EQ(text.size(), QSize(platform::dialog_x(202, cell), platform::dialog_y(175, cell)));
-    hostqt::ListDialog items(nullptr, dialogs.font(), hostqt::ListTemplate::ItemSelect, "t", {});
+    host::qt::ListDialog items(nullptr, dialogs.font(), host::qt::ListTemplate::ItemSelect, "t", {});
     EXPECT_EQ(items.size(), QSize(platform::dialog_x(138, cell), platform::dialog_y(145, cell)));
     EXPECT_EQ(items.list()->geometry().width(), platform::dialog_x(134, cell));
 }
@@ -366,7 +366,7 @@ TEST_F(QtDialogsTest, TemplatesAreSizedInDialogUnitsOfTheDisplayFont)
 
 TEST_F(QtDialogsTest, ListDialogKeepsTheOrderAndAnswersWithTheSelectedLine)
 {
-    hostqt::ListDialog d(nullptr, dialogs.font(), hostqt::ListTemplate::ItemSelect, "Pick", {"b", "a", "", "c\tx"});
+    host::qt::ListDialog d(nullptr, dialogs.font(), host::qt::ListTemplate::ItemSelect, "Pick", {"b", "a", "", "c\tx"});
     ASSERT_EQ(d.list()->count(), 4);
     EXPECT_EQ(d.list()->item(0)->text(), QStringLiteral("b")) << "the list is not sorted";
     EXPECT_EQ(d.list()->item(2)->text(), QString());
@@ -531,7 +531,7 @@ void key_without_text(QWidget* w, Qt::Key key)
 TEST_F(QtDialogsTest, DisplayBoxSizeTitleLinesAndTime)
 {
     const platform::DisplayBox box = library::make_display_box(3, "T", "ab\r\ncdef", true);
-    hostqt::DisplayBoxWindow w(box, dialogs.font());
+    host::qt::DisplayBoxWindow w(box, dialogs.font());
     const platform::CharCell cell = dialogs.font().cell;
     EXPECT_EQ(w.size(), QSize(11 * cell.width, 4 * cell.height));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("T"));
@@ -554,7 +554,7 @@ TEST_F(QtDialogsTest, DisplayBoxClosesOnACharacterKeyOrALeftClick)
     for (const Case& c : cases) {
         QObject scope; // ends the timers of this case with it
         QTimer::singleShot(50, &scope, [&] {
-            hostqt::DisplayBoxWindow* w = dialogs.display_window();
+            host::qt::DisplayBoxWindow* w = dialogs.display_window();
             ASSERT_NE(w, nullptr) << c.name;
             EXPECT_TRUE(w->isVisible());
             c.act(w);
@@ -574,7 +574,7 @@ TEST_F(QtDialogsTest, DisplayBoxClosesAfterItsTimeAndIsCentred)
     clock.start();
     QPoint at, expected;
     QTimer::singleShot(200, &scope, [&] {
-        hostqt::DisplayBoxWindow* w = dialogs.display_window();
+        host::qt::DisplayBoxWindow* w = dialogs.display_window();
         ASSERT_NE(w, nullptr);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         at = w->frameGeometry().topLeft();
@@ -595,11 +595,11 @@ TEST_F(QtDialogsTest, CancelEndsTheWaitAndTheBoxStaysUntilItCloses)
     QObject scope; // ends the timers with the test
     int polls = 0;
     EXPECT_TRUE(dialogs.display_box(library::make_display_box(15, "Stays", "x", true), [&] { return ++polls > 1; }));
-    hostqt::DisplayBoxWindow* left = dialogs.display_window();
+    host::qt::DisplayBoxWindow* left = dialogs.display_window();
     ASSERT_NE(left, nullptr);
     EXPECT_TRUE(left->isVisible());
     // Its late closing reaches no one; a new box replaces one still open.
-    QPointer<hostqt::DisplayBoxWindow> old(left);
+    QPointer<host::qt::DisplayBoxWindow> old(left);
     QTimer::singleShot(50, &scope, [&] { QTest::keyClick(dialogs.display_window(), Qt::Key_X); });
     bool late = false;
     QTimer::singleShot(3000, &scope, [&] { late = true; });
@@ -635,9 +635,9 @@ TEST_F(QtDialogsTest, TimedBoxesNeverEndEarly)
 {
     QObject scope; // ends the timers with the test
     {
-        hostqt::DisplayBoxWindow w(library::make_display_box(1, "One second", "x", true), dialogs.font());
+        host::qt::DisplayBoxWindow w(library::make_display_box(1, "One second", "x", true), dialogs.font());
         QEventLoop loop;
-        QObject::connect(&w, &hostqt::DisplayBoxWindow::closed, &loop, &QEventLoop::quit);
+        QObject::connect(&w, &host::qt::DisplayBoxWindow::closed, &loop, &QEventLoop::quit);
         QTimer::singleShot(5000, &scope, [&] { loop.quit(); });
         testing_support::wait_for_phase(40);
         QElapsedTimer clock;
@@ -674,8 +674,8 @@ platform::DebugView sample_view(std::vector<std::string>* asked = nullptr)
 TEST_F(QtDialogsTest, DebugDialogShowsItsControls)
 {
     std::vector<std::string> asked;
-    hostqt::DebugDialog d(nullptr, dialogs.font(), sample_view(&asked));
-    using C = hostqt::DebugDialog;
+    host::qt::DebugDialog d(nullptr, dialogs.font(), sample_view(&asked));
+    using C = host::qt::DebugDialog;
     EXPECT_EQ(d.windowTitle(), QStringLiteral("DEBUG"));
     EXPECT_EQ(d.text_control(C::LastStatement)->text(), QStringLiteral("x = 'abc'"));
     EXPECT_EQ(d.text_control(C::ValueLine)->text(), QStringLiteral("VALUE=> \"abc\""));
@@ -706,17 +706,17 @@ TEST_F(QtDialogsTest, DebugDialogShowsItsControls)
 
 TEST_F(QtDialogsTest, DebugDialogNextRunCancelAndEscape)
 {
-    struct Case { const char* name; std::function<void(hostqt::DebugDialog*)> act; platform::DebugAnswer answer; } cases[] = {
-        {"Next", [](hostqt::DebugDialog* d) { QTest::mouseClick(d->next_button(), Qt::LeftButton); }, platform::DebugAnswer::Next},
-        {"Enter", [](hostqt::DebugDialog* d) { QTest::keyClick(d, Qt::Key_Return); }, platform::DebugAnswer::Next},
-        {"Run", [](hostqt::DebugDialog* d) { QTest::mouseClick(d->run_button(), Qt::LeftButton); }, platform::DebugAnswer::Run},
-        {"Cancel", [](hostqt::DebugDialog* d) { QTest::mouseClick(d->cancel_button(), Qt::LeftButton); }, platform::DebugAnswer::Cancel},
-        {"Escape", [](hostqt::DebugDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }, platform::DebugAnswer::Cancel},
-        {"close", [](hostqt::DebugDialog* d) { d->close(); }, platform::DebugAnswer::Cancel},
+    struct Case { const char* name; std::function<void(host::qt::DebugDialog*)> act; platform::DebugAnswer answer; } cases[] = {
+        {"Next", [](host::qt::DebugDialog* d) { QTest::mouseClick(d->next_button(), Qt::LeftButton); }, platform::DebugAnswer::Next},
+        {"Enter", [](host::qt::DebugDialog* d) { QTest::keyClick(d, Qt::Key_Return); }, platform::DebugAnswer::Next},
+        {"Run", [](host::qt::DebugDialog* d) { QTest::mouseClick(d->run_button(), Qt::LeftButton); }, platform::DebugAnswer::Run},
+        {"Cancel", [](host::qt::DebugDialog* d) { QTest::mouseClick(d->cancel_button(), Qt::LeftButton); }, platform::DebugAnswer::Cancel},
+        {"Escape", [](host::qt::DebugDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }, platform::DebugAnswer::Cancel},
+        {"close", [](host::qt::DebugDialog* d) { d->close(); }, platform::DebugAnswer::Cancel},
     };
     for (const Case& c : cases) {
         platform::DialogRect rect;
-        when_shown([&](QWidget* w) { c.act(qobject_cast<hostqt::DebugDialog*>(w)); });
+        when_shown([&](QWidget* w) { c.act(qobject_cast<host::qt::DebugDialog*>(w)); });
         EXPECT_EQ(dialogs.debug_step(sample_view(), rect), c.answer) << c.name;
     }
 }
@@ -727,7 +727,7 @@ TEST_F(QtDialogsTest, DebugDialogTakesATypedVariableName)
     std::vector<std::string> asked;
     QString shown;
     when_shown([&](QWidget* w) {
-        auto* d = qobject_cast<hostqt::DebugDialog*>(w);
+        auto* d = qobject_cast<host::qt::DebugDialog*>(w);
         ASSERT_NE(d, nullptr);
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w));
@@ -774,10 +774,10 @@ TEST_F(ScriptOverQt, DebugSteppingThroughTheDialog)
 {
     std::vector<std::pair<QString, QString>> seen; // control 10 and 13 of each step
     std::function<void(QWidget*)> step = [&](QWidget* w) {
-        auto* d = qobject_cast<hostqt::DebugDialog*>(w);
+        auto* d = qobject_cast<host::qt::DebugDialog*>(w);
         ASSERT_NE(d, nullptr);
-        seen.emplace_back(d->text_control(hostqt::DebugDialog::LastStatement)->text(),
-                          d->text_control(hostqt::DebugDialog::NextStatement)->text());
+        seen.emplace_back(d->text_control(host::qt::DebugDialog::LastStatement)->text(),
+                          d->text_control(host::qt::DebugDialog::NextStatement)->text());
         if (seen.size() == 2) {
             QTest::keyClicks(d->variable_edit(), QStringLiteral("x"));
             QTest::mouseClick(d->show_var_button(), Qt::LeftButton);

@@ -31,21 +31,21 @@ bool eventually(Condition condition)
 
 TEST(QtMessagePump, ADispatchLowersTheQueryAndTheSliceRaisesItAgain)
 {
-    hostqt::QtMessagePump pump;
+    host::qt::QtMessagePump pump;
     EXPECT_TRUE(pump.may_be_waiting()) << "a new pump has not looked at Qt's queue yet";
     while (pump.dispatch_one()) {
     }
     EXPECT_FALSE(pump.may_be_waiting()) << "just dispatched: nothing to ask for a slice";
     EXPECT_TRUE(eventually([&] { return pump.may_be_waiting(); }));
     // Raised, it stays raised until the next dispatch: no timer runs while nobody asks.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3 * hostqt::QtMessagePump::SliceMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * host::qt::QtMessagePump::SliceMs));
     EXPECT_TRUE(pump.may_be_waiting());
 }
 
 TEST(QtMessagePump, AnEventArrivingDuringALoopRunsBeforeALaterLine)
 {
     platform::MemoryServices mem;
-    hostqt::QtMessagePump pump;
+    host::qt::QtMessagePump pump;
     platform::Services svc{mem.dialogs,     pump,            mem.clock,     mem.environment, mem.profile,
                            mem.input,       mem.files,       mem.menu_source, mem.file_system, mem.clipboard,
                            mem.dll,         mem.workdir,     mem.desktop};

@@ -15,8 +15,8 @@ enum class QtService { Dialogs, Clipboard };
 template <QtService Desktop>
 struct QtScriptFixture : testing::Test {
     platform::MemoryServices mem;
-    hostqt::QtDialogs dialogs{mem.input};
-    hostqt::QtClipboard clip;
+    host::qt::QtDialogs dialogs{mem.input};
+    host::qt::QtClipboard clip;
     platform::Services svc{
         Desktop == QtService::Dialogs ? static_cast<platform::Dialogs&>(dialogs) : mem.dialogs,
         mem.pump, mem.clock, mem.environment, mem.profile, mem.input, mem.files, mem.menu_source, mem.file_system,

@@ -58,7 +58,7 @@ TEST(StarterMenu, ParameterTextsThatSplitIntoTheArguments)
     for (const Case& c : cases) {
         const std::optional<std::string> text = shell::parameter_text(c.arguments);
         EXPECT_EQ(text, c.text) << ::testing::PrintToString(c.arguments);
-        if (text) EXPECT_EQ(bldll::split_parameters(*text), c.arguments);
+        if (text) EXPECT_EQ(dll::split_parameters(*text), c.arguments);
     }
 }
 
@@ -188,7 +188,7 @@ TEST_F(StarterMenuTest, EachItemStartsItsApplicationsCommand)
         ASSERT_TRUE(run) << expected[i].name << ": " << ::testing::PrintToString(boxes());
         EXPECT_EQ(run->program, expected[i].program);
         EXPECT_EQ(run->show, platform::show::Normal);
-        EXPECT_EQ(bldll::split_parameters(run->parameters), expected[i].args) << expected[i].name;
+        EXPECT_EQ(dll::split_parameters(run->parameters), expected[i].args) << expected[i].name;
     }
     EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
 }
@@ -298,7 +298,7 @@ TEST_F(StarterMenuTest, TheFileKeepsTheMenuFilesLimits)
     // The last item of the largest drop-down still runs its program.
     const auto run = choose(runner.menu_file().next_id - 15);
     ASSERT_TRUE(run);
-    EXPECT_EQ(bldll::split_parameters(run->parameters), Args{std::string(60, 'o')});
+    EXPECT_EQ(dll::split_parameters(run->parameters), Args{std::string(60, 'o')});
 }
 
 TEST_F(StarterMenuTest, TheBaylarkDropDownViewsTheBrowserAndStartsTheCompanions)
@@ -330,7 +330,7 @@ TEST_F(StarterMenuTest, TheBaylarkDropDownViewsTheBrowserAndStartsTheCompanions)
         const auto run = choose(id_of(s.item));
         ASSERT_TRUE(run) << s.item;
         EXPECT_EQ(run->program, s.program);
-        EXPECT_EQ(bldll::split_parameters(run->parameters), s.args) << s.item;
+        EXPECT_EQ(dll::split_parameters(run->parameters), s.args) << s.item;
     }
     // The views, checked as they are set; the start-up block checked the ones the browser starts with.
     auto checked = [&](std::string_view text) {

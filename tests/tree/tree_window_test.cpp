@@ -175,7 +175,7 @@ protected:
                 received.push_back(dll.dirdllcopy_read(257));
             return 0;
         });
-        frame = std::make_unique<bltree::TreeFrame>(fs, dll, dialogs);
+        frame = std::make_unique<bl_tree::TreeFrame>(fs, dll, dialogs);
         const int lh = frame->model().line_height();
         frame->resize(300, 0);
         frame->client()->setFixedHeight(lh * 10); // ten lines
@@ -206,7 +206,7 @@ protected:
     platform::MemoryBlDll dll{dialogs};
     platform::WindowId newlark = 0;
     std::vector<std::string> received;
-    std::unique_ptr<bltree::TreeFrame> frame;
+    std::unique_ptr<bl_tree::TreeFrame> frame;
 };
 
 TEST_F(TreeWidget, StartsAtTheRootOfTheCurrentDrive)
@@ -355,7 +355,7 @@ TEST_F(TreeWidget, ALoadsWarningsComeOnceTheNewTreeIsWhole)
     fs.add_drive('D');
     fs.set_free_space('D', platform::FreeSpace{1, 1, 512});
     for (int i = 10; i < 75; ++i) fs.add_directory("D:\\S" + std::to_string(i));
-    frame = std::make_unique<bltree::TreeFrame>(fs, dll, dialogs);
+    frame = std::make_unique<bl_tree::TreeFrame>(fs, dll, dialogs);
     frame->resize(300, 0);
     frame->client()->setFixedHeight(frame->model().line_height() * 10);
     frame->show();
@@ -380,7 +380,7 @@ TEST_F(TreeWidget, ALoadsWarningsComeOnceTheNewTreeIsWhole)
 TEST_F(TreeWidget, TheFirstLoadsWarningsWaitForTheWindow)
 {
     for (int i = 10; i < 75; ++i) fs.add_directory("C:\\DOS\\S" + std::to_string(i));
-    frame = std::make_unique<bltree::TreeFrame>(fs, dll, dialogs);
+    frame = std::make_unique<bl_tree::TreeFrame>(fs, dll, dialogs);
     EXPECT_TRUE(dialogs.shown().empty());
     frame->model().show_warnings();
     ASSERT_EQ(dialogs.shown().size(), 1u);

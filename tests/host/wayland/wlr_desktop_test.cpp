@@ -99,8 +99,8 @@ struct Activity : ::testing::Test {
         activity = std::make_unique<host::wayland::IdleActivity>(*conn);
         ASSERT_TRUE(activity->available());
         host::x11::feed_record_hook(*activity);
-        window = bldll::register_window("BaylarkIsGreat", [this](const bldll::Message& m) {
-            if (m.message == bldll::WmUser) ++(m.wparam == 1 ? moves : others);
+        window = dll::register_window("BaylarkIsGreat", [this](const dll::Message& m) {
+            if (m.message == dll::WmUser) ++(m.wparam == 1 ? moves : others);
             return 0;
         });
         ASSERT_NE(window, 0u);
@@ -110,12 +110,12 @@ struct Activity : ::testing::Test {
     {
         QUERYACTIVITY(0, 0);
         INSTALLRECORD(0, 0);
-        if (window) bldll::unregister_window(window);
+        if (window) dll::unregister_window(window);
     }
     void pump()
     {
         activity->handle_pending();
-        bldll::dispatch_incoming(0);
+        dll::dispatch_incoming(0);
     }
     // Until the compositor has told that the user is idle: no more events come then.
     void wait_idle()

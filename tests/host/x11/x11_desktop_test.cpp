@@ -627,8 +627,8 @@ TEST_F(OnX, XtestEventsReachTheActivityCounterAndTheNotifyWindow)
     ASSERT_TRUE(activity.available());
     host::x11::feed_record_hook(activity);
     int moves = 0, others = 0;
-    const std::uint32_t window = bldll::register_window("BaylarkIsGreat", [&](const bldll::Message& m) {
-        if (m.message == bldll::WmUser) ++(m.wparam == 1 ? moves : others);
+    const std::uint32_t window = dll::register_window("BaylarkIsGreat", [&](const dll::Message& m) {
+        if (m.message == dll::WmUser) ++(m.wparam == 1 ? moves : others);
         return 0;
     });
     ASSERT_NE(window, 0u);
@@ -643,7 +643,7 @@ TEST_F(OnX, XtestEventsReachTheActivityCounterAndTheNotifyWindow)
     xcb_flush(s_probe.c);
     EXPECT_TRUE(eventually([&] {
         activity.handle_pending();
-        bldll::dispatch_incoming(0);
+        dll::dispatch_incoming(0);
         return moves >= 10 && others >= 1;
     }));
     EXPECT_EQ(moves, 10);
@@ -651,7 +651,7 @@ TEST_F(OnX, XtestEventsReachTheActivityCounterAndTheNotifyWindow)
     EXPECT_EQ(QUERYACTIVITY(1, 60), 0u);
     QUERYACTIVITY(0, 0);
     INSTALLRECORD(0, 0);
-    bldll::unregister_window(window);
+    dll::unregister_window(window);
 }
 
 // A desktop without EWMH client lists: twm (which frames windows and sets WM_STATE, as ICCCM

@@ -151,9 +151,9 @@ void fn_winarrange(script::Interpreter& in, script::Call& c)
         in.last_error = err::WinArrangeCannotPlace;
         return;
     }
-    const ArrangeGrid grid = arrange_grid(d.metrics());
     // Layout step: every qualifying maximized window is restored first, also beyond the
-    // twelfth; then the twelve topmost qualifying windows form the list.
+    // twelfth; then the twelve topmost qualifying windows form the list. The grid follows the
+    // restoring: a desktop may only know its frame metrics from a window that is not maximized.
     bool restored = false;
     std::vector<platform::WindowInfo> windows = d.windows(platform::field::Style);
     for (const platform::WindowInfo& w : windows)
@@ -168,6 +168,7 @@ void fn_winarrange(script::Interpreter& in, script::Call& c)
         in.svc.dialogs.beep();
         return;
     }
+    const ArrangeGrid grid = arrange_grid(d.metrics());
     const std::vector<platform::Rect> rects = arrange_layout(style, static_cast<int>(list.size()), grid);
     for (std::size_t i = list.size(); i-- > 0;) d.set_position(list[i], rects[i]);
     d.activate(list[0]);

@@ -38,6 +38,14 @@ bool contains(const std::vector<std::uint32_t>& list, std::uint32_t v)
     return std::find(list.begin(), list.end(), v) != list.end();
 }
 
+// Whether a _NET_WM_STATE holds either maximized state: such a window's frame is not the one
+// the window manager draws around a normal window (openbox drops the borders of a maximized
+// one), so it never stands for the frame metrics.
+bool maximized_in(const Connection& x, const std::vector<std::uint32_t>& state)
+{
+    return contains(state, x.atom(NET_WM_STATE_MAXIMIZED_VERT)) || contains(state, x.atom(NET_WM_STATE_MAXIMIZED_HORZ));
+}
+
 // A 32-bit client message about WINDOW of TYPE, sent to DESTINATION with the event mask.
 void send_client_message(xcb_connection_t* c, xcb_window_t destination, std::uint32_t mask, xcb_window_t window,
                          xcb_atom_t type, const std::uint32_t (&data)[5])
@@ -267,6 +275,8 @@ std::vector<X11Desktop::Read> X11Desktop::read(const std::vector<xcb_window_t>& 
         const xcb_window_t w = ids[k];
         Asked& a = asked[k];
         Properties which = k >= candidates ? candidate : base;
+        // The state tells whether the frame read with the place is a normal window's.
+        if (rect) which |= bit(Property::NetWmState);
         // Windows a Baylark program hid never use the kept title: nothing tells when they go.
         a.cached_title = use_cache && m_watching && k < candidates && title && cached_title(w);
         if (a.cached_title) which &= ~bit(Property::NetWmName);
@@ -299,7 +309,7 @@ std::vector<X11Desktop::Read> X11Desktop::read(const std::vector<xcb_window_t>& 
                 r.facts.gone = true;
             } else {
                 const Extents e = r.facts.extents.value_or(Extents{});
-                if (!m_frame && (e.top > 0 || e.left > 0)) m_frame = e;
+                if (!m_frame && (e.top > 0 || e.left > 0) && !maximized_in(x, r.facts.state)) m_frame = e;
                 const int cx = o->dst_x - mon.x, cy = o->dst_y - mon.y;
                 const int cw = g->width + 2 * g->border_width, ch = g->height + 2 * g->border_width;
                 r.info.rect = platform::Rect{cx - e.left, cy - e.top, cx + cw + e.right, cy + ch + e.bottom};
@@ -686,7 +696,9 @@ bool X11Desktop::show(DesktopWindow window, platform::ShowCommand command)
     case platform::ShowCommand::Hide: hide(window, *r); break;
     case platform::ShowCommand::Normal:
         if (style & ws::Minimize || r->hidden) deiconify(window, *r);
-        if (style & ws::Maximize) set_maximized(window, false);
+        // Restored as the platform restores, before the call returns: what comes next (an
+        // arrangement reading the frame metrics and placing it) sees a normal window.
+        if (style & ws::Maximize) restore_for_placing(window, frame_of(window));
         activate(window);
         break;
     case platform::ShowCommand::Minimized:
@@ -725,6 +737,12 @@ std::optional<Extents> X11Desktop::restore_for_placing(xcb_window_t window, cons
     };
     if (same()) await([&] { return read_frame() && !same(); }, window, {NET_FRAME_EXTENTS}, Clock::now() + FrameSettle);
     return frame;
+}
+
+Extents X11Desktop::frame_of(xcb_window_t window)
+{
+    const std::vector<std::uint32_t> e = take_longs(m_conn, ask(m_conn, window, m_conn.atom(NET_FRAME_EXTENTS), XCB_ATOM_CARDINAL, 4));
+    return e.size() == 4 ? Extents{int(e[0]), int(e[1]), int(e[2]), int(e[3])} : Extents{};
 }
 
 bool X11Desktop::set_position(DesktopWindow window, const platform::Rect& rect)
@@ -804,6 +822,8 @@ platform::ScreenMetrics X11Desktop::metrics()
         want_frame ? ask(x, x.root(), x.atom(NET_CLIENT_LIST), XCB_ATOM_WINDOW, ListLongs) : xcb_get_property_cookie_t{};
     const auto asked_main_frame = want_frame && m_main ? ask(x, m_main, x.atom(NET_FRAME_EXTENTS), XCB_ATOM_CARDINAL, 4)
                                                        : xcb_get_property_cookie_t{};
+    const auto asked_main_state = want_frame && m_main ? ask(x, m_main, x.atom(NET_WM_STATE), XCB_ATOM_ATOM, 64)
+                                                       : xcb_get_property_cookie_t{};
     const auto asked_desk =
         want_bottom ? ask(x, x.root(), x.atom(NET_CURRENT_DESKTOP), XCB_ATOM_CARDINAL, 1) : xcb_get_property_cookie_t{};
     // _NET_WORKAREA holds x, y, width, height for each desktop; the current one counts.
@@ -814,13 +834,17 @@ platform::ScreenMetrics X11Desktop::metrics()
         auto framed = [](const std::vector<std::uint32_t>& e) { return e.size() == 4 && (e[0] > 0 || e[2] > 0); };
         const std::vector<std::uint32_t> clients = take_longs(x, asked_clients);
         std::vector<std::uint32_t> e = m_main ? take_longs(x, asked_main_frame) : std::vector<std::uint32_t>{};
+        if (m_main && maximized_in(x, take_longs(x, asked_main_state))) e.clear();
         if (!framed(e)) {
-            // The frame of any managed window, as the window manager draws it.
-            std::vector<xcb_get_property_cookie_t> asked;
+            // The frame of any managed window that is not maximized, as the window manager
+            // draws it.
+            std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
             for (std::size_t k = 0; k < clients.size() && k < FrameLookups; ++k)
-                asked.push_back(ask(x, clients[k], x.atom(NET_FRAME_EXTENTS), XCB_ATOM_CARDINAL, 4));
-            for (xcb_get_property_cookie_t c : asked) {
-                std::vector<std::uint32_t> got = take_longs(x, c);
+                asked.emplace_back(ask(x, clients[k], x.atom(NET_FRAME_EXTENTS), XCB_ATOM_CARDINAL, 4),
+                                   ask(x, clients[k], x.atom(NET_WM_STATE), XCB_ATOM_ATOM, 64));
+            for (const auto& [extents, state] : asked) {
+                std::vector<std::uint32_t> got = take_longs(x, extents);
+                if (maximized_in(x, take_longs(x, state))) continue;
                 if (!framed(e) && framed(got)) e = std::move(got);
             }
         }

@@ -122,6 +122,8 @@ private:
     // Restores a maximized window and waits for the window manager to have done it; gives
     // the frame it has then.
     std::optional<Extents> restore_for_placing(xcb_window_t window, const Extents& maximized);
+    // The window's _NET_FRAME_EXTENTS as they are now (none: all 0).
+    Extents frame_of(xcb_window_t window);
     void on_event(const xcb_generic_event_t* event);
 
     // ShowTarget

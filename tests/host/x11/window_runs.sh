@@ -43,6 +43,48 @@ has_title() {
   [ "$got" = "$want" ]
 }
 
+# The client area and the frame of a window as the server holds them: x y width height of the
+# client, then the four frame extents.
+client_of() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'; }
+frame_of() { xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g'; }
+# Where a window's outer frame lies: left top right bottom.
+outer_of() {
+  local x y w h l r t b
+  read -r x y w h <<<"$(client_of "$1")"
+  read -r l r t b <<<"$(frame_of "$1")"
+  echo "$((x - l)) $((y - t)) $((x + w + r)) $((y + h + b))"
+}
+# Windows that are maximized when they are arranged are restored first and then arranged as
+# normal windows: on a desktop where every window is maximized (its frame not the normal one)
+# each lands where the arrangement of the same windows, no longer maximized, puts it, with its
+# client area starting on a multiple of 8 pixels. Run first, while no other window is there.
+start_window "Tall one" 40 40
+start_window "Tall two" 300 40
+tall=("$(window_of "Tall one")" "$(window_of "Tall two")")
+maximized() { xprop -id "$1" _NET_WM_STATE | grep -q MAXIMIZED_VERT; }
+for w in "${tall[@]}"; do
+  wmctrl -i -r "$w" -b add,maximized_vert,maximized_horz
+  wait_for 'maximized $w' || fail "window $w not maximized"
+done
+# In two columns each window is about half the screen wide, unlike the window maximized or
+# restored to its first size.
+in_column() { local w; w="$(client_of "$1" | cut -d' ' -f3)"; [ "$w" -gt 400 ] && [ "$w" -lt 600 ]; }
+run "winarrange('C')"
+declare -A placed
+for w in "${tall[@]}"; do
+  wait_for '! maximized $w && in_column $w' || fail "window $w not arranged: $(client_of "$w")"
+  [ $(( $(client_of "$w" | cut -d' ' -f1) % 8 )) -eq 0 ] ||
+    fail "arranged from maximized, the client of $w lies at $(client_of "$w"), frame $(frame_of "$w")"
+  placed[$w]="$(outer_of "$w")"
+done
+run "winarrange('C')"
+for w in "${tall[@]}"; do
+  wait_for '[ "$(outer_of $w)" = "${placed[$w]}" ]' ||
+    fail "window $w: arranged from maximized at ${placed[$w]}, arranged again at $(outer_of "$w")"
+done
+for w in "${tall[@]}"; do wmctrl -i -c "$w"; done
+for w in "${tall[@]}"; do wait_for '! xwininfo -id $w >/dev/null 2>&1' || fail "window $w did not close"; done
+
 # The last request of a run reaches the server before the run's connection goes: read back
 # at once after each run, with no wait, every title is there.
 start_window "Probe"

@@ -153,17 +153,19 @@ has_title "$latin" "Plain Ä" || fail "wintitle gave $(xprop -id "$latin" _NET_W
 
 # A server that dies while winwaitcls waits: the run ends with the error, at once.
 exec 5> >(cat > "$work/display")
-setsid Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+# -noreset: a server that reset when its last client left would refuse the next one meanwhile.
+setsid Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
 doomed=$!
 disown "$doomed"
 pids+=($doomed)
 exec 5>&-
 wait_for '[ -s "$work/display" ]' || fail "the second Xvfb did not start"
 other=":$(head -n1 "$work/display")"
-DISPLAY="$other" xmessage -title Victim victim >/dev/null 2>&1 &
+DISPLAY="$other" xmessage -title Victim victim >"$work/victim.log" 2>&1 &
 disown $!
 pids+=($!)
-wait_for 'DISPLAY=$other xwininfo -root -tree | grep -q "\"Victim\""' || fail "no Victim window"
+wait_for 'DISPLAY=$other xwininfo -root -tree | grep -q "\"Victim\""' ||
+  fail "no Victim window: $(cat "$work/victim.log" "$work/xvfb.log")"
 printf "winwaitcls('Victim')\r\n" > "$work/wait.bl"
 DISPLAY="$other" "$blrun" "$work/wait.bl" > "$work/wait.out" 2>&1 &
 waiter=$!

@@ -282,6 +282,12 @@ void report_not_written(const std::string& path, const std::string& problem)
                  problem.c_str());
 }
 
+void report_not_read(const std::string& path, const std::string& problem)
+{
+    std::fprintf(stderr, "%s: the profile %s was not read: %s\n", program_invocation_short_name, path.c_str(),
+                 problem.c_str());
+}
+
 } // namespace
 
 const std::string& ProfileFile::text()
@@ -294,7 +300,14 @@ const std::string& ProfileFile::text()
                       static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
     }
     if (!m_cached || !(now == m_version)) {
-        m_text = now.exists ? read_all(m_path) : std::string();
+        m_text.clear();
+        // Read through the same links a write would follow, and through no other: a profile
+        // link someone else planted in a shared directory would give their drives, devices
+        // and association commands.
+        std::string problem;
+        const std::optional<std::string> target = now.exists ? write_target(m_path, problem) : std::nullopt;
+        if (target) m_text = read_all(*target);
+        else if (!problem.empty()) report_not_read(m_path, problem);
         m_version = now;
         m_cached = true;
     }

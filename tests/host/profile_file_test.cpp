@@ -358,6 +358,15 @@ TEST(ProfileFile, ALinkOfAnotherUserInASharedDirectoryIsNotFollowed)
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_TRUE(fs::is_symlink(planted));
+    // Nor is such a link read: the profile it leads to would be theirs (its drives, devices
+    // and the commands of its associations).
+    const std::string their_profile = place.top.path() + "/their.ini", planted_read = place.shared + "/read.ini";
+    std::ofstream(their_profile) << "[Extensions]\ntxt=their-program ^.txt\n";
+    ASSERT_TRUE(as_nobody("ln -s " + their_profile + " " + planted_read));
+    host::ProfileFile read_through(planted_read);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(read_through.get_string("Extensions", "txt", "none"), "none");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("a link of another user"), std::string::npos);
 
     // The user's own link in the same place leads to the user's file.
     const std::string mine = place.shared + "/mine.ini", real = place.top.path() + "/real.ini";
@@ -365,6 +374,7 @@ TEST(ProfileFile, ALinkOfAnotherUserInASharedDirectoryIsNotFollowed)
     host::ProfileFile own(mine);
     EXPECT_TRUE(own.write_string("A", "b", "1"));
     EXPECT_EQ(slurp(real), "[A]\nb=1\n");
+    EXPECT_EQ(own.get_string("A", "b", "none"), "1");
 
     // A link of the owner of a directory others may write is followed too (nobody's own).
     const std::string theirs = place.top.path() + "/theirs";

@@ -83,6 +83,16 @@ std::vector<std::string> name_list(std::string_view list, std::string_view separ
         if (names_one(list)) return {std::string(list)};
         if (inner.size() != list.size() && names_one(inner)) return {std::string(inner)};
     }
+    // A pattern whose directory holds a separator and exists is one pattern: the directory of
+    // "C:\My Documents\*.txt" is never cut into C:\My and Documents\*.txt. A separator
+    // in the last part alone ("*.bak *.tmp") still makes a list.
+    if (splits && pattern && !inner.empty()) {
+        const std::size_t slash = inner.find_last_of("\\/");
+        const std::string_view directory = slash == std::string_view::npos ? std::string_view() : inner.substr(0, slash);
+        if (directory.find_first_of(separators) != std::string_view::npos && directory.find(Quote) == std::string_view::npos &&
+            directory.find_first_of("*?") == std::string_view::npos && names_one(directory))
+            return {std::string(inner)};
+    }
     return split_names(list, separators);
 }
 

@@ -24,7 +24,9 @@ using NamesOne = std::function<bool(std::string_view text)>;
 // The names a list means. A list that holds a separator or a quote and no wildcard ("*", "?")
 // is first taken whole: when the text as written, or without the separators around it, names
 // an existing file or directory, it is that one name, so "C:\My Documents\old.txt" never
-// becomes "C:\My" and "Documents\old.txt". Otherwise the list is split by split_names.
+// becomes "C:\My" and "Documents\old.txt". A list with a wildcard whose directory part (up
+// to its last "\" or "/") holds a separator and names an existing directory is that one
+// pattern ("C:\My Documents\*.txt"). Otherwise the list is split by split_names.
 std::vector<std::string> name_list(std::string_view list, std::string_view separators, const NamesOne& names_one);
 
 // A name as a list of names writes it: in double quotes, a quote inside it doubled, when it

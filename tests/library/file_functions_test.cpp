@@ -405,6 +405,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Documents", "My", "My Documents", "one.txt two.txt"}, {}},
         ListRuleCase{"delete_a_list_naming_no_file_whole", R"(filedelete('one.txt  two.txt'))", 0,
                      {"Documents", "My", "My Documents", "one.txt two.txt"}, {"old.txt"}},
+        // A pattern in a directory whose name holds a blank: the directory is not cut at it.
+        ListRuleCase{"delete_a_pattern_in_a_directory_with_a_blank", R"(filedelete('C:\My Documents\*.txt'))", 0, AllRoot, {}},
+        ListRuleCase{"delete_a_quoted_pattern", R"(filedelete('"C:\My Documents\*.txt"'))", 0, AllRoot, {}},
+        ListRuleCase{"delete_a_list_of_patterns", R"(filedelete('*.txt C:\My'))", 0, {"Documents", "My Documents"}, {"old.txt"}},
         ListRuleCase{"delete_an_empty_quoted_name", R"(filedelete('""'))", err::DeleteNameIllegal, AllRoot, {"old.txt"}},
         ListRuleCase{"copy_quoted_to_a_quoted_name", R"(filecopy('"My Documents\old.txt"', '"C:\My Documents\new copy.txt"'))", 0,
                      AllRoot, {"new copy.txt", "old.txt"}},

@@ -13,8 +13,12 @@ tree="$(realpath "$1")" run="$(realpath "$2")"
 work="$DESKTOP_DIR/tree-screen"
 mkdir -p "$work"
 pids=()
+support="$(cd "$(dirname "$0")/../support" && pwd)"
+as_user=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+  # The user's own session is no session of with-desktop's: its objects go here, as that user.
+  [ -n "${udir:-}" ] && "${as_user[@]}" "$support/remove-session-objects" "$udir" "u${BAYLARK_SESSION}"
   [ -n "${udir:-}" ] && { chmod -R u+rwx "$udir" 2>/dev/null; rm -rf "$udir"; }
 }
 trap cleanup EXIT

@@ -170,7 +170,8 @@ void fn_askline(Interpreter& in, Call& c)
         cancelled(in);
         return;
     }
-    c.result.set_string(bounded(answer.text, LineCapacity));
+    // Typed text ends before a character that would not fit whole.
+    c.result.set_string(platform::cut_at_char(answer.text, LineCapacity - 1));
     in.svc.input.enable(was_on);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/memory_dialogs.h"
 
+#include "platform/utf8_text.h"
+
 #include <utility>
 
 namespace platform {
@@ -56,7 +58,8 @@ LineAnswer MemoryDialogs::ask_line(std::string_view title, std::string_view prom
     auto answer = next_answer();
     LineAnswer result{true, std::string(initial)};
     if (answer && answer->kind == K::Cancel) result = {false, {}};
-    if (answer && answer->kind == K::Text) result.text = answer->text.substr(0, 256);
+    // Typed as into the desktop's field: at most 256 bytes, never ending inside a character.
+    if (answer && answer->kind == K::Text) result.text = std::string(cut_at_char(answer->text, 256));
     ShownDialog s;
     s.kind = ShownDialog::Kind::AskLine;
     s.owner = Owner::MainWindow;

@@ -185,6 +185,10 @@ TEST(DialogTexts, LimitsCutAtACharacterAndBoxesCountColumns)
     EXPECT_TRUE(f.run("u = 'x" + u100 + "'\na = askline('T', 'P', strcat(u, '" + u100 + "'))"));
     ASSERT_EQ(f.shown().size(), 1u);
     EXPECT_EQ(f.shown()[0].initial.size(), 255u) << "x and 127 whole two-byte characters";
+    // Typed text longer than the line holds ends before a character that would not fit whole.
+    f.mem.dialogs.add_answer({Answer::Kind::Text, long_item, 0});
+    EXPECT_TRUE(f.run("t = askline('T', 'P', '')"));
+    EXPECT_EQ(f.var("t"), long_item.substr(0, 255)) << "85 whole three-byte characters of 256 bytes";
 
     // Title "Gr\xC3\xBC\xC3\x9F" is 4 columns; the line of two wide characters 4 too.
     const auto box = library::make_display_box(3, "Gr\xC3\xBC\xC3\x9F", han + han + "\r\nab", true);

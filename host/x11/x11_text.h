@@ -1,6 +1,7 @@
 // Window titles as X clients store them, turned into UTF-8: STRING (Latin-1) and COMPOUND_TEXT
-// (ISO 2022: ASCII, Latin-1 and UTF-8 segments, the last kept byte for byte; characters of
-// other sets become U+FFFD). UTF8_STRING needs no turning: its bytes are the title.
+// (ISO 2022: ASCII, the right halves of ISO 8859, JIS X 0201 and 0208, GB 2312 and KS C 5601
+// read through iconv, UTF-8 segments kept byte for byte; characters of other sets, or that a
+// set lacks, become U+FFFD). UTF8_STRING needs no turning: its bytes are the title.
 #pragma once
 #include <string>
 #include <string_view>

@@ -150,6 +150,14 @@ xprop -id "$latin" WM_NAME | grep -q 'WM_NAME(UTF8_STRING)' || fail "WM_NAME not
 run "wintitle('Tsch', 'Plain Ä')"
 LC_ALL=C xprop -id "$latin" WM_NAME | grep -q 'WM_NAME(STRING)' || fail "a Latin-1 title not stored as STRING: $(xprop -id "$latin" WM_NAME)"
 has_title "$latin" "Plain Ä" || fail "wintitle gave $(xprop -id "$latin" _NET_WM_NAME)"
+# A WM_NAME in COMPOUND_TEXT, as Xlib stores a title of other scripts (here JIS X 0208 and the
+# Cyrillic half of ISO 8859-5): found by a key of its UTF-8 text, and given back as that text.
+start_window "Compound" 300 400
+compound="$(window_of Compound)"
+LC_ALL=C.UTF-8 xprop -id "$compound" -f WM_NAME 8t -set WM_NAME "日本 Ткань x"
+wait_for 'xprop -id $compound WM_NAME | grep -q COMPOUND_TEXT' || fail "no COMPOUND_TEXT title: $(xprop -id "$compound" WM_NAME)"
+run "winactivate('日本 Тк')|a = wingetact()|b = LastError" --dump a --dump b
+[ "$(cat "$work/out")" = $'a=日本 Ткань x\nb=0' ] || fail "the COMPOUND_TEXT title: $(od -c "$work/out" | head)"
 
 # A server that dies while winwaitcls waits: the run ends with the error, at once.
 exec 5> >(cat > "$work/display")

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -16,10 +18,33 @@
 
 namespace dll {
 
+namespace {
+
+// Whether the process ended without being waited for yet: a zombie still answers kill(), and
+// its state in /proc/PID/stat (the letter after the command's closing parenthesis) is Z or X.
+bool ended_unwaited(int pid)
+{
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false; // no /proc to ask: kill() has the say
+    char text[512];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return false;
+    text[n] = '\0';
+    const char* close = std::strrchr(text, ')');
+    if (!close || close[1] != ' ') return false;
+    return close[2] == 'Z' || close[2] == 'X';
+}
+
+} // namespace
+
 bool process_alive(int pid)
 {
     if (pid <= 0) return false;
-    return ::kill(pid, 0) == 0 || errno == EPERM;
+    if (::kill(pid, 0) != 0 && errno != EPERM) return false;
+    return !ended_unwaited(pid);
 }
 
 void repair(SharedState& s)

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -129,6 +131,30 @@ TEST(DeadPeer, ItsWindowIsDroppedFromTheRegistry)
     EXPECT_EQ(FINDBAYLARKWINDOW(0), 0u);
     for (const dll::WindowInfo& w : dll::windows()) EXPECT_NE(w.window, window);
     EXPECT_EQ(dll::send_message(window, dll::WmSyscommand, 905, 0).status, dll::SendStatus::NoWindow);
+}
+
+// The state letter of /proc/PID/stat ('Z' for a process that ended and was not waited for).
+char process_state(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+}
+
+// A program that ended but was not waited for by its parent still answers kill(pid, 0): its
+// entry must be dropped all the same, or the last NewLark would count it as another one.
+TEST(DeadPeer, OneNotYetWaitedForIsDroppedToo)
+{
+    ChildProcess peer({BL_DLL_PEER, "serve", "Peanuts24", "C:\\"});
+    const std::uint32_t window = ready_window(peer);
+    ASSERT_NE(window, 0u);
+    ::kill(peer.pid(), SIGKILL);
+    for (int i = 0; i < 400 && process_state(peer.pid()) != 'Z'; ++i) ::usleep(5000);
+    ASSERT_EQ(process_state(peer.pid()), 'Z');
+    EXPECT_EQ(FINDBAYLARKWINDOW(0), 0u);
+    for (const dll::WindowInfo& w : dll::windows()) EXPECT_NE(w.window, window);
+    peer.wait();
 }
 
 TEST(HungPeer, TheSenderGivesUpAfterTheTimeLimit)

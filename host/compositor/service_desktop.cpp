@@ -1,0 +1,308 @@
+#include "host/compositor/service_desktop.h"
+
+#include <algorithm>
+
+namespace host::compositor {
+namespace {
+
+namespace ws = platform::ws;
+namespace field = platform::field;
+using platform::DesktopWindow;
+
+platform::Rect shifted(const platform::Rect& r, int dx, int dy)
+{
+    return platform::Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+bool contains(const platform::Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+} // namespace
+
+ServiceDesktop::ServiceDesktop(WindowService& service) : m_service(service) {}
+
+DesktopWindow ServiceDesktop::id_of(const std::string& key)
+{
+    if (key.empty()) return 0;
+    auto [it, fresh] = m_ids.try_emplace(key, 0);
+    if (fresh) {
+        m_keys.push_back(key);
+        it->second = static_cast<DesktopWindow>(m_keys.size());
+    }
+    return it->second;
+}
+
+const std::string* ServiceDesktop::key_of(DesktopWindow window) const
+{
+    if (window == 0 || window > m_keys.size()) return nullptr;
+    return &m_keys[window - 1];
+}
+
+const ServiceDesktop::Hidden* ServiceDesktop::hidden(const std::string& key) const
+{
+    for (const Hidden& h : m_hidden)
+        if (h.key == key) return &h;
+    return nullptr;
+}
+
+void ServiceDesktop::forget_hidden(const std::string& key)
+{
+    m_hidden.erase(std::remove_if(m_hidden.begin(), m_hidden.end(), [&](const Hidden& h) { return h.key == key; }),
+                   m_hidden.end());
+}
+
+HideMemo ServiceDesktop::unhide_memo(const std::string& key) const
+{
+    const Hidden* h = hidden(key);
+    return h ? h->memo : HideMemo{};
+}
+
+platform::WindowInfo ServiceDesktop::info_of(const ServiceWindow& w, unsigned fields, const platform::Rect& origin)
+{
+    platform::WindowInfo info;
+    info.id = id_of(w.key);
+    if (fields & field::Title) info.title = w.title;
+    if (fields & field::Class) info.class_name = w.class_name;
+    if (fields & field::Pid) info.pid = w.pid;
+    if (fields & field::Owner) info.owner = id_of(w.owner_key);
+    if (fields & field::Rect) info.rect = shifted(w.frame, -origin.left, -origin.top);
+    if (fields & field::Style) {
+        // A window this program hid is neither visible nor an icon, though the compositor
+        // keeps it minimized.
+        const bool is_hidden = hidden(w.key) != nullptr;
+        if (!is_hidden) info.style |= ws::Visible;
+        if (!is_hidden && (w.states & state::Minimized)) info.style |= ws::Minimize;
+        if (w.states & state::Maximized) info.style |= ws::Maximize;
+        if (!(w.states & state::FixedSize)) info.style |= ws::ThickFrame;
+        if (w.states & state::Popup) info.style |= ws::Popup;
+        if (w.states & state::Disabled) info.style |= ws::Disabled;
+    }
+    // The frame of a window with one, for the frame metrics.
+    if (!m_frame) {
+        const Frame f{w.client.left - w.frame.left, w.frame.right - w.client.right, w.client.top - w.frame.top,
+                      w.frame.bottom - w.client.bottom};
+        if ((f.top > 0 || f.left > 0) && f.left >= 0 && f.right >= 0 && f.bottom >= 0) m_frame = f;
+    }
+    return info;
+}
+
+std::vector<platform::WindowInfo> ServiceDesktop::windows(unsigned fields)
+{
+    std::vector<ServiceWindow> list;
+    if (!m_service.list(list)) return {};
+    const platform::Rect origin = (fields & field::Rect) ? screen().output.geometry : platform::Rect{};
+    std::vector<platform::WindowInfo> out;
+    out.reserve(list.size());
+    std::vector<const ServiceWindow*> below(m_hidden.size(), nullptr);
+    for (const ServiceWindow& w : list) {
+        const auto h = std::find_if(m_hidden.begin(), m_hidden.end(), [&](const Hidden& x) { return x.key == w.key; });
+        if (h != m_hidden.end()) {
+            below[static_cast<std::size_t>(h - m_hidden.begin())] = &w;
+            continue;
+        }
+        out.push_back(info_of(w, fields, origin));
+    }
+    // The hidden windows below the others, most recently hidden first; those gone are let go.
+    std::vector<Hidden> still;
+    for (std::size_t k = 0; k < m_hidden.size(); ++k)
+        if (below[k]) {
+            out.push_back(info_of(*below[k], fields, origin));
+            still.push_back(m_hidden[k]);
+        }
+    m_hidden = std::move(still);
+    return out;
+}
+
+std::optional<platform::WindowInfo> ServiceDesktop::window(DesktopWindow window, unsigned fields)
+{
+    const std::string* key = key_of(window);
+    ServiceWindow w;
+    if (!key || !m_service.window(*key, w)) return std::nullopt;
+    const platform::Rect origin = (fields & field::Rect) ? screen().output.geometry : platform::Rect{};
+    return info_of(w, fields, origin);
+}
+
+bool ServiceDesktop::act(DesktopWindow window, Action action)
+{
+    const std::string* key = key_of(window);
+    if (!key) return false;
+    const std::string k = *key;
+    const HideMemo memo = unhide_memo(k);
+    if (!m_service.act(k, action, memo)) {
+        forget_hidden(k);
+        return false;
+    }
+    // Every action shows a hidden window again, closing it included (it is gone then).
+    if (!memo.empty()) forget_hidden(k);
+    return true;
+}
+
+bool ServiceDesktop::post_syscommand(DesktopWindow window, platform::SysCommand command)
+{
+    switch (command) {
+    case platform::SysCommand::Close: return act(window, Action::Close);
+    case platform::SysCommand::Minimize: return act(window, Action::Minimize);
+    case platform::SysCommand::Maximize: return act(window, Action::Maximize);
+    case platform::SysCommand::Restore: return act(window, Action::Restore);
+    }
+    return false;
+}
+
+bool ServiceDesktop::show(DesktopWindow window, platform::ShowCommand command)
+{
+    switch (command) {
+    case platform::ShowCommand::Hide: {
+        const std::string* key = key_of(window);
+        if (!key) return false;
+        if (hidden(*key)) {
+            // Already hidden: still there?
+            ServiceWindow w;
+            if (m_service.window(*key, w)) return true;
+            forget_hidden(*key);
+            return false;
+        }
+        HideMemo memo;
+        if (!m_service.hide(*key, memo)) return false;
+        m_hidden.insert(m_hidden.begin(), Hidden{*key, memo.empty() ? HideMemo("-") : memo});
+        m_changed = true;
+        return true;
+    }
+    case platform::ShowCommand::Normal: return act(window, Action::Normal);
+    case platform::ShowCommand::Minimized:
+    case platform::ShowCommand::MinNoActive: return act(window, Action::Minimize);
+    case platform::ShowCommand::Maximized: return act(window, Action::Maximize);
+    }
+    return false;
+}
+
+bool ServiceDesktop::set_position(DesktopWindow window, const platform::Rect& rect)
+{
+    const std::string* key = key_of(window);
+    if (!key) return false;
+    const platform::Rect origin = screen().output.geometry;
+    return m_service.place(*key, shifted(rect, origin.left, origin.top));
+}
+
+bool ServiceDesktop::set_title(DesktopWindow window, std::string_view title)
+{
+    const std::string* key = key_of(window);
+    ServiceWindow w;
+    if (!key || !m_service.window(*key, w)) return false;
+    if (w.x11_id != 0 && m_retitle) m_retitle(w.x11_id, title);
+    return true;
+}
+
+bool ServiceDesktop::activate(DesktopWindow window) { return act(window, Action::Activate); }
+
+DesktopWindow ServiceDesktop::active_window()
+{
+    const std::string key = m_service.active();
+    if (key.empty() || hidden(key)) return 0;
+    return id_of(key);
+}
+
+ServiceDesktop::Screen ServiceDesktop::screen()
+{
+    Screen s;
+    std::vector<ServiceOutput> outputs;
+    if (!m_service.outputs(outputs) || outputs.empty()) return s;
+    s.known = true;
+    s.output = outputs.front();
+    // The output that holds the centre of NewLark's main window.
+    ServiceWindow main;
+    if (const std::string* key = key_of(m_main); key && m_service.window(*key, main)) {
+        const int cx = (main.frame.left + main.frame.right) / 2, cy = (main.frame.top + main.frame.bottom) / 2;
+        for (const ServiceOutput& o : outputs)
+            if (contains(o.geometry, cx, cy)) {
+                s.output = o;
+                break;
+            }
+    }
+    return s;
+}
+
+platform::ScreenMetrics ServiceDesktop::metrics()
+{
+    platform::ScreenMetrics m;
+    const Screen s = screen();
+    if (s.known) {
+        m.width = s.output.geometry.width();
+        m.height = s.output.geometry.height();
+    }
+    if (!m_frame) windows(field::Rect); // reading the windows sees their frames
+    if (m_frame) {
+        m.frame_x = std::max(m_frame->left, m_frame->right);
+        m.frame_y = m_frame->bottom;
+        m.caption = m_frame->top > m.frame_y ? m_frame->top - m.frame_y : m_frame->top;
+    }
+    m.min_width = 100;
+    m.min_height = m.caption + 2 * m.frame_y;
+    if (!m_bottom && s.known) {
+        // The lower edge of the area maximized windows get, where a panel ends it early.
+        const platform::Rect& g = s.output.geometry;
+        int bottom = g.bottom;
+        const platform::Rect& a = s.output.work_area;
+        if (a.width() > 0 && a.height() > 0) bottom = std::min(bottom, a.bottom);
+        m_bottom = bottom - g.top;
+    }
+    m.arrangement_bottom = m_bottom ? *m_bottom : m.height;
+    return m;
+}
+
+void ServiceDesktop::set_main_window(DesktopWindow window)
+{
+    if (window == m_main) return;
+    m_main = window;
+    m_bottom.reset(); // recorded again for the output that holds it
+    m_frame.reset();
+}
+
+void ServiceDesktop::apply_show_command(int pid, platform::ShowCommand command)
+{
+    if (pid <= 0) return;
+    m_pending.push_back({pid, command, std::chrono::steady_clock::now() + ShowWait});
+    apply_pending_shows();
+}
+
+void ServiceDesktop::apply_pending_shows()
+{
+    const auto now = std::chrono::steady_clock::now();
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), [&](const PendingShow& p) { return p.deadline <= now; }),
+                    m_pending.end());
+    if (m_pending.empty()) return;
+    std::vector<ServiceWindow> list;
+    if (!m_service.list(list)) return;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        // The program's first window: the one the compositor took on first.
+        const ServiceWindow* first = nullptr;
+        for (const ServiceWindow& w : list)
+            if (w.pid == it->pid && (!first || w.order < first->order)) first = &w;
+        if (!first) {
+            ++it;
+            continue;
+        }
+        if (it->command != platform::ShowCommand::Normal) show(id_of(first->key), it->command);
+        it = m_pending.erase(it);
+    }
+}
+
+void ServiceDesktop::handle_events()
+{
+    if (!m_service.handle_events()) return;
+    m_changed = true;
+    if (!m_pending.empty()) apply_pending_shows();
+}
+
+bool ServiceDesktop::wait_change(int timeout_ms)
+{
+    // A show command's window can only come with a notice of change: no polling for it.
+    bool news = m_changed;
+    if (!news && m_service.wait_change(timeout_ms)) news = true;
+    if (news && !m_pending.empty()) apply_pending_shows();
+    const auto now = std::chrono::steady_clock::now();
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), [&](const PendingShow& p) { return p.deadline <= now; }),
+                    m_pending.end());
+    m_changed = false;
+    return news;
+}
+
+} // namespace host::compositor

@@ -1,0 +1,234 @@
+// Baylark's window service inside KWin (5.27 and 6). One copy runs for each Baylark program
+// that uses the desktop; it reaches its program only: the program's bus name is written in
+// below when the program loads it.
+//
+// KWin scripts cannot be called over D-Bus, so the script calls the program: Poll(answer)
+// carries the answer to the last request, and the program's reply to it is the next request,
+// as JSON. Between requests a Poll waits for its reply. Changed() tells the program that the
+// windows changed, once between two requests.
+"use strict";
+
+var SERVICE = "@BAYLARK_SERVICE@";
+var PATH = "/org/baylark/KWinWindows";
+var IFACE = "org.baylark.KWinWindows";
+
+var notified = false;
+var maximizedSeen = {}; // what KWin last said of a window's maximize state, by window id
+
+function windowList() {
+    var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
+    var out = [];
+    for (var i = 0; i < list.length; i++) out.push(list[i]);
+    return out;
+}
+function idOf(w) { return String(w.internalId); }
+function activeWindow() { return ("activeWindow" in workspace) ? workspace.activeWindow : workspace.activeClient; }
+function setActive(w) {
+    if ("activeWindow" in workspace) workspace.activeWindow = w;
+    else workspace.activeClient = w;
+}
+
+// The windows a user sees as windows: not the desktop, panels, menus, tooltips or notices.
+function listed(w) {
+    return !!w && !w.deleted && w.managed !== false && !w.desktopWindow && !w.dock && !w.popupWindow &&
+        !w.menu && !w.dropdownMenu && !w.popupMenu && !w.tooltip && !w.notification && !w.criticalNotification &&
+        !w.onScreenDisplay && !w.comboBox && !w.dndIcon && !w.appletPopup && !w.outline;
+}
+
+function find(id) {
+    var list = windowList();
+    for (var i = 0; i < list.length; i++) if (idOf(list[i]) === id && listed(list[i])) return list[i];
+    return null;
+}
+
+function isMaximized(w) {
+    if (typeof w.maximizeMode === "number") return (w.maximizeMode & 3) === 3;
+    var id = idOf(w);
+    if (id in maximizedSeen) return maximizedSeen[id];
+    // Maximized before this script saw it: it fills the area maximized windows get, to
+    // within one step of its size increments (a terminal's character cell).
+    var area = workspace.clientArea(KWin.MaximizeArea, w);
+    var g = w.frameGeometry, unit = w.basicUnit || { width: 1, height: 1 };
+    return g.x <= area.x + unit.width && g.y <= area.y + unit.height &&
+        g.x + g.width >= area.x + area.width - unit.width && g.y + g.height >= area.y + area.height - unit.height;
+}
+
+function setMaximized(w, on) {
+    w.setMaximize(on, on);
+    maximizedSeen[idOf(w)] = on;
+}
+
+function rect(r) { return [Math.round(r.x), Math.round(r.y), Math.round(r.width), Math.round(r.height)]; }
+
+// What a window's modal dialog makes of it, and which windows have one.
+function withModal() {
+    var owners = {}, list = windowList();
+    for (var i = 0; i < list.length; i++) {
+        var w = list[i];
+        if (w.modal && w.transientFor && !w.minimized) owners[idOf(w.transientFor)] = true;
+    }
+    return owners;
+}
+
+function record(w, order, owners) {
+    var flags = 0;
+    if (w.minimized) flags |= 1;
+    if (isMaximized(w)) flags |= 2;
+    if (w.active) flags |= 4;
+    if (w.fullScreen) flags |= 8;
+    if (w.minSize && w.maxSize && w.minSize.width === w.maxSize.width && w.minSize.height === w.maxSize.height) flags |= 16;
+    if (!w.normalWindow || w.transientFor) flags |= 32;
+    if (owners[idOf(w)]) flags |= 64;
+    var client = w.clientGeometry || (w.clientSideDecorated ? w.frameGeometry : w.bufferGeometry) || w.frameGeometry;
+    var x11 = typeof w.windowId === "number" && w.windowId > 0 ? w.windowId : 0;
+    return [idOf(w), String(w.caption), String(w.resourceClass), w.pid || 0].concat(rect(w.frameGeometry), rect(client),
+        [flags, w.transientFor ? idOf(w.transientFor) : "", order, x11]);
+}
+
+// Topmost first; the order of KWin's list is the order it took the windows on.
+function topmostFirst() {
+    var list = windowList(), position = {}, stack = workspace.stackingOrder;
+    if (stack && stack.length !== undefined) for (var i = 0; i < stack.length; i++) position[idOf(stack[i])] = i;
+    var out = [];
+    for (var k = 0; k < list.length; k++) {
+        var w = list[k];
+        if (!listed(w)) continue;
+        var id = idOf(w);
+        out.push({ w: w, order: k, z: id in position ? position[id] : (w.stackingOrder || 0) });
+    }
+    out.sort(function (a, b) { return b.z - a.z; });
+    return out;
+}
+
+function outputs() {
+    var out = [], desktop = workspace.currentDesktop;
+    if (workspace.screens && workspace.screens.length !== undefined) {
+        for (var i = 0; i < workspace.screens.length; i++) {
+            var o = workspace.screens[i];
+            out.push(rect(workspace.clientArea(KWin.ScreenArea, o, desktop)).concat(rect(workspace.clientArea(KWin.MaximizeArea, o, desktop))));
+        }
+    } else {
+        for (var n = 0; n < workspace.numScreens; n++)
+            out.push(rect(workspace.clientArea(KWin.ScreenArea, n, desktop)).concat(rect(workspace.clientArea(KWin.MaximizeArea, n, desktop))));
+    }
+    return out;
+}
+
+// A hidden window is shown again with the flags it had: true when it was hidden.
+function unhide(w, memo) {
+    if (!memo || memo.length !== 3) return false;
+    w.skipTaskbar = !!memo[0];
+    w.skipSwitcher = !!memo[1];
+    w.skipPager = !!memo[2];
+    w.minimized = false;
+    return true;
+}
+
+function act(req, out) {
+    var w = find(req.id);
+    if (!w) { out.ok = false; return; }
+    switch (req.op) {
+    case "close": w.closeWindow(); break;
+    case "minimize": unhide(w, req.unhide); w.minimized = true; break;
+    case "maximize":
+        if (!unhide(w, req.unhide)) w.minimized = false;
+        setMaximized(w, true);
+        setActive(w);
+        break;
+    case "restore":
+        if (unhide(w, req.unhide)) { /* shown as it was */ }
+        else if (w.minimized) w.minimized = false;
+        else if (isMaximized(w)) setMaximized(w, false);
+        setActive(w);
+        break;
+    case "normal":
+        if (!unhide(w, req.unhide)) w.minimized = false;
+        if (isMaximized(w)) setMaximized(w, false);
+        setActive(w);
+        break;
+    case "activate":
+        if (!unhide(w, req.unhide)) w.minimized = false;
+        setActive(w);
+        break;
+    case "hide":
+        // Out of sight, the task bar, the switcher and the pager, whatever its title.
+        out.memo = [!!w.skipTaskbar, !!w.skipSwitcher, !!w.skipPager];
+        w.skipTaskbar = true;
+        w.skipSwitcher = true;
+        w.skipPager = true;
+        w.minimized = true;
+        break;
+    case "place":
+        if (isMaximized(w)) setMaximized(w, false);
+        w.frameGeometry = { x: req.x, y: req.y, width: req.w, height: req.h };
+        break;
+    default: out.ok = false; break;
+    }
+}
+
+function handle(text) {
+    var req;
+    try { req = JSON.parse(text); } catch (e) { return ""; }
+    if (!req || req.op === "none") return "";
+    if (req.op === "stop") return null;
+    var out = { n: req.n, ok: true };
+    try {
+        switch (req.op) {
+        case "list": {
+            var owners = withModal();
+            out.windows = topmostFirst().map(function (e) { return record(e.w, e.order, owners); });
+            break;
+        }
+        case "info": {
+            var list = windowList(), w = null, order = 0;
+            for (var i = 0; i < list.length; i++) if (idOf(list[i]) === req.id && listed(list[i])) { w = list[i]; order = i; }
+            if (w) out.window = record(w, order, withModal());
+            else out.ok = false;
+            break;
+        }
+        case "active": {
+            var a = activeWindow();
+            out.id = listed(a) ? idOf(a) : "";
+            break;
+        }
+        case "outputs": out.outputs = outputs(); break;
+        default: act(req, out); break;
+        }
+    } catch (e) {
+        out.ok = false;
+        out.error = String(e);
+    }
+    return JSON.stringify(out);
+}
+
+function poll(answer) {
+    callDBus(SERVICE, PATH, IFACE, "Poll", answer, function (request) {
+        notified = false;
+        var next = handle(String(request));
+        if (next !== null) poll(next);
+    });
+}
+
+function changed() {
+    if (notified) return;
+    notified = true;
+    callDBus(SERVICE, PATH, IFACE, "Changed");
+}
+
+function watch(w) {
+    if (w.captionChanged) w.captionChanged.connect(changed);
+    if (w.minimizedChanged) w.minimizedChanged.connect(changed);
+    if (w.clientMaximizedStateChanged)
+        w.clientMaximizedStateChanged.connect(function (c, h, v) { maximizedSeen[idOf(w)] = !!(h && v); changed(); });
+    else if (w.maximizedChanged) w.maximizedChanged.connect(changed);
+}
+
+var added = workspace.windowAdded || workspace.clientAdded;
+var removed = workspace.windowRemoved || workspace.clientRemoved;
+var activated = workspace.windowActivated || workspace.clientActivated;
+added.connect(function (w) { watch(w); changed(); });
+removed.connect(function (w) { delete maximizedSeen[idOf(w)]; changed(); });
+activated.connect(changed);
+windowList().forEach(watch);
+
+poll(JSON.stringify({ n: 0, ok: true, hello: 1 }));

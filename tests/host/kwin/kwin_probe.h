@@ -1,0 +1,144 @@
+// The test's own view of KWin, independent of the code under test: a one-shot script of its
+// own, loaded for each look, reports every window as KWin holds it and is unloaded again.
+#pragma once
+#include "host/dbus/dbus_connection.h"
+#include "host/kwin/kwin_json.h"
+#include "platform/desktop.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct KWinWindow {
+    std::string id, caption, resource_class;
+    int pid = 0;
+    platform::Rect frame;
+    bool minimized = false, active = false, skip_taskbar = false;
+    int z = 0; // higher is nearer the top
+};
+
+struct KWinState {
+    std::vector<KWinWindow> windows;
+    platform::Rect area; // what a maximized window gets
+    const KWinWindow* by_caption(const std::string& caption) const
+    {
+        for (const KWinWindow& w : windows)
+            if (w.caption == caption) return &w;
+        return nullptr;
+    }
+    // The caption of the topmost window among those named.
+    std::string topmost_of(const std::vector<std::string>& captions) const
+    {
+        const KWinWindow* top = nullptr;
+        for (const std::string& c : captions)
+            if (const KWinWindow* w = by_caption(c); w && (!top || w->z > top->z)) top = w;
+        return top ? top->caption : "";
+    }
+};
+
+class KWinProbe {
+public:
+    bool open()
+    {
+        std::string problem;
+        m_bus = host::dbus::Connection::open_session(problem);
+        if (!m_bus) return false;
+        const auto owner = m_bus->name_owner("org.kde.KWin", 3000);
+        if (!owner) return false;
+        m_kwin = *owner;
+        const char* dir = std::getenv("DESKTOP_DIR");
+        m_path = std::string(dir ? dir : "/tmp") + "/kwin-probe.js";
+        std::ofstream(m_path) << script();
+        return true;
+    }
+
+    // KWin's windows now; nothing when the look failed.
+    std::optional<KWinState> state()
+    {
+        const std::string plugin = "baylark-probe-" + std::to_string(++m_looks);
+        auto loaded = m_bus->call(call("/Scripting", "org.kde.kwin.Scripting", "loadScript", {m_path, plugin}), 3000);
+        if (!loaded || loaded->signature != "i") return std::nullopt;
+        const std::string id = std::to_string(loaded->reader().int32());
+        // KWin 5.27 names the script's object /N, KWin 6 /Scripting/ScriptN.
+        if (!m_bus->call_ok(call("/" + id, "org.kde.kwin.Script", "run", {}), 3000))
+            m_bus->call(call("/Scripting/Script" + id, "org.kde.kwin.Script", "run", {}), 3000);
+        std::optional<std::string> text;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!text && std::chrono::steady_clock::now() < deadline) {
+            m_bus->wait(50);
+            while (auto m = m_bus->take()) {
+                if (m->type != host::dbus::MessageType::MethodCall) continue;
+                m_bus->send(host::dbus::method_return(*m));
+                if (m->sender == m_kwin && m->member == "State") text = m->first_string();
+            }
+        }
+        m_bus->call(call("/Scripting", "org.kde.kwin.Scripting", "unloadScript", {plugin}), 3000);
+        if (!text) return std::nullopt;
+        const auto json = host::kwin::parse_json(*text);
+        if (!json) return std::nullopt;
+        KWinState s;
+        for (const host::kwin::Json& w : json->get("windows")->items) {
+            KWinWindow k;
+            k.id = w.get("id")->text;
+            k.caption = w.get("caption")->text;
+            k.resource_class = w.get("cls")->text;
+            k.pid = w.get("pid")->integer();
+            const int x = w.get("x")->integer(), y = w.get("y")->integer();
+            k.frame = platform::Rect{x, y, x + w.get("w")->integer(), y + w.get("h")->integer()};
+            k.minimized = w.get("minimized")->truth();
+            k.active = w.get("active")->truth();
+            k.skip_taskbar = w.get("skip")->truth();
+            k.z = w.get("z")->integer();
+            s.windows.push_back(std::move(k));
+        }
+        const auto& a = json->get("area")->items;
+        s.area = platform::Rect{a[0].integer(), a[1].integer(), a[0].integer() + a[2].integer(), a[1].integer() + a[3].integer()};
+        return s;
+    }
+
+    host::dbus::Connection& bus() { return *m_bus; }
+    const std::string& kwin() const { return m_kwin; }
+
+private:
+    std::string script() const
+    {
+        return R"(var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
+var out = [];
+for (var i = 0; i < list.length; i++) {
+    var w = list[i], g = w.frameGeometry;
+    if (w.desktopWindow || w.dock || w.popupWindow) continue;
+    out.push({id: String(w.internalId), caption: String(w.caption), cls: String(w.resourceClass), pid: w.pid,
+              x: g.x, y: g.y, w: g.width, h: g.height, minimized: !!w.minimized, active: !!w.active,
+              skip: !!w.skipTaskbar, z: w.stackingOrder});
+}
+var a = workspace.clientArea(KWin.MaximizeArea, 0, workspace.currentDesktop);
+callDBus(")" + m_bus->unique_name() + R"(", "/probe", "org.baylark.Probe", "State",
+         JSON.stringify({windows: out, area: [a.x, a.y, a.width, a.height]}));
+)";
+    }
+
+    host::dbus::Message call(const std::string& path, const char* interface, const char* member,
+                             std::initializer_list<std::string> args)
+    {
+        host::dbus::Message m = host::dbus::method_call("org.kde.KWin", path, interface, member);
+        host::dbus::Writer w;
+        for (const std::string& a : args) {
+            w.string(a);
+            m.signature += 's';
+        }
+        m.body = w.take();
+        return m;
+    }
+
+    std::unique_ptr<host::dbus::Connection> m_bus;
+    std::string m_kwin, m_path;
+    int m_looks = 0;
+};
+
+} // namespace testsupport

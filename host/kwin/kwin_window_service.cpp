@@ -1,6 +1,7 @@
 #include "host/kwin/kwin_window_service.h"
 
 #include "dll/bl_dll.h"
+#include "host/compositor/window_records.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,6 +13,9 @@
 namespace host::kwin {
 namespace {
 
+using compositor::Json;
+using compositor::json_quote;
+using compositor::parse_json;
 using compositor::ServiceWindow;
 using dbus::Message;
 using dbus::MessageType;
@@ -75,30 +79,6 @@ std::string replaced(std::string text, std::string_view what, std::string_view w
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
     return text;
-}
-
-platform::Rect rect_at(const Json& items, std::size_t at)
-{
-    auto n = [&](std::size_t k) { return items.items.size() > at + k ? items.items[at + k].integer() : 0; };
-    return platform::Rect{n(0), n(1), n(0) + n(2), n(1) + n(3)};
-}
-
-// One window as the script writes it: [id, title, class, pid, frame x y w h, client x y w h,
-// flags, owner, order, X window].
-bool window_of(const Json& r, ServiceWindow& w)
-{
-    if (r.kind != Json::Kind::Array || r.items.size() < 16 || r.items[0].kind != Json::Kind::String) return false;
-    w.key = r.items[0].text;
-    w.title = r.items[1].text;
-    w.class_name = r.items[2].text;
-    w.pid = r.items[3].integer();
-    w.frame = rect_at(r, 4);
-    w.client = rect_at(r, 8);
-    w.states = static_cast<std::uint32_t>(r.items[12].integer());
-    w.owner_key = r.items[13].text;
-    w.order = static_cast<std::uint32_t>(r.items[14].integer());
-    w.x11_id = static_cast<std::uint32_t>(r.items[15].number > 0 ? r.items[15].number : 0);
-    return !w.key.empty();
 }
 
 const char* op_name(compositor::Action action)
@@ -289,11 +269,7 @@ bool KWinWindowService::list(std::vector<ServiceWindow>& out)
     const auto a = request(R"("op":"list")");
     const Json* windows = a ? a->get("windows") : nullptr;
     if (!windows || windows->kind != Json::Kind::Array) return false;
-    out.reserve(windows->items.size());
-    for (const Json& r : windows->items) {
-        ServiceWindow w;
-        if (window_of(r, w)) out.push_back(std::move(w));
-    }
+    out = compositor::windows_from_json(*windows);
     return true;
 }
 
@@ -301,7 +277,7 @@ bool KWinWindowService::window(std::string_view key, ServiceWindow& out)
 {
     const auto a = request(R"("op":"info","id":)" + json_quote(key));
     const Json* w = a && a->get("ok") && a->get("ok")->truth() ? a->get("window") : nullptr;
-    return w && window_of(*w, out);
+    return w && compositor::window_from_json(*w, out);
 }
 
 std::string KWinWindowService::active()
@@ -316,11 +292,8 @@ bool KWinWindowService::outputs(std::vector<compositor::ServiceOutput>& out)
     out.clear();
     const auto a = request(R"("op":"outputs")");
     const Json* list = a ? a->get("outputs") : nullptr;
-    if (!list || list->kind != Json::Kind::Array) return false;
-    for (const Json& o : list->items) {
-        if (o.kind != Json::Kind::Array || o.items.size() < 8) continue;
-        out.push_back({rect_at(o, 0), rect_at(o, 4)});
-    }
+    if (!list) return false;
+    out = compositor::outputs_from_json(*list);
     return !out.empty();
 }
 

@@ -5,7 +5,7 @@
 #pragma once
 #include "host/compositor/window_service.h"
 #include "host/dbus/dbus_connection.h"
-#include "host/kwin/kwin_json.h"
+#include "host/compositor/json_text.h"
 
 #include <chrono>
 #include <memory>
@@ -13,6 +13,8 @@
 #include <string>
 
 namespace host::kwin {
+
+using compositor::Json;
 
 // The script's source, as shipped; @BAYLARK_SERVICE@ stands for the program's bus name.
 const char* kwin_window_script();

@@ -2,7 +2,7 @@
 // own, loaded for each look, reports every window as KWin holds it and is unloaded again.
 #pragma once
 #include "host/dbus/dbus_connection.h"
-#include "host/kwin/kwin_json.h"
+#include "host/compositor/json_text.h"
 #include "platform/desktop.h"
 
 #include <chrono>
@@ -80,10 +80,10 @@ public:
         }
         m_bus->call(call("/Scripting", "org.kde.kwin.Scripting", "unloadScript", {plugin}), 3000);
         if (!text) return std::nullopt;
-        const auto json = host::kwin::parse_json(*text);
+        const auto json = host::compositor::parse_json(*text);
         if (!json) return std::nullopt;
         KWinState s;
-        for (const host::kwin::Json& w : json->get("windows")->items) {
+        for (const host::compositor::Json& w : json->get("windows")->items) {
             KWinWindow k;
             k.id = w.get("id")->text;
             k.caption = w.get("caption")->text;

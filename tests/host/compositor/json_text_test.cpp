@@ -1,6 +1,6 @@
-// The JSON the KWin script writes: what JSON.stringify produces is read whole, and anything
+// The JSON the compositor's window services write: what JSON.stringify produces is read whole, and anything
 // else is refused rather than half read.
-#include "host/kwin/kwin_json.h"
+#include "host/compositor/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 
 namespace {
 
-using host::kwin::Json;
-using host::kwin::json_quote;
-using host::kwin::parse_json;
+using host::compositor::Json;
+using host::compositor::json_quote;
+using host::compositor::parse_json;
 
-TEST(KWinJson, ReadsWhatTheScriptWrites)
+TEST(CompositorJson, ReadsWhatTheScriptWrites)
 {
     const auto j = parse_json(R"({"n":3,"ok":true,"windows":[["{a-b}","Tab\there \u00fc \ud83d\ude00","c",12,-4.5,null,false]]})");
     ASSERT_TRUE(j);
@@ -33,7 +33,7 @@ TEST(KWinJson, ReadsWhatTheScriptWrites)
     EXPECT_EQ(parse_json("1e99999"), std::nullopt);
 }
 
-TEST(KWinJson, RefusesWhatIsNotJson)
+TEST(CompositorJson, RefusesWhatIsNotJson)
 {
     const std::vector<std::string> bad = {
         "", "{", "[1,]", "{\"a\"}", "{\"a\":1,}", "[1 2]", "\"unclosed", "\"ctrl \x01\"", "\"bad \\q\"",
@@ -42,7 +42,7 @@ TEST(KWinJson, RefusesWhatIsNotJson)
     for (const std::string& b : bad) EXPECT_FALSE(parse_json(b)) << b;
 }
 
-TEST(KWinJson, QuotesTextsForRequests)
+TEST(CompositorJson, QuotesTextsForRequests)
 {
     EXPECT_EQ(json_quote("a\"b\\c\n\x01\xC3\xBC"), "\"a\\\"b\\\\c\\u000a\\u0001\xC3\xBC\"");
     // What is quoted reads back as it was.

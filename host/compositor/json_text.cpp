@@ -1,11 +1,11 @@
-#include "host/kwin/kwin_json.h"
+#include "host/compositor/json_text.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 
-namespace host::kwin {
+namespace host::compositor {
 namespace {
 
 constexpr int MaxDepth = 32;
@@ -235,4 +235,4 @@ std::string json_quote(std::string_view text)
     return out;
 }
 
-} // namespace host::kwin
+} // namespace host::compositor

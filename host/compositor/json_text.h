@@ -1,6 +1,6 @@
-// The JSON that the KWin script and this program exchange: a reader of what the script's
-// JSON.stringify writes (checked, nested at most 32 deep), and the quoting of texts for the
-// requests written here.
+// The JSON that the window services inside the compositor (the KWin script, the GNOME Shell
+// extension) and this program exchange: a reader of what their JSON.stringify writes (checked,
+// nested at most 32 deep), and the quoting of texts for the requests written here.
 #pragma once
 #include <optional>
 #include <string>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace host::kwin {
+namespace host::compositor {
 
 struct Json {
     enum class Kind { Null, Bool, Number, String, Array, Object };
@@ -30,4 +30,4 @@ std::optional<Json> parse_json(std::string_view text);
 // A JSON string literal of UTF-8 text (control characters, quotes and backslashes escaped).
 std::string json_quote(std::string_view text);
 
-} // namespace host::kwin
+} // namespace host::compositor

@@ -1,0 +1,18 @@
+// The windows and outputs as the compositor's window services write them, in JSON: one window
+// is [id, title, class, pid, frame x, y, width, height, client x, y, width, height, states,
+// owner id, order, X window], one output [x, y, width, height, work area x, y, width, height].
+#pragma once
+#include "host/compositor/json_text.h"
+#include "host/compositor/window_service.h"
+
+#include <vector>
+
+namespace host::compositor {
+
+// False when the record is not one window (the window is left out then).
+bool window_from_json(const Json& record, ServiceWindow& out);
+// Every window record of the array that is one.
+std::vector<ServiceWindow> windows_from_json(const Json& array);
+std::vector<ServiceOutput> outputs_from_json(const Json& array);
+
+} // namespace host::compositor

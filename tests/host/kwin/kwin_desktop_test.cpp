@@ -6,19 +6,14 @@
 #include "host/kwin/kwin_window_service.h"
 #include "host/x11/x11_connection.h"
 #include "host/x11/x11_desktop.h"
-#include "library/catalogue.h"
 #include "library/window_arrangement.h"
 #include "library/window_functions.h"
-#include "platform/memory_services.h"
-#include "script/interpreter.h"
 #include "tests/host/kwin/kwin_probe.h"
-#include "tests/support/crlf.h"
+#include "tests/support/desktop_clients.h"
+#include "tests/support/desktop_interpreter.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,92 +23,13 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using namespace std::chrono_literals;
+using namespace testsupport;
 using platform::DesktopWindow;
 namespace ws = platform::ws;
 namespace field = platform::field;
-
-// A started program, stopped when it goes out of scope (also when a test fails halfway).
-struct Process {
-    pid_t pid = 0;
-    Process() = default;
-    explicit Process(pid_t p) : pid(p) {}
-    Process(Process&& o) noexcept : pid(o.pid) { o.pid = 0; }
-    Process& operator=(Process&& o) noexcept
-    {
-        std::swap(pid, o.pid);
-        return *this;
-    }
-    ~Process();
-};
-
-// Starts a program; native: as a native Wayland client (Qt's wayland platform).
-enum class Platform { Native, X11 };
-Process spawn(std::vector<std::string> args, Platform platform)
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0) env.emplace_back(*e);
-    env.push_back(platform == Platform::Native ? "QT_QPA_PLATFORM=wayland" : "QT_QPA_PLATFORM=xcb");
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid = 0;
-    return Process(pid);
-}
-
-Process native_window(const std::string& title, std::vector<std::string> more = {})
-{
-    std::vector<std::string> args = {TEST_WINDOW, "--title", title};
-    args.insert(args.end(), more.begin(), more.end());
-    return spawn(args, Platform::Native);
-}
-
-// Whether the program ended within the limit (it is reaped then).
-bool ended(Process& p, std::chrono::milliseconds limit)
-{
-    if (p.pid <= 0) return true;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (::waitpid(p.pid, &status, WNOHANG) == p.pid) {
-            p.pid = 0;
-            return true;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
-}
-
-void stop(Process& p)
-{
-    if (p.pid <= 0) return;
-    ::kill(p.pid, SIGTERM);
-    if (!ended(p, 3000ms)) {
-        ::kill(p.pid, SIGKILL);
-        ended(p, 3000ms);
-    }
-}
-
-Process::~Process() { stop(*this); }
-
-// Waits, within a generous limit, until the condition holds.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10000ms)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(30ms);
-    }
-    return condition();
-}
 
 std::string text_of(const platform::Rect& r)
 {
@@ -140,27 +56,11 @@ protected:
         delete s_probe;
     }
 
-    OnKWin() : desktop(service), in(services(), library::catalogue()) {}
+    OnKWin() : desktop(service), script(desktop) {}
 
-    platform::Services services()
-    {
-        platform::Services s = mem.services();
-        return platform::Services{s.dialogs, s.pump, s.clock, s.environment, s.profile, s.input, s.files,
-                                  s.menu_source, s.file_system, s.clipboard, s.dll, s.workdir, desktop};
-    }
-    // Runs lines as one menu command; the error mode is @off so warnings only set LastError.
-    bool run(std::string_view lines)
-    {
-        const std::string block = testing_support::crlf(std::string("error(@off)\n") + std::string(lines));
-        script::begin_menu_command(in);
-        return script::run_lines(in, block);
-    }
-    std::string var(std::string_view name) { return script::variable_text(in, name).value_or("<undefined>"); }
-    std::string text(std::string_view name)
-    {
-        const script::Variable* v = in.vars.find(name);
-        return v ? v->text : std::string();
-    }
+    bool run(std::string_view lines) { return script.run(lines); }
+    std::string var(std::string_view name) { return script.var(name); }
+    std::string text(std::string_view name) { return script.text(name); }
     static testsupport::KWinState look()
     {
         auto s = s_probe->state();
@@ -177,10 +77,9 @@ protected:
     static testsupport::KWinProbe* s_probe;
     static Process s_alpha, s_beta, s_gamma;
 
-    platform::MemoryServices mem;
     host::kwin::KWinWindowService service;
     host::compositor::ServiceDesktop desktop;
-    script::Interpreter in;
+    DesktopInterpreter script;
 };
 
 testsupport::KWinProbe* OnKWin::s_probe = nullptr;
@@ -384,7 +283,7 @@ TEST_F(OnKWin, WinwaitclsWaitsForTheChangeAndEndsOnTheCancelRequest)
 {
     std::thread cancel([this] {
         std::this_thread::sleep_for(300ms);
-        in.flags.cancel_request = true;
+        script.in.flags.cancel_request = true;
     });
     ASSERT_FALSE(run("winwaitcls('Alpha')\nb = 1"));
     cancel.join();

@@ -4,7 +4,7 @@
 #pragma once
 #include "host/compositor/json_text.h"
 #include "host/dbus/dbus_connection.h"
-#include "platform/desktop.h"
+#include "tests/host/compositor/compositor_probe.h"
 
 #include <memory>
 #include <optional>
@@ -13,51 +13,24 @@
 
 namespace testsupport {
 
-struct GnomeWindow {
-    std::string id, title, wm_class;
-    int pid = 0;
-    platform::Rect frame;
-    bool minimized = false, maximized = false, focus = false;
-    int z = 0; // higher is nearer the top
-};
-
-struct GnomeState {
-    std::vector<GnomeWindow> windows;
-    platform::Rect area; // the work area of the primary monitor
-    const GnomeWindow* by_title(const std::string& title) const
-    {
-        for (const GnomeWindow& w : windows)
-            if (w.title == title) return &w;
-        return nullptr;
-    }
-    std::string topmost_of(const std::vector<std::string>& titles) const
-    {
-        const GnomeWindow* top = nullptr;
-        for (const std::string& t : titles)
-            if (const GnomeWindow* w = by_title(t); w && (!top || w->z > top->z)) top = w;
-        return top ? top->title : "";
-    }
-};
-
-class GnomeProbe {
+class GnomeProbe : public CompositorProbe {
 public:
-    bool open()
+    bool open() override
     {
         std::string problem;
         m_bus = host::dbus::Connection::open_session(problem);
         return m_bus && m_bus->name_owner("org.baylark.TestProbe", 3000);
     }
 
-    std::optional<GnomeState> state()
+    std::optional<ProbedState> state() override
     {
         auto r = m_bus->call(host::dbus::method_call("org.baylark.TestProbe", "/org/baylark/TestProbe", "org.baylark.TestProbe", "State"), 3000);
         if (!r || r->signature != "s") return std::nullopt;
         const auto json = host::compositor::parse_json(r->first_string());
         if (!json) return std::nullopt;
-        GnomeState s;
+        ProbedState s;
         for (const host::compositor::Json& w : json->get("windows")->items) {
-            GnomeWindow g;
-            g.id = w.get("id")->text;
+            ProbedWindow g;
             g.title = w.get("title")->text;
             g.wm_class = w.get("cls")->text;
             g.pid = w.get("pid")->integer();
@@ -65,7 +38,7 @@ public:
             g.frame = platform::Rect{x, y, x + w.get("w")->integer(), y + w.get("h")->integer()};
             g.minimized = w.get("minimized")->truth();
             g.maximized = w.get("maximized")->truth();
-            g.focus = w.get("focus")->truth();
+            g.active = w.get("focus")->truth();
             g.z = w.get("z")->integer();
             s.windows.push_back(std::move(g));
         }

@@ -3,7 +3,7 @@
 #pragma once
 #include "host/dbus/dbus_connection.h"
 #include "host/compositor/json_text.h"
-#include "platform/desktop.h"
+#include "tests/host/compositor/compositor_probe.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -15,36 +15,9 @@
 
 namespace testsupport {
 
-struct KWinWindow {
-    std::string id, caption, resource_class;
-    int pid = 0;
-    platform::Rect frame;
-    bool minimized = false, active = false, skip_taskbar = false;
-    int z = 0; // higher is nearer the top
-};
-
-struct KWinState {
-    std::vector<KWinWindow> windows;
-    platform::Rect area; // what a maximized window gets
-    const KWinWindow* by_caption(const std::string& caption) const
-    {
-        for (const KWinWindow& w : windows)
-            if (w.caption == caption) return &w;
-        return nullptr;
-    }
-    // The caption of the topmost window among those named.
-    std::string topmost_of(const std::vector<std::string>& captions) const
-    {
-        const KWinWindow* top = nullptr;
-        for (const std::string& c : captions)
-            if (const KWinWindow* w = by_caption(c); w && (!top || w->z > top->z)) top = w;
-        return top ? top->caption : "";
-    }
-};
-
-class KWinProbe {
+class KWinProbe : public CompositorProbe {
 public:
-    bool open()
+    bool open() override
     {
         std::string problem;
         m_bus = host::dbus::Connection::open_session(problem);
@@ -59,7 +32,7 @@ public:
     }
 
     // KWin's windows now; nothing when the look failed.
-    std::optional<KWinState> state()
+    std::optional<ProbedState> state() override
     {
         const std::string plugin = "baylark-probe-" + std::to_string(++m_looks);
         auto loaded = m_bus->call(call("/Scripting", "org.kde.kwin.Scripting", "loadScript", {m_path, plugin}), 3000);
@@ -82,23 +55,24 @@ public:
         if (!text) return std::nullopt;
         const auto json = host::compositor::parse_json(*text);
         if (!json) return std::nullopt;
-        KWinState s;
+        ProbedState s;
         for (const host::compositor::Json& w : json->get("windows")->items) {
-            KWinWindow k;
-            k.id = w.get("id")->text;
-            k.caption = w.get("caption")->text;
-            k.resource_class = w.get("cls")->text;
+            ProbedWindow k;
+            k.title = w.get("caption")->text;
+            k.wm_class = w.get("cls")->text;
             k.pid = w.get("pid")->integer();
             const int x = w.get("x")->integer(), y = w.get("y")->integer();
             k.frame = platform::Rect{x, y, x + w.get("w")->integer(), y + w.get("h")->integer()};
             k.minimized = w.get("minimized")->truth();
             k.active = w.get("active")->truth();
-            k.skip_taskbar = w.get("skip")->truth();
+            k.off_taskbar = w.get("skip")->truth();
             k.z = w.get("z")->integer();
             s.windows.push_back(std::move(k));
         }
         const auto& a = json->get("area")->items;
         s.area = platform::Rect{a[0].integer(), a[1].integer(), a[0].integer() + a[2].integer(), a[1].integer() + a[3].integer()};
+        // Scripts are not told the maximize state: a window that fills the area is maximized.
+        for (ProbedWindow& k : s.windows) k.maximized = k.frame == s.area;
         return s;
     }
 

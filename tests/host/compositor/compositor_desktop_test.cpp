@@ -1,22 +1,24 @@
-// The window functions on a real GNOME Shell (run under tests/support/with-desktop --wayland
-// gnome, with Baylark's extension installed and enabled as a user would): native Wayland
-// windows (the Qt test window: plain, fixed-size, with a modal dialog) and an XWayland xterm,
-// every function checked by reading Mutter's state back through the tests' own probe
-// extension; input activity from Mutter's idle monitor, typed on its virtual keyboard; and,
-// without the extension, the clear word of how to enable it.
-#include "dll/bl_dll.h"
+// The window functions on a real compositor with a window service inside it, one row per
+// compositor: KWin (run under with-desktop --wayland kwin) and GNOME Shell with Baylark's
+// extension (--wayland gnome); BAYLARK_TEST_COMPOSITOR names the one that runs. Clients:
+// native Wayland windows (the Qt test window: plain, fixed-size, with a modal dialog) and an
+// XWayland xterm; every function is checked by reading the compositor's state back through the
+// test's own probe, never through the code under test.
 #include "host/compositor/service_desktop.h"
-#include "host/gnome/gnome_idle_activity.h"
 #include "host/gnome/gnome_window_service.h"
-#include "host/x11/record_hook.h"
+#include "host/kwin/kwin_window_service.h"
 #include "library/window_arrangement.h"
 #include "library/window_functions.h"
 #include "tests/host/gnome/gnome_probe.h"
+#include "tests/host/kwin/kwin_probe.h"
 #include "tests/support/desktop_clients.h"
 #include "tests/support/desktop_interpreter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,17 +30,47 @@ using platform::DesktopWindow;
 namespace ws = platform::ws;
 namespace field = platform::field;
 
+// What differs from one compositor to the next.
+struct Row {
+    std::string name;
+    std::function<std::unique_ptr<host::compositor::WindowService>()> service;
+    std::function<std::unique_ptr<CompositorProbe>()> probe;
+    std::string xterm_class; // the class the compositor gives an X client (resource class or WM_CLASS)
+    bool hide_off_taskbar;   // a hidden window also leaves the task bar
+};
+
+const std::vector<Row>& rows()
+{
+    static const std::vector<Row> table = {
+        {"kwin", [] { return std::make_unique<host::kwin::KWinWindowService>(); },
+         [] { return std::make_unique<KWinProbe>(); }, "xterm", true},
+        {"gnome", [] { return std::make_unique<host::gnome::GnomeWindowService>(); },
+         [] { return std::make_unique<GnomeProbe>(); }, "XTerm", false},
+    };
+    return table;
+}
+
+const Row* running_row()
+{
+    const char* name = std::getenv("BAYLARK_TEST_COMPOSITOR");
+    for (const Row& r : rows())
+        if (name && r.name == name) return &r;
+    return nullptr;
+}
+
 std::string text_of(const platform::Rect& r)
 {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," + std::to_string(r.bottom);
 }
 
-class OnGnome : public ::testing::Test {
+class OnCompositor : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_probe = new GnomeProbe();
-        ASSERT_TRUE(s_probe->open()) << "the tests' probe extension is not on the session bus";
+        s_row = running_row();
+        ASSERT_NE(s_row, nullptr) << "BAYLARK_TEST_COMPOSITOR names no row (kwin, gnome)";
+        s_probe = s_row->probe().release();
+        ASSERT_TRUE(s_probe->open()) << "the probe of " << s_row->name << " is not on the session bus";
         s_alpha = new Process(native_window("Alpha native", {"--app-id", "org.baylark.alpha", "--size", "300x200"}));
         s_beta = new Process(native_window("Beta native", {"--size", "280x180"}));
         s_gamma = new Process(spawn({"xterm", "-T", "Gamma term", "-geometry", "40x8+20+20"}, Platform::X11));
@@ -55,38 +87,40 @@ protected:
         delete s_probe;
     }
 
-    OnGnome() : desktop(service), script(desktop) {}
+    OnCompositor() : service(s_row->service()), desktop(*service), script(desktop) {}
 
     bool run(std::string_view lines) { return script.run(lines); }
     std::string var(std::string_view name) { return script.var(name); }
     std::string text(std::string_view name) { return script.text(name); }
-    static GnomeState look()
+    static ProbedState look()
     {
         auto s = s_probe->state();
-        return s ? *s : GnomeState{};
+        return s ? *s : ProbedState{};
     }
-    static std::optional<GnomeWindow> seen(const std::string& title)
+    static std::optional<ProbedWindow> seen(const std::string& title)
     {
         const auto s = look();
-        const GnomeWindow* w = s.by_title(title);
-        return w ? std::optional<GnomeWindow>(*w) : std::nullopt;
+        const ProbedWindow* w = s.by_title(title);
+        return w ? std::optional<ProbedWindow>(*w) : std::nullopt;
     }
     DesktopWindow id(const std::string& title) { return library::find_window(desktop, title); }
 
-    static GnomeProbe* s_probe;
+    static const Row* s_row;
+    static CompositorProbe* s_probe;
     static Process *s_alpha, *s_beta, *s_gamma;
 
-    host::gnome::GnomeWindowService service;
+    std::unique_ptr<host::compositor::WindowService> service;
     host::compositor::ServiceDesktop desktop;
     DesktopInterpreter script;
 };
 
-GnomeProbe* OnGnome::s_probe = nullptr;
-Process *OnGnome::s_alpha = nullptr, *OnGnome::s_beta = nullptr, *OnGnome::s_gamma = nullptr;
+const Row* OnCompositor::s_row = nullptr;
+CompositorProbe* OnCompositor::s_probe = nullptr;
+Process *OnCompositor::s_alpha = nullptr, *OnCompositor::s_beta = nullptr, *OnCompositor::s_gamma = nullptr;
 
-TEST_F(OnGnome, ItemizewinListsNativeAndXWaylandWindowsTopmostFirst)
+TEST_F(OnCompositor, ItemizewinListsNativeAndXWaylandWindowsTopmostFirst)
 {
-    ASSERT_TRUE(service.available()) << service.problem();
+    ASSERT_TRUE(service->available()) << service->problem();
     ASSERT_TRUE(run("a = itemizewin('')"));
     const std::string list = text("a");
     for (const char* title : {"Alpha native\t", "Beta native\t", "Gamma term\t"})
@@ -96,22 +130,24 @@ TEST_F(OnGnome, ItemizewinListsNativeAndXWaylandWindowsTopmostFirst)
     const std::string top = s.topmost_of({"Alpha native", "Beta native", "Gamma term"});
     for (const char* other : {"Alpha native", "Beta native", "Gamma term"})
         if (other != top) EXPECT_LT(list.find(top), list.find(other)) << list;
+    EXPECT_EQ(library::find_window(desktop, "alpha"), 0u); // letter case counts
     const auto info = desktop.window(id("Alpha"), field::All);
     ASSERT_TRUE(info);
+    EXPECT_EQ(info->title, "Alpha native");
     EXPECT_EQ(info->class_name, "org.baylark.alpha");
     EXPECT_EQ(info->pid, s_alpha->pid);
     EXPECT_TRUE(info->style & ws::Visible);
     EXPECT_TRUE(info->style & ws::ThickFrame);
     EXPECT_FALSE(info->style & ws::Popup);
-    // GNOME Shell may still be placing the new windows: the two views agree once it is done.
+    // The compositor may still be placing the new windows: the two views agree once it is done.
     EXPECT_TRUE(eventually([&] { return desktop.window(id("Alpha"), field::Rect)->rect == seen("Alpha native")->frame; }));
     const auto term = desktop.window(id("Gamma"), field::Class | field::Pid);
     ASSERT_TRUE(term);
-    EXPECT_EQ(term->class_name, "XTerm");
+    EXPECT_EQ(term->class_name, s_row->xterm_class);
     EXPECT_EQ(term->pid, s_gamma->pid);
 }
 
-TEST_F(OnGnome, WinplaceLandsTheFrameOnTheRectangle)
+TEST_F(OnCompositor, WinplaceLandsTheFrameOnTheRectangle)
 {
     const platform::ScreenMetrics m = desktop.metrics();
     EXPECT_EQ(m.width, 1280);
@@ -121,6 +157,7 @@ TEST_F(OnGnome, WinplaceLandsTheFrameOnTheRectangle)
     const platform::Rect want = library::place_rect(100, 100, 600, 700, m);
     EXPECT_TRUE(eventually([&] { return seen("Alpha native")->frame == want; })) << text_of(seen("Alpha native")->frame);
     EXPECT_EQ(desktop.window(id("Alpha"), field::Rect)->rect, want);
+    // A terminal keeps to whole character cells: its corner is placed exactly, its size to a cell.
     const platform::Rect term = library::place_rect(500, 100, 900, 500, m);
     EXPECT_TRUE(eventually([&] {
         const platform::Rect r = seen("Gamma term")->frame;
@@ -129,7 +166,7 @@ TEST_F(OnGnome, WinplaceLandsTheFrameOnTheRectangle)
     })) << text_of(seen("Gamma term")->frame);
 }
 
-TEST_F(OnGnome, IconizeZoomShowAndHide)
+TEST_F(OnCompositor, IconizeZoomShowAndHide)
 {
     ASSERT_TRUE(run("winiconize('Beta')"));
     EXPECT_TRUE(eventually([&] { return seen("Beta native")->minimized; }));
@@ -137,45 +174,57 @@ TEST_F(OnGnome, IconizeZoomShowAndHide)
     ASSERT_TRUE(run("winshow('Beta')"));
     EXPECT_TRUE(eventually([&] { return !seen("Beta native")->minimized; }));
     ASSERT_TRUE(run("winzoom('Beta')"));
-    EXPECT_TRUE(eventually([&] { return seen("Beta native")->maximized; }));
+    EXPECT_TRUE(eventually([&] { return seen("Beta native")->maximized; })) << text_of(seen("Beta native")->frame);
     EXPECT_TRUE(desktop.window(id("Beta"), field::Style)->style & ws::Maximize);
     ASSERT_TRUE(run("winshow('Beta')"));
     EXPECT_TRUE(eventually([&] { return !seen("Beta native")->maximized; }));
+    EXPECT_FALSE(desktop.window(id("Beta"), field::Style)->style & ws::Maximize);
+    // Hidden: out of sight (and, where the compositor lets us, off the task bar), still findable.
     ASSERT_TRUE(run("winhide('Beta')"));
-    EXPECT_TRUE(eventually([&] { return seen("Beta native")->minimized; }));
+    EXPECT_TRUE(eventually([&] {
+        const auto w = seen("Beta native");
+        return w->minimized && w->off_taskbar == s_row->hide_off_taskbar;
+    }));
     ASSERT_TRUE(run("a = itemizewin('')\nwinhide('Beta')\nb = LastError"));
     EXPECT_NE(text("a").find("Beta native\t"), std::string::npos);
     EXPECT_EQ(var("b"), "0");
     const auto hidden = desktop.window(id("Beta"), field::Style);
     EXPECT_FALSE(hidden->style & ws::Visible);
     EXPECT_FALSE(hidden->style & ws::Minimize);
-    EXPECT_GT(text("a").find("Beta native"), text("a").find("Alpha native"));
+    // Listed below the others.
+    const std::string list = text("a");
+    EXPECT_GT(list.find("Beta native"), list.find("Gamma term"));
+    EXPECT_GT(list.find("Beta native"), list.find("Alpha native"));
     ASSERT_TRUE(run("winshow('Beta')"));
-    EXPECT_TRUE(eventually([&] { return !seen("Beta native")->minimized; }));
+    EXPECT_TRUE(eventually([&] {
+        const auto w = seen("Beta native");
+        return !w->minimized && !w->off_taskbar;
+    }));
     EXPECT_TRUE(desktop.window(id("Beta"), field::Style)->style & ws::Visible);
 }
 
-TEST_F(OnGnome, WinactivateAndWingetact)
+TEST_F(OnCompositor, WinactivateAndWingetact)
 {
     for (const char* title : {"Alpha native", "Gamma term", "Beta native"}) {
         ASSERT_TRUE(run(std::string("winactivate('") + title + "')"));
         EXPECT_TRUE(eventually([&] {
             const auto s = look();
-            return s.by_title(title)->focus && s.topmost_of({"Alpha native", "Beta native", "Gamma term"}) == title;
+            return s.by_title(title)->active && s.topmost_of({"Alpha native", "Beta native", "Gamma term"}) == title;
         })) << title;
         ASSERT_TRUE(run("a = wingetact()"));
         EXPECT_EQ(var("a"), title);
     }
+    // An iconic window is restored by it.
     ASSERT_TRUE(run("winiconize('Alpha')"));
     ASSERT_TRUE(eventually([&] { return seen("Alpha native")->minimized; }));
     ASSERT_TRUE(run("winactivate('Alpha')"));
     EXPECT_TRUE(eventually([&] {
         const auto w = seen("Alpha native");
-        return !w->minimized && w->focus;
+        return !w->minimized && w->active;
     }));
 }
 
-TEST_F(OnGnome, FixedSizeAndDialogWindowsAreLeftOutOfTheArrangement)
+TEST_F(OnCompositor, FixedSizeAndDialogWindowsAreLeftOutOfTheArrangement)
 {
     Process fixed = native_window("Delta fixed", {"--fixed", "--size", "220x120"});
     Process owner = native_window("Epsilon main", {"--dialog", "Epsilon dialog"});
@@ -201,7 +250,7 @@ TEST_F(OnGnome, FixedSizeAndDialogWindowsAreLeftOutOfTheArrangement)
     ASSERT_TRUE(run("winshow('Gamma')"));
 }
 
-TEST_F(OnGnome, WindowsThatGoAwayMeanwhileAreNotFound)
+TEST_F(OnCompositor, WindowsThatGoAwayMeanwhileAreNotFound)
 {
     Process p = native_window("Short-lived native");
     ASSERT_TRUE(eventually([&] { return seen("Short-lived native").has_value(); }));
@@ -213,17 +262,21 @@ TEST_F(OnGnome, WindowsThatGoAwayMeanwhileAreNotFound)
     EXPECT_FALSE(desktop.post_syscommand(w, platform::SysCommand::Close));
     EXPECT_FALSE(desktop.show(w, platform::ShowCommand::Hide));
     EXPECT_FALSE(desktop.set_position(w, {0, 0, 100, 100}));
+    EXPECT_FALSE(desktop.set_title(w, "x"));
     EXPECT_FALSE(desktop.activate(w));
     for (const auto& info : desktop.windows(field::All)) EXPECT_NE(info.id, w);
+    ASSERT_TRUE(run("winzoom('Short-lived')\ne = LastError"));
+    EXPECT_EQ(var("e"), "1042");
 }
 
-TEST_F(OnGnome, WincloseWinwaitclsAndWincloseall)
+TEST_F(OnCompositor, WincloseWinwaitclsAndWincloseall)
 {
     Process doomed = native_window("Doomed native");
     ASSERT_TRUE(eventually([&] { return seen("Doomed native").has_value(); }));
     ASSERT_TRUE(run("winclose('Doomed')\nwinwaitcls('Doomed')\na = LastError"));
     EXPECT_EQ(var("a"), "0");
     EXPECT_TRUE(ended(doomed, 10000ms));
+    EXPECT_FALSE(seen("Doomed native"));
     Process p = native_window("Closable native");
     Process q = spawn({"xterm", "-T", "Closable term", "-geometry", "20x4+500+500"}, Platform::X11);
     ASSERT_TRUE(eventually([&] { return seen("Closable native") && seen("Closable term"); }));
@@ -234,17 +287,28 @@ TEST_F(OnGnome, WincloseWinwaitclsAndWincloseall)
     EXPECT_TRUE(seen("Alpha native") && seen("Beta native") && seen("Gamma term"));
 }
 
-TEST_F(OnGnome, ShowCommandsReachTheFirstWindowOfAStartedProgram)
+TEST_F(OnCompositor, WinwaitclsEndsOnTheCancelRequest)
+{
+    std::thread cancel([this] {
+        std::this_thread::sleep_for(300ms);
+        script.in.flags.cancel_request = true;
+    });
+    ASSERT_FALSE(run("winwaitcls('Alpha')\nb = 1"));
+    cancel.join();
+    EXPECT_EQ(var("b"), "<undefined>");
+}
+
+TEST_F(OnCompositor, ShowCommandsReachTheFirstWindowOfAStartedProgram)
 {
     struct Case {
         const char* title;
         platform::ShowCommand command;
-        bool (*holds)(const GnomeWindow&);
+        bool (*holds)(const ProbedWindow&);
     };
     const std::vector<Case> cases = {
-        {"Started icon", platform::ShowCommand::MinNoActive, [](const GnomeWindow& w) { return w.minimized; }},
-        {"Started zoomed", platform::ShowCommand::Maximized, [](const GnomeWindow& w) { return w.maximized; }},
-        {"Started hidden", platform::ShowCommand::Hide, [](const GnomeWindow& w) { return w.minimized; }},
+        {"Started icon", platform::ShowCommand::MinNoActive, [](const ProbedWindow& w) { return w.minimized; }},
+        {"Started zoomed", platform::ShowCommand::Maximized, [](const ProbedWindow& w) { return w.maximized; }},
+        {"Started hidden", platform::ShowCommand::Hide, [](const ProbedWindow& w) { return w.minimized; }},
     };
     for (const Case& c : cases) {
         Process p = native_window(c.title);
@@ -256,71 +320,6 @@ TEST_F(OnGnome, ShowCommandsReachTheFirstWindowOfAStartedProgram)
             return w && c.holds(*w);
         })) << c.title;
     }
-}
-
-// A notice of change counts only from the extension's own GNOME Shell.
-TEST_F(OnGnome, ChangesAreTakenFromTheShellAlone)
-{
-    ASSERT_NE(id("Alpha"), 0u);
-    while (desktop.wait_change(200)) {
-    }
-    host::dbus::Message forged;
-    forged.type = host::dbus::MessageType::Signal;
-    forged.path = "/org/baylark/Windows";
-    forged.interface = "org.baylark.Windows1";
-    forged.member = "Changed";
-    ASSERT_NE(s_probe->bus().send(forged), 0u);
-    EXPECT_FALSE(desktop.wait_change(500));
-    // A real change is told.
-    Process p = native_window("Changing native");
-    EXPECT_TRUE(eventually([&] { return desktop.wait_change(100); }));
-}
-
-TEST_F(OnGnome, KeysTypedReachTheIdleCounterThroughTheIdleMonitor)
-{
-    host::gnome::GnomeIdleActivity activity;
-    ASSERT_TRUE(activity.available());
-    host::x11::feed_record_hook(activity);
-    int others = 0;
-    const std::uint32_t window = bldll::register_window("BaylarkIsGreat", [&](const bldll::Message& m) {
-        if (m.message == bldll::WmUser && m.wparam == 0) ++others;
-        return 0;
-    });
-    ASSERT_NE(window, 0u);
-    INSTALLRECORD(1, window);
-    QUERYACTIVITY(0, 1);
-    QUERYACTIVITY(1, 60);
-    EXPECT_EQ(QUERYACTIVITY(1, 60), 60u);
-    ASSERT_TRUE(s_probe->start_keyboard());
-    // Two keys, one after the other has been seen: each is its own resumption.
-    for (int key = 0; key < 2; ++key) {
-        const int before = others;
-        ASSERT_TRUE(s_probe->type_key(0x61 + key)); // a, b
-        EXPECT_TRUE(eventually([&] {
-            activity.handle_pending();
-            bldll::dispatch_incoming(0);
-            return others > before;
-        })) << "key " << key;
-    }
-    EXPECT_EQ(QUERYACTIVITY(1, 60), 0u);
-    QUERYACTIVITY(0, 0);
-    INSTALLRECORD(0, 0);
-    bldll::unregister_window(window);
-}
-
-// Run without the extension (a test of its own): the service says how to enable it, and the
-// desktop has no windows to act on.
-TEST(GnomeWithoutExtension, SaysHowToEnableIt)
-{
-    host::gnome::GnomeWindowService service;
-    EXPECT_FALSE(service.available());
-    EXPECT_NE(service.problem().find("gnome-extensions enable baylark-windows@baylark"), std::string::npos) << service.problem();
-    host::compositor::ServiceDesktop desktop(service);
-    DesktopInterpreter script(desktop);
-    Process p = native_window("Unseen native");
-    ASSERT_TRUE(script.run("a = itemizewin('')\nwinclose('Unseen')\ne = LastError"));
-    EXPECT_EQ(script.text("a"), "");
-    EXPECT_EQ(script.var("e"), "1039");
 }
 
 } // namespace

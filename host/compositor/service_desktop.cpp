@@ -235,7 +235,8 @@ platform::ScreenMetrics ServiceDesktop::metrics()
         m.caption = m_frame->top > m.frame_y ? m_frame->top - m.frame_y : m_frame->top;
     }
     m.min_width = 100;
-    m.min_height = m.caption + 2 * m.frame_y;
+    // Caption and frames above and below, and a client of one pixel at least, as on X11.
+    m.min_height = m.caption + 2 * m.frame_y + 1;
     if (!m_bottom && s.known) {
         // The lower edge of the area maximized windows get, where a panel ends it early.
         const platform::Rect& g = s.output.geometry;

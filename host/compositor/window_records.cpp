@@ -14,6 +14,19 @@ platform::Rect rect_at(const Json& record, std::size_t at)
 
 } // namespace
 
+const char* action_name(Action action)
+{
+    switch (action) {
+    case Action::Close: return "close";
+    case Action::Minimize: return "minimize";
+    case Action::Maximize: return "maximize";
+    case Action::Restore: return "restore";
+    case Action::Normal: return "normal";
+    case Action::Activate: return "activate";
+    }
+    return "";
+}
+
 bool window_from_json(const Json& r, ServiceWindow& w)
 {
     if (r.kind != Json::Kind::Array || r.items.size() < WindowFields) return false;

@@ -47,6 +47,10 @@ enum class Action {
     Activate, // shown when minimized, raised and given the focus
 };
 
+// The action's name in the services' requests: close, minimize, maximize, restore, normal,
+// activate.
+const char* action_name(Action action);
+
 class WindowService {
 public:
     virtual ~WindowService() = default;

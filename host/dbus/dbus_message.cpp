@@ -40,6 +40,18 @@ std::uint32_t read32(std::string_view b, std::size_t at, ByteOrder order)
 
 std::size_t padded8(std::size_t n) { return (n + 7) & ~std::size_t{7}; }
 
+// The header fields each kind of message must have.
+bool has_required_fields(const Message& m)
+{
+    switch (m.type) {
+    case MessageType::MethodCall: return !m.member.empty() && valid_object_path(m.path);
+    case MessageType::Signal: return !m.member.empty() && !m.interface.empty() && valid_object_path(m.path);
+    case MessageType::Error: return !m.error_name.empty() && m.reply_serial != 0;
+    case MessageType::MethodReturn: return m.reply_serial != 0;
+    }
+    return false;
+}
+
 } // namespace
 
 std::string Message::first_string() const
@@ -88,21 +100,7 @@ Message error_reply(const Message& call, std::string_view name, std::string_view
 
 std::optional<std::string> encode(const Message& m)
 {
-    if (m.serial == 0 || !valid_signature(m.signature)) return std::nullopt;
-    switch (m.type) {
-    case MessageType::MethodCall:
-        if (m.member.empty() || !valid_object_path(m.path)) return std::nullopt;
-        break;
-    case MessageType::Signal:
-        if (m.member.empty() || m.interface.empty() || !valid_object_path(m.path)) return std::nullopt;
-        break;
-    case MessageType::Error:
-        if (m.error_name.empty() || m.reply_serial == 0) return std::nullopt;
-        break;
-    case MessageType::MethodReturn:
-        if (m.reply_serial == 0) return std::nullopt;
-        break;
-    }
+    if (m.serial == 0 || !valid_signature(m.signature) || !has_required_fields(m)) return std::nullopt;
     Writer w;
     w.byte(static_cast<std::uint8_t>(ByteOrder::Little));
     w.byte(static_cast<std::uint8_t>(m.type));
@@ -212,20 +210,7 @@ std::optional<Message> decode(std::string_view bytes)
     if (!r.ok() || r.position() != end) return std::nullopt;
     r.align(8);
     if (!r.ok() || r.position() != header_end) return std::nullopt;
-    switch (m.type) {
-    case MessageType::MethodCall:
-        if (m.path.empty() || m.member.empty()) return std::nullopt;
-        break;
-    case MessageType::Signal:
-        if (m.path.empty() || m.member.empty() || m.interface.empty()) return std::nullopt;
-        break;
-    case MessageType::Error:
-        if (m.error_name.empty() || m.reply_serial == 0) return std::nullopt;
-        break;
-    case MessageType::MethodReturn:
-        if (m.reply_serial == 0) return std::nullopt;
-        break;
-    }
+    if (!has_required_fields(m)) return std::nullopt;
     if (body_length > 0 && m.signature.empty()) return std::nullopt;
     m.body = std::string(bytes.substr(header_end));
     // The body must be exactly the values its signature names.

@@ -28,19 +28,6 @@ Message with_strings(Message m, std::initializer_list<std::string_view> args)
     return m;
 }
 
-const char* action_name(compositor::Action action)
-{
-    switch (action) {
-    case compositor::Action::Close: return "close";
-    case compositor::Action::Minimize: return "minimize";
-    case compositor::Action::Maximize: return "maximize";
-    case compositor::Action::Restore: return "restore";
-    case compositor::Action::Normal: return "normal";
-    case compositor::Action::Activate: return "activate";
-    }
-    return "";
-}
-
 } // namespace
 
 bool GnomeWindowService::available()
@@ -119,7 +106,7 @@ bool GnomeWindowService::outputs(std::vector<compositor::ServiceOutput>& out)
 
 bool GnomeWindowService::act(std::string_view key, compositor::Action action, const compositor::HideMemo& unhide)
 {
-    const auto r = call(with_strings(request("Act"), {action_name(action), key, unhide}));
+    const auto r = call(with_strings(request("Act"), {compositor::action_name(action), key, unhide}));
     return r && r->signature == "b" && r->reader().boolean();
 }
 

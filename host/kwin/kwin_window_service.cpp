@@ -81,19 +81,6 @@ std::string replaced(std::string text, std::string_view what, std::string_view w
     return text;
 }
 
-const char* op_name(compositor::Action action)
-{
-    switch (action) {
-    case compositor::Action::Close: return "close";
-    case compositor::Action::Minimize: return "minimize";
-    case compositor::Action::Maximize: return "maximize";
-    case compositor::Action::Restore: return "restore";
-    case compositor::Action::Normal: return "normal";
-    case compositor::Action::Activate: return "activate";
-    }
-    return "";
-}
-
 } // namespace
 
 KWinWindowService::KWinWindowService() = default;
@@ -167,16 +154,19 @@ void KWinWindowService::unload_script()
     if (!m_loaded || !m_bus) return;
     m_loaded = false;
     // A waiting call of the script's is let go first: the script stops.
-    if (m_poll) {
-        Message r = dbus::method_return(*m_poll);
-        r.signature = "s";
-        dbus::Writer w;
-        w.string(R"({"op":"stop"})");
-        r.body = w.take();
-        m_bus->send(std::move(r));
-        m_poll.reset();
-    }
+    if (m_poll) answer(*m_poll, R"({"op":"stop"})");
+    m_poll.reset();
     m_bus->call(string_call(ScriptingPath, ScriptingInterface, "unloadScript", {m_plugin}), CallMs);
+}
+
+bool KWinWindowService::answer(const dbus::Message& poll, std::string_view request)
+{
+    Message r = dbus::method_return(poll);
+    r.signature = "s";
+    dbus::Writer w;
+    w.string(request);
+    r.body = w.take();
+    return m_bus->send(std::move(r)) != 0;
 }
 
 void KWinWindowService::serve()
@@ -187,17 +177,10 @@ void KWinWindowService::serve()
         if (m->type != MessageType::MethodCall) continue;
         const bool ours = m->sender == m_kwin && m->path == OwnPath && m->interface == OwnInterface;
         if (ours && m->member == "Poll" && m->signature == "s") {
-            const std::string answer = m->first_string();
-            if (!answer.empty() && answer.size() <= MaxAnswer) m_answers.push_back(answer);
-            if (m_poll) {
-                // Two waiting calls: the older belongs to a script that was replaced.
-                Message r = dbus::method_return(*m_poll);
-                r.signature = "s";
-                dbus::Writer w;
-                w.string(R"({"op":"stop"})");
-                r.body = w.take();
-                m_bus->send(std::move(r));
-            }
+            const std::string carried = m->first_string();
+            if (!carried.empty() && carried.size() <= MaxAnswer) m_answers.push_back(carried);
+            // Two waiting calls: the older belongs to a script that was replaced.
+            if (m_poll) answer(*m_poll, R"({"op":"stop"})");
             m_poll = std::move(*m);
             m_poll_since = Clock::now();
             continue;
@@ -240,13 +223,9 @@ std::optional<Json> KWinWindowService::request_once(const std::string& members)
         if (!load_script()) return std::nullopt;
     }
     const int n = ++m_next;
-    Message r = dbus::method_return(*m_poll);
+    const Message poll = std::move(*m_poll);
     m_poll.reset();
-    r.signature = "s";
-    dbus::Writer w;
-    w.string("{\"n\":" + std::to_string(n) + "," + members + "}");
-    r.body = w.take();
-    if (m_bus->send(std::move(r)) == 0) return std::nullopt;
+    if (!answer(poll, "{\"n\":" + std::to_string(n) + "," + members + "}")) return std::nullopt;
     std::optional<Json> answer;
     if (!wait_answer(n, Clock::now() + std::chrono::milliseconds(AnswerMs), answer)) return std::nullopt;
     return answer;
@@ -299,7 +278,7 @@ bool KWinWindowService::outputs(std::vector<compositor::ServiceOutput>& out)
 
 bool KWinWindowService::act(std::string_view key, compositor::Action action, const compositor::HideMemo& unhide)
 {
-    std::string members = std::string(R"("op":")") + op_name(action) + R"(","id":)" + json_quote(key);
+    std::string members = std::string(R"("op":")") + compositor::action_name(action) + R"(","id":)" + json_quote(key);
     if (!unhide.empty()) members += R"(,"unhide":)" + unhide;
     const auto a = request(members);
     return a && a->get("ok") && a->get("ok")->truth();

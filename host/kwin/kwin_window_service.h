@@ -64,6 +64,8 @@ private:
     // refuses calls from anyone else.
     void serve();
     bool wait_answer(int n, Clock::time_point deadline, std::optional<Json>& answer);
+    // Replies to one of the script's waiting calls with a request.
+    bool answer(const dbus::Message& poll, std::string_view request);
 
     std::unique_ptr<dbus::Connection> m_bus;
     bool m_tried = false;

@@ -218,7 +218,7 @@ TEST(ServiceDesktop, RectanglesAreOnTheScreenThatHoldsTheMainWindow)
     EXPECT_EQ(m.frame_x, 4);
     EXPECT_EQ(m.frame_y, 4);
     EXPECT_EQ(m.caption, 20);
-    EXPECT_EQ(m.min_height, 28);
+    EXPECT_EQ(m.min_height, 29);
     EXPECT_EQ(d.window(list[1].id, field::Rect)->rect, (Rect{220, 200, 320, 300}));
     // Placing goes back to the layout's coordinates.
     s.log.clear();

@@ -100,9 +100,13 @@ TEST_F(OnBus, ACallReachesThePeerAndItsReplyComesBack)
     w.string("fine");
     reply.body = w.take();
     b->send(std::move(reply));
+    // The reply, past the signals the bus sent a (which would end every wait at once).
     std::optional<Message> got;
-    for (int k = 0; k < 300 && !got; ++k) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!got && std::chrono::steady_clock::now() < deadline) {
         a->wait(10);
+        while (a->take()) {
+        }
         got = a->take_reply(serial);
     }
     ASSERT_TRUE(got);

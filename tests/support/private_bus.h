@@ -4,14 +4,11 @@
 #pragma once
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 extern char** environ;
 
@@ -25,23 +22,28 @@ public:
         m_socket = std::string(run && *run ? run : "/tmp") + "/test-bus-" + std::to_string(::getpid());
         ::unlink(m_socket.c_str());
         m_address = "unix:path=" + m_socket;
+        // The daemon prints its address once it listens: that is when it is ready.
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+        posix_spawn_file_actions_addclose(&actions, ready[0]);
         std::string address_arg = "--address=" + m_address;
-        char prog[] = "dbus-daemon", session[] = "--session", nofork[] = "--nofork";
-        char* argv[] = {prog, session, nofork, address_arg.data(), nullptr};
-        if (posix_spawnp(&m_pid, prog, nullptr, nullptr, argv, environ) != 0) {
+        char prog[] = "dbus-daemon", session[] = "--session", nofork[] = "--nofork", print[] = "--print-address=3";
+        char* argv[] = {prog, session, nofork, print, address_arg.data(), nullptr};
+        const int rc = posix_spawnp(&m_pid, prog, &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(ready[1]);
+        if (rc != 0) {
             m_pid = 0;
+            ::close(ready[0]);
             return;
         }
-        // Ready once its socket is there.
-        for (int k = 0; k < 400; ++k) {
-            struct stat st{};
-            if (::stat(m_socket.c_str(), &st) == 0) {
-                ::setenv("DBUS_SESSION_BUS_ADDRESS", m_address.c_str(), 1);
-                m_ready = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        char c = 0;
+        m_ready = ::read(ready[0], &c, 1) == 1; // blocks until the address comes, or the daemon ends
+        ::close(ready[0]);
+        if (m_ready) ::setenv("DBUS_SESSION_BUS_ADDRESS", m_address.c_str(), 1);
     }
     ~PrivateBus()
     {

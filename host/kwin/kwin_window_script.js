@@ -42,6 +42,8 @@ function find(id) {
 }
 
 function isMaximized(w) {
+    // Newer KWins say it (as a MaximizeMode: 3 is both ways).
+    if (typeof w.maximized === "number") return (w.maximized & 3) === 3;
     if (typeof w.maximizeMode === "number") return (w.maximizeMode & 3) === 3;
     var id = idOf(w);
     if (id in maximizedSeen) return maximizedSeen[id];
@@ -218,9 +220,12 @@ function changed() {
 function watch(w) {
     if (w.captionChanged) w.captionChanged.connect(changed);
     if (w.minimizedChanged) w.minimizedChanged.connect(changed);
+    // KWin 5.27 tells the new state after the change, KWin 6 the coming one before it.
     if (w.clientMaximizedStateChanged)
         w.clientMaximizedStateChanged.connect(function (c, h, v) { maximizedSeen[idOf(w)] = !!(h && v); changed(); });
-    else if (w.maximizedChanged) w.maximizedChanged.connect(changed);
+    if (w.maximizedAboutToChange)
+        w.maximizedAboutToChange.connect(function (mode) { maximizedSeen[idOf(w)] = (mode & 3) === 3; });
+    if (w.maximizedChanged) w.maximizedChanged.connect(changed);
 }
 
 var added = workspace.windowAdded || workspace.clientAdded;

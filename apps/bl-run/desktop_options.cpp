@@ -112,6 +112,7 @@ bool DesktopSession::open(const DesktopOptions& options, std::string& error)
         if (const std::string problem = host::forced_desktop_problem(host::desktop_clues()); !problem.empty())
             std::cerr << "bl-run: " << problem << "\n";
         m->session.on_input_failure([](const std::string& problem) { std::cout << "INPUT " << escape(problem) << std::endl; });
+        m->session.on_problem([](const std::string& problem) { std::cerr << "bl-run: " << problem << std::endl; });
         m->base = &m->session.desktop();
         m->input = &m->session.input();
     }

@@ -87,6 +87,11 @@ platform::WindowInfo ServiceDesktop::info_of(const ServiceWindow& w, unsigned fi
 
 std::vector<platform::WindowInfo> ServiceDesktop::windows(unsigned fields)
 {
+    if (!m_service.available()) {
+        if (m_report && !m_reported) m_report(m_service.problem());
+        m_reported = true;
+        return {};
+    }
     std::vector<ServiceWindow> list;
     if (!m_service.list(list)) return {};
     const platform::Rect origin = (fields & field::Rect) ? screen().output.geometry : platform::Rect{};

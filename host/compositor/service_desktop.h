@@ -24,6 +24,10 @@ public:
     using X11Retitle = std::function<bool(std::uint32_t x11_window, std::string_view title)>;
     void set_x11_retitle(X11Retitle retitle) { m_retitle = std::move(retitle); }
 
+    // Told once, with the service's words, when a search finds the service out of reach (GNOME
+    // without Baylark's extension): the user learns why no window is found.
+    void on_unavailable(std::function<void(const std::string&)> report) { m_report = std::move(report); }
+
     std::vector<platform::WindowInfo> windows(unsigned fields) override;
     std::optional<platform::WindowInfo> window(platform::DesktopWindow window, unsigned fields) override;
     bool post_syscommand(platform::DesktopWindow window, platform::SysCommand command) override;
@@ -73,6 +77,8 @@ private:
 
     WindowService& m_service;
     X11Retitle m_retitle;
+    std::function<void(const std::string&)> m_report;
+    bool m_reported = false;
     std::unordered_map<std::string, platform::DesktopWindow> m_ids;
     std::vector<std::string> m_keys; // m_keys[id - 1]
     std::vector<Hidden> m_hidden;    // most recently hidden first

@@ -2,11 +2,19 @@
 
 #include "platform/memory_desktop.h"
 #include "platform/memory_services.h"
+
+#include <unistd.h>
 #ifdef BAYLARK_HAS_X11
 #include "host/x11/x11_connection.h"
 #include "host/x11/x11_desktop.h"
 #include "host/x11/x11_input.h"
 #include "host/x11/x11_input_activity.h"
+#endif
+#ifdef BAYLARK_HAS_COMPOSITORS
+#include "host/compositor/service_desktop.h"
+#include "host/gnome/gnome_idle_activity.h"
+#include "host/gnome/gnome_window_service.h"
+#include "host/kwin/kwin_window_service.h"
 #endif
 #ifdef BAYLARK_HAS_WAYLAND
 #include "host/wayland/hyprland_control.h"
@@ -34,6 +42,7 @@ struct OpenContext {
     std::unique_ptr<wayland::Connection> wayland; // connected to learn the compositor's protocols
 #endif
     std::function<void(const std::string&)> input_failure;
+    std::function<void(const std::string&)> problem; // why the desktop cannot list the windows
 };
 
 using Opened = SessionDesktop::Opened;
@@ -88,7 +97,82 @@ std::unique_ptr<Opened> open_wlroots(OpenContext& context)
 }
 #endif
 
-// One opener per desktop; KWin's and GNOME Shell's join the table here.
+#ifdef BAYLARK_HAS_COMPOSITORS
+// Input that cannot be switched off: every try says so and leaves it on.
+class UnswitchableInput : public platform::Input {
+public:
+    UnswitchableInput(std::string why, std::function<void(const std::string&)> report)
+        : m_why(std::move(why)), m_report(std::move(report))
+    {
+    }
+    bool enable(bool on) override
+    {
+        if (!on && m_report) m_report(m_why);
+        return true;
+    }
+    bool enabled() const override { return true; }
+
+private:
+    std::string m_why;
+    std::function<void(const std::string&)> m_report;
+};
+
+// KDE Plasma and GNOME: the windows through the compositor's window service (KWin's script,
+// GNOME Shell's extension), reached at the first window function.
+template <typename Service> struct ServiceOpened : Opened {
+    // Another program's window full screen (a video, a presentation) holds the screen.
+    bool screen_held() override
+    {
+        const int self = static_cast<int>(::getpid());
+        std::vector<compositor::ServiceWindow> list;
+        if (!service.available() || !service.list(list)) return false;
+        for (const compositor::ServiceWindow& w : list)
+            if ((w.states & compositor::state::Fullscreen) && !(w.states & compositor::state::Minimized) && w.pid != self)
+                return true;
+        return false;
+    }
+    Service service;
+    compositor::ServiceDesktop s_desktop{service};
+    std::unique_ptr<platform::Input> s_input;
+#ifdef BAYLARK_HAS_WAYLAND
+    std::unique_ptr<wayland::Connection> connection;
+#endif
+};
+
+std::unique_ptr<Opened> open_kde(OpenContext& context)
+{
+    auto o = std::make_unique<ServiceOpened<kwin::KWinWindowService>>();
+    o->s_desktop.on_unavailable(context.problem);
+#ifdef BAYLARK_HAS_WAYLAND
+    // Input off is an overlay surface of the Wayland protocol, as on wlroots compositors.
+    o->connection = context.wayland ? std::move(context.wayland) : wayland::Connection::open();
+    if (o->connection) {
+        auto input = std::make_unique<wayland::OverlayInput>(*o->connection);
+        input->on_failure(context.input_failure);
+        o->s_input = std::move(input);
+    }
+#endif
+    if (!o->s_input) o->s_input = std::make_unique<UnswitchableInput>("KWin cannot be reached to switch input off", context.input_failure);
+    o->kind = DesktopKind::Kde;
+    o->desktop = &o->s_desktop;
+    o->input = o->s_input.get();
+    return o;
+}
+
+std::unique_ptr<Opened> open_gnome(OpenContext& context)
+{
+    auto o = std::make_unique<ServiceOpened<gnome::GnomeWindowService>>();
+    o->s_desktop.on_unavailable(context.problem);
+    // Mutter offers no other program a way to take the keyboard and pointer.
+    o->s_input = std::make_unique<UnswitchableInput>("GNOME Shell lets no other program switch input off", context.input_failure);
+    o->kind = DesktopKind::Gnome;
+    o->desktop = &o->s_desktop;
+    o->input = o->s_input.get();
+    return o;
+}
+#endif
+
+// One opener per desktop.
 struct OpenerEntry {
     DesktopKind kind;
     Opener open;
@@ -99,6 +183,10 @@ const OpenerEntry Openers[] = {
 #endif
 #ifdef BAYLARK_HAS_WAYLAND
     {DesktopKind::Wlroots, open_wlroots},
+#endif
+#ifdef BAYLARK_HAS_COMPOSITORS
+    {DesktopKind::Kde, open_kde},
+    {DesktopKind::Gnome, open_gnome},
 #endif
     {DesktopKind::None, nullptr},
 };
@@ -187,6 +275,7 @@ struct SessionDesktop::State {
     std::unique_ptr<Opened> opened;
     bool tried = false;
     std::function<void(const std::string&)> input_failure;
+    std::function<void(const std::string&)> problem;
     FrontDesktop front{[this]() -> platform::Desktop& { return *open().desktop; }};
     FrontInput front_input{[this]() -> platform::Input& { return *open().input; },
                            [this]() -> platform::Input* { return opened ? opened->input : nullptr; }};
@@ -196,8 +285,11 @@ struct SessionDesktop::State {
         if (!tried) {
             tried = true;
             OpenContext context;
-            context.input_failure = [this](const std::string& problem) {
-                if (input_failure) input_failure(problem);
+            context.input_failure = [this](const std::string& text) {
+                if (input_failure) input_failure(text);
+            };
+            context.problem = [this](const std::string& text) {
+                if (problem) problem(text);
             };
             const DesktopKind kind = choose(context);
             for (const OpenerEntry& e : Openers)
@@ -225,6 +317,8 @@ void SessionDesktop::on_input_failure(std::function<void(const std::string&)> re
 {
     m->input_failure = std::move(report);
 }
+
+void SessionDesktop::on_problem(std::function<void(const std::string&)> report) { m->problem = std::move(report); }
 
 namespace {
 
@@ -264,6 +358,13 @@ std::unique_ptr<platform::InputActivity> open_input_activity()
             auto a = std::make_unique<OwnedActivity<wayland::Connection, wayland::IdleActivity>>(std::move(c));
             if (a->available()) return a;
         }
+#endif
+#ifdef BAYLARK_HAS_COMPOSITORS
+    // GNOME's Mutter tells of input through its idle monitor on the session bus instead.
+    if (clues.wayland && desktop_named(clues.forced) != DesktopKind::X11) {
+        auto a = std::make_unique<gnome::GnomeIdleActivity>();
+        if (a->available()) return a;
+    }
 #endif
 #ifdef BAYLARK_HAS_X11
     if (auto c = x11::Connection::open()) {

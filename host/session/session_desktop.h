@@ -29,6 +29,9 @@ public:
     DesktopKind kind();
     // Told when input could not be switched off (another program holds it, no overlay).
     void on_input_failure(std::function<void(const std::string&)> report);
+    // Told once, at the first search that finds the desktop's window service out of reach, why
+    // no window is found and what to do (GNOME without Baylark's extension: how to enable it).
+    void on_problem(std::function<void(const std::string&)> report);
     // Whether the compositor says the screen is in use without input: another window is
     // full-screen (a video, a presentation), or a window holds off idleness. False where the
     // desktop does not tell (on X11 the blanker asks the X server itself).

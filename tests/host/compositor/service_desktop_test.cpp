@@ -26,8 +26,9 @@ public:
     int lists = 0;
     bool change_waiting = false;
 
-    bool available() override { return true; }
-    std::string problem() const override { return {}; }
+    bool reachable = true;
+    bool available() override { return reachable; }
+    std::string problem() const override { return reachable ? "" : "no service here"; }
     bool list(std::vector<ServiceWindow>& out) override
     {
         ++lists;
@@ -224,6 +225,20 @@ TEST(ServiceDesktop, RectanglesAreOnTheScreenThatHoldsTheMainWindow)
     s.log.clear();
     EXPECT_TRUE(d.set_position(list[1].id, {0, 0, 500, 400}));
     EXPECT_EQ(s.log, std::vector<std::string>{"place other 1280,0,1780,400"});
+}
+
+TEST(ServiceDesktop, AServiceOutOfReachIsToldOnceAndListsNothing)
+{
+    FakeService s;
+    s.windows = {win("k", "W", {0, 0, 10, 10})};
+    s.reachable = false;
+    ServiceDesktop d(s);
+    std::vector<std::string> told;
+    d.on_unavailable([&](const std::string& problem) { told.push_back(problem); });
+    EXPECT_TRUE(d.windows(field::Title).empty());
+    EXPECT_TRUE(d.windows(field::Title).empty());
+    EXPECT_EQ(told, std::vector<std::string>{"no service here"});
+    EXPECT_EQ(s.lists, 0);
 }
 
 TEST(ServiceDesktop, ShowCommandsWaitForTheFirstWindowOfTheProgram)

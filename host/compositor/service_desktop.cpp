@@ -85,6 +85,39 @@ platform::WindowInfo ServiceDesktop::info_of(const ServiceWindow& w, unsigned fi
     return info;
 }
 
+void ServiceDesktop::drop_cache()
+{
+    m_list.reset();
+    m_outputs.reset();
+}
+
+void ServiceDesktop::take_notices()
+{
+    if (!m_service.handle_events()) return;
+    m_changed = true;
+    drop_cache();
+}
+
+const std::vector<ServiceWindow>* ServiceDesktop::listed()
+{
+    take_notices();
+    if (!m_list) {
+        std::vector<ServiceWindow> list;
+        if (!m_service.list(list)) return nullptr;
+        m_list = std::move(list);
+    }
+    return &*m_list;
+}
+
+const ServiceWindow* ServiceDesktop::listed(const std::string& key)
+{
+    const std::vector<ServiceWindow>* list = listed();
+    if (!list) return nullptr;
+    for (const ServiceWindow& w : *list)
+        if (w.key == key) return &w;
+    return nullptr;
+}
+
 std::vector<platform::WindowInfo> ServiceDesktop::windows(unsigned fields)
 {
     if (!m_service.available()) {
@@ -92,9 +125,10 @@ std::vector<platform::WindowInfo> ServiceDesktop::windows(unsigned fields)
         m_reported = true;
         return {};
     }
-    std::vector<ServiceWindow> list;
-    if (!m_service.list(list)) return {};
     const platform::Rect origin = (fields & field::Rect) ? screen().output.geometry : platform::Rect{};
+    const std::vector<ServiceWindow>* got = listed();
+    if (!got) return {};
+    const std::vector<ServiceWindow> list = *got; // what follows may read them again
     std::vector<platform::WindowInfo> out;
     out.reserve(list.size());
     std::vector<const ServiceWindow*> below(m_hidden.size(), nullptr);
@@ -120,10 +154,11 @@ std::vector<platform::WindowInfo> ServiceDesktop::windows(unsigned fields)
 std::optional<platform::WindowInfo> ServiceDesktop::window(DesktopWindow window, unsigned fields)
 {
     const std::string* key = key_of(window);
-    ServiceWindow w;
-    if (!key || !m_service.window(*key, w)) return std::nullopt;
+    const ServiceWindow* w = key ? listed(*key) : nullptr;
+    if (!w) return std::nullopt;
+    const ServiceWindow copy = *w; // the screen may read the windows again
     const platform::Rect origin = (fields & field::Rect) ? screen().output.geometry : platform::Rect{};
-    return info_of(w, fields, origin);
+    return info_of(copy, fields, origin);
 }
 
 bool ServiceDesktop::act(DesktopWindow window, Action action)
@@ -132,6 +167,7 @@ bool ServiceDesktop::act(DesktopWindow window, Action action)
     if (!key) return false;
     const std::string k = *key;
     const HideMemo memo = unhide_memo(k);
+    drop_cache(); // whatever comes of it, what was read no longer holds
     if (!m_service.act(k, action, memo)) {
         forget_hidden(k);
         return false;
@@ -160,12 +196,12 @@ bool ServiceDesktop::show(DesktopWindow window, platform::ShowCommand command)
         if (!key) return false;
         if (hidden(*key)) {
             // Already hidden: still there?
-            ServiceWindow w;
-            if (m_service.window(*key, w)) return true;
+            if (listed(*key)) return true;
             forget_hidden(*key);
             return false;
         }
         HideMemo memo;
+        drop_cache();
         if (!m_service.hide(*key, memo)) return false;
         m_hidden.insert(m_hidden.begin(), Hidden{*key, memo.empty() ? HideMemo("-") : memo});
         m_changed = true;
@@ -184,15 +220,18 @@ bool ServiceDesktop::set_position(DesktopWindow window, const platform::Rect& re
     const std::string* key = key_of(window);
     if (!key) return false;
     const platform::Rect origin = screen().output.geometry;
-    return m_service.place(*key, shifted(rect, origin.left, origin.top));
+    const std::string k = *key;
+    drop_cache();
+    return m_service.place(k, shifted(rect, origin.left, origin.top));
 }
 
 bool ServiceDesktop::set_title(DesktopWindow window, std::string_view title)
 {
     const std::string* key = key_of(window);
-    ServiceWindow w;
-    if (!key || !m_service.window(*key, w)) return false;
-    if (w.x11_id != 0 && m_retitle) m_retitle(w.x11_id, title);
+    const ServiceWindow* w = key ? listed(*key) : nullptr;
+    if (!w) return false;
+    if (w->x11_id != 0 && m_retitle) m_retitle(w->x11_id, title);
+    drop_cache();
     return true;
 }
 
@@ -200,22 +239,30 @@ bool ServiceDesktop::activate(DesktopWindow window) { return act(window, Action:
 
 DesktopWindow ServiceDesktop::active_window()
 {
-    const std::string key = m_service.active();
-    if (key.empty() || hidden(key)) return 0;
-    return id_of(key);
+    const std::vector<ServiceWindow>* list = listed();
+    if (!list) return 0;
+    for (const ServiceWindow& w : *list)
+        if ((w.states & state::Active) && !hidden(w.key)) return id_of(w.key);
+    return 0;
 }
 
 ServiceDesktop::Screen ServiceDesktop::screen()
 {
     Screen s;
-    std::vector<ServiceOutput> outputs;
-    if (!m_service.outputs(outputs) || outputs.empty()) return s;
+    take_notices();
+    if (!m_outputs) {
+        std::vector<ServiceOutput> outputs;
+        if (!m_service.outputs(outputs) || outputs.empty()) return s;
+        m_outputs = std::move(outputs);
+    }
+    const std::vector<ServiceOutput> outputs = *m_outputs;
     s.known = true;
     s.output = outputs.front();
     // The output that holds the centre of NewLark's main window.
-    ServiceWindow main;
-    if (const std::string* key = key_of(m_main); key && m_service.window(*key, main)) {
-        const int cx = (main.frame.left + main.frame.right) / 2, cy = (main.frame.top + main.frame.bottom) / 2;
+    const ServiceWindow* main = nullptr;
+    if (const std::string* key = key_of(m_main)) main = listed(*key);
+    if (main) {
+        const int cx = (main->frame.left + main->frame.right) / 2, cy = (main->frame.top + main->frame.bottom) / 2;
         for (const ServiceOutput& o : outputs)
             if (contains(o.geometry, cx, cy)) {
                 s.output = o;
@@ -275,8 +322,9 @@ void ServiceDesktop::apply_pending_shows()
     m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), [&](const PendingShow& p) { return p.deadline <= now; }),
                     m_pending.end());
     if (m_pending.empty()) return;
-    std::vector<ServiceWindow> list;
-    if (!m_service.list(list)) return;
+    const std::vector<ServiceWindow>* got = listed();
+    if (!got) return;
+    const std::vector<ServiceWindow> list = *got; // a show command below drops the cache
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         // The program's first window: the one the compositor took on first.
         const ServiceWindow* first = nullptr;
@@ -293,16 +341,22 @@ void ServiceDesktop::apply_pending_shows()
 
 void ServiceDesktop::handle_events()
 {
-    if (!m_service.handle_events()) return;
-    m_changed = true;
-    if (!m_pending.empty()) apply_pending_shows();
+    const bool was = m_changed;
+    m_changed = false;
+    take_notices();
+    const bool news = m_changed;
+    m_changed = was || news;
+    if (news && !m_pending.empty()) apply_pending_shows();
 }
 
 bool ServiceDesktop::wait_change(int timeout_ms)
 {
     // A show command's window can only come with a notice of change: no polling for it.
     bool news = m_changed;
-    if (!news && m_service.wait_change(timeout_ms)) news = true;
+    if (!news && m_service.wait_change(timeout_ms)) {
+        news = true;
+        drop_cache();
+    }
     if (news && !m_pending.empty()) apply_pending_shows();
     const auto now = std::chrono::steady_clock::now();
     m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), [&](const PendingShow& p) { return p.deadline <= now; }),

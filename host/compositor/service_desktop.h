@@ -68,6 +68,13 @@ private:
     };
 
     platform::WindowInfo info_of(const ServiceWindow& w, unsigned fields, const platform::Rect& origin);
+    // The service's windows as last listed (read again when there are none): nullptr when the
+    // service did not answer.
+    const std::vector<ServiceWindow>* listed();
+    const ServiceWindow* listed(const std::string& key);
+    // Takes the service's notices of change: what was read of the windows is dropped.
+    void take_notices();
+    void drop_cache();
     const Hidden* hidden(const std::string& key) const;
     void forget_hidden(const std::string& key);
     HideMemo unhide_memo(const std::string& key) const;
@@ -90,6 +97,11 @@ private:
     std::optional<Frame> m_frame;    // of a framed window, once one was seen
     std::vector<PendingShow> m_pending;
     bool m_changed = false;          // a change of its own (a hide) not yet reported
+    // What was last read of the windows and outputs, kept until the service tells of a change
+    // or this program acts on a window: a search, a count and a read of one window between
+    // them ask the compositor nothing.
+    std::optional<std::vector<ServiceWindow>> m_list;
+    std::optional<std::vector<ServiceOutput>> m_outputs;
 };
 
 } // namespace host::compositor

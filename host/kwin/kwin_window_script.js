@@ -217,9 +217,12 @@ function changed() {
     callDBus(SERVICE, PATH, IFACE, "Changed");
 }
 
+// What the program keeps of the windows holds until it is told of a change of any of it.
 function watch(w) {
-    if (w.captionChanged) w.captionChanged.connect(changed);
-    if (w.minimizedChanged) w.minimizedChanged.connect(changed);
+    ["captionChanged", "minimizedChanged", "frameGeometryChanged", "stackingOrderChanged", "transientChanged",
+     "windowClassChanged", "fullScreenChanged", "modalChanged"].forEach(function (name) {
+        if (w[name]) w[name].connect(changed);
+    });
     // KWin 5.27 tells the new state after the change, KWin 6 the coming one before it.
     if (w.clientMaximizedStateChanged)
         w.clientMaximizedStateChanged.connect(function (c, h, v) { maximizedSeen[idOf(w)] = !!(h && v); changed(); });
@@ -228,12 +231,15 @@ function watch(w) {
     if (w.maximizedChanged) w.maximizedChanged.connect(changed);
 }
 
+// The program hears from the script first; what it asks is handled once all below is set up.
+poll(JSON.stringify({ n: 0, ok: true, hello: 1 }));
+
 var added = workspace.windowAdded || workspace.clientAdded;
 var removed = workspace.windowRemoved || workspace.clientRemoved;
 var activated = workspace.windowActivated || workspace.clientActivated;
 added.connect(function (w) { watch(w); changed(); });
 removed.connect(function (w) { delete maximizedSeen[idOf(w)]; changed(); });
 activated.connect(changed);
+["screensChanged", "numberScreensChanged", "screenResized", "virtualScreenGeometryChanged", "currentDesktopChanged"]
+    .forEach(function (name) { if (workspace[name]) workspace[name].connect(changed); });
 windowList().forEach(watch);
-
-poll(JSON.stringify({ n: 0, ok: true, hello: 1 }));

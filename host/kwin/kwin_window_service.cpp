@@ -23,7 +23,6 @@ using dbus::MessageType;
 constexpr std::string_view KWinName = "org.kde.KWin";
 constexpr std::string_view ScriptingPath = "/Scripting";
 constexpr std::string_view ScriptingInterface = "org.kde.kwin.Scripting";
-constexpr std::string_view ScriptInterface = "org.kde.kwin.Script";
 // The object and interface the script calls; see kwin_window_script.js.
 constexpr std::string_view OwnPath = "/org/baylark/KWinWindows";
 constexpr std::string_view OwnInterface = "org.baylark.KWinWindows";
@@ -101,26 +100,23 @@ bool KWinWindowService::available()
         m_problem = "KWin cannot be reached: " + problem;
         return false;
     }
-    const auto owner = m_bus->name_owner(KWinName, CallMs);
-    if (!owner) {
-        m_problem = "KWin does not run on the session bus";
-        return false;
-    }
-    m_kwin = *owner;
     const std::string dir = private_directory();
     if (dir.empty()) {
         m_problem = "no private directory for the KWin script";
         return false;
     }
-    const std::string pid = std::to_string(::getpid());
-    m_plugin_base = "baylark-windows-" + pid;
-    m_script_path = dir + "/kwin-windows-" + pid + ".js";
+    // Named by the program's bus connection: each service of the program has its own.
+    std::string connection = m_bus->unique_name();
+    for (char& c : connection)
+        if (c == ':' || c == '.') c = '_';
+    m_plugin_base = "baylark-windows" + connection;
+    m_script_path = dir + "/kwin-windows" + connection + ".js";
     if (!write_file(m_script_path, replaced(kwin_window_script(), "@BAYLARK_SERVICE@", m_bus->unique_name()))) {
         m_problem = "the KWin script cannot be written to " + m_script_path;
         return false;
     }
     if (!load_script()) {
-        m_problem = "KWin did not run the window script";
+        m_problem = m_kwin.empty() ? "KWin does not run on the session bus" : "KWin did not run the window script";
         return false;
     }
     return true;
@@ -135,14 +131,16 @@ bool KWinWindowService::load_script()
     m_plugin = m_plugin_base + "-" + std::to_string(m_loads + 1);
     const auto loaded = m_bus->call(string_call(ScriptingPath, ScriptingInterface, "loadScript", {m_script_path, m_plugin}), CallMs);
     if (!loaded || loaded->type != MessageType::MethodReturn || loaded->signature != "i") return false;
+    // The bus names who answered: KWin, the only one whose calls the program takes.
+    m_kwin = loaded->sender;
     const std::int32_t id = loaded->reader().int32();
     if (id < 0) return false;
     m_loaded = true;
     ++m_loads;
-    // KWin 6 names a script's object /Scripting/ScriptN, 5.27 /N.
-    const std::string number = std::to_string(id);
-    const bool ran = m_bus->call_ok(string_call("/Scripting/Script" + number, ScriptInterface, "run", {}), CallMs) ||
-                     m_bus->call_ok(string_call("/" + number, ScriptInterface, "run", {}), CallMs);
+    // KWin numbers its scripts by how many it holds, so after an unload a new one can get the
+    // number, and the object path, of one still loaded, and cannot be run by it. start() runs
+    // every loaded script that does not run yet, whatever its number.
+    const bool ran = m_bus->call_ok(string_call(ScriptingPath, ScriptingInterface, "start", {}), CallMs);
     if (!ran) return false;
     // Its first call says it runs.
     std::optional<Json> hello;
@@ -156,7 +154,10 @@ void KWinWindowService::unload_script()
     // A waiting call of the script's is let go first: the script stops.
     if (m_poll) answer(*m_poll, R"({"op":"stop"})");
     m_poll.reset();
-    m_bus->call(string_call(ScriptingPath, ScriptingInterface, "unloadScript", {m_plugin}), CallMs);
+    // Not waited for: the script is gone for the program either way.
+    Message unload = string_call(ScriptingPath, ScriptingInterface, "unloadScript", {m_plugin});
+    unload.flags |= dbus::NoReplyExpected;
+    m_bus->send(std::move(unload));
 }
 
 bool KWinWindowService::answer(const dbus::Message& poll, std::string_view request)
@@ -237,7 +238,6 @@ std::optional<Json> KWinWindowService::request(const std::string& members)
     if (auto a = request_once(members)) return a;
     // No answer: the script is gone (KWin restarted, or it was unloaded); load it again once.
     if (m_bus->broken()) return std::nullopt;
-    if (const auto owner = m_bus->name_owner(KWinName, CallMs)) m_kwin = *owner;
     m_poll.reset();
     return request_once(members);
 }

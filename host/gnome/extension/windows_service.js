@@ -42,10 +42,13 @@ function baylarkWindows(Gio, GLib, Meta, Main) {
     let exported = null, owner = 0, changeSource = 0;
     const signals = [];          // [object, handler id] to disconnect
     const watchedWindows = new Map(); // window → handler ids
+    // Windows Mutter has placed and drawn: a new one counts from its first frame on, since a
+    // window acted on before Mutter has placed it would be placed again over what was done.
+    const ready = new Set();
 
     const now = () => global.get_current_time();
     const idOf = w => String(w.get_id());
-    const listed = w => !!w && !w.is_override_redirect() && Listed.includes(w.get_window_type());
+    const listed = w => !!w && ready.has(w) && !w.is_override_redirect() && Listed.includes(w.get_window_type());
     const allWindows = () => global.display.list_all_windows().filter(listed);
     const find = id => allWindows().find(w => idOf(w) === id) || null;
     const rect = r => [r.x, r.y, r.width, r.height];
@@ -164,16 +167,29 @@ function baylarkWindows(Gio, GLib, Meta, Main) {
         });
     }
 
+    function becomesReady(w) {
+        const actor = w.get_compositor_private();
+        if (!actor) {
+            ready.add(w);
+            return;
+        }
+        const id = actor.connect("first-frame", () => {
+            actor.disconnect(id);
+            ready.add(w);
+            changed();
+        });
+    }
+
     function watch(w) {
         if (watchedWindows.has(w)) return;
-        watchedWindows.set(w, [
-            w.connect("notify::title", changed),
-            w.connect("notify::minimized", changed),
-            w.connect("notify::maximized-horizontally", changed),
-            w.connect("unmanaged", () => { unwatch(w); changed(); }),
-        ]);
+        // What Baylark keeps of the windows holds until it is told of a change of any of it.
+        const ids = ["notify::title", "notify::minimized", "notify::maximized-horizontally", "notify::maximized-vertically",
+            "notify::wm-class", "notify::fullscreen", "position-changed", "size-changed"].map(name => w.connect(name, changed));
+        ids.push(w.connect("unmanaged", () => { unwatch(w); changed(); }));
+        watchedWindows.set(w, ids);
     }
     function unwatch(w) {
+        ready.delete(w);
         const ids = watchedWindows.get(w);
         if (!ids) return;
         for (const id of ids) w.disconnect(id);
@@ -186,14 +202,24 @@ function baylarkWindows(Gio, GLib, Meta, Main) {
             exported.export(Gio.DBus.session, "/org/baylark/Windows");
             owner = Gio.bus_own_name_on_connection(Gio.DBus.session, "org.baylark.Windows",
                 Gio.BusNameOwnerFlags.NONE, null, null);
-            signals.push([global.display, global.display.connect("window-created", (d, w) => { watch(w); changed(); })]);
+            signals.push([global.display, global.display.connect("window-created", (d, w) => {
+                watch(w);
+                becomesReady(w);
+            })]);
             signals.push([global.display, global.display.connect("notify::focus-window", changed)]);
-            global.display.list_all_windows().forEach(watch);
+            signals.push([global.display, global.display.connect("restacked", changed)]);
+            signals.push([global.display, global.display.connect("workareas-changed", changed)]);
+            signals.push([Main.layoutManager, Main.layoutManager.connect("monitors-changed", changed)]);
+            global.display.list_all_windows().forEach(w => {
+                watch(w);
+                ready.add(w);
+            });
         },
         disable() {
             for (const [object, id] of signals) object.disconnect(id);
             signals.length = 0;
             for (const w of [...watchedWindows.keys()]) unwatch(w);
+            ready.clear();
             if (changeSource) GLib.source_remove(changeSource);
             changeSource = 0;
             if (owner) Gio.bus_unown_name(owner);

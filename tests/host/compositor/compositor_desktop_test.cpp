@@ -78,6 +78,15 @@ protected:
             const auto s = s_probe->state();
             return s && s->by_title("Alpha native") && s->by_title("Beta native") && s->by_title("Gamma term");
         }));
+        // And the compositor has taken them on: its service lists them.
+        const auto service = s_row->service();
+        ASSERT_TRUE(eventually([&] {
+            std::vector<host::compositor::ServiceWindow> list;
+            if (!service->list(list)) return false;
+            int found = 0;
+            for (const auto& w : list) found += w.title == "Alpha native" || w.title == "Beta native" || w.title == "Gamma term";
+            return found == 3;
+        }));
     }
     static void TearDownTestSuite()
     {
@@ -104,6 +113,15 @@ protected:
         return w ? std::optional<ProbedWindow>(*w) : std::nullopt;
     }
     DesktopWindow id(const std::string& title) { return library::find_window(desktop, title); }
+    // A new window is there for the compositor (the probe) and for the desktop (its search).
+    bool appears(std::initializer_list<const char*> titles)
+    {
+        return eventually([&] {
+            for (const char* t : titles)
+                if (!seen(t) || id(t) == 0) return false;
+            return true;
+        });
+    }
 
     static const Row* s_row;
     static CompositorProbe* s_probe;
@@ -129,7 +147,9 @@ TEST_F(OnCompositor, ItemizewinListsNativeAndXWaylandWindowsTopmostFirst)
     const auto s = look();
     const std::string top = s.topmost_of({"Alpha native", "Beta native", "Gamma term"});
     for (const char* other : {"Alpha native", "Beta native", "Gamma term"})
-        if (other != top) EXPECT_LT(list.find(top), list.find(other)) << list;
+        if (other != top) {
+            EXPECT_LT(list.find(top), list.find(other)) << list;
+        }
     EXPECT_EQ(library::find_window(desktop, "alpha"), 0u); // letter case counts
     const auto info = desktop.window(id("Alpha"), field::All);
     ASSERT_TRUE(info);
@@ -228,7 +248,7 @@ TEST_F(OnCompositor, FixedSizeAndDialogWindowsAreLeftOutOfTheArrangement)
 {
     Process fixed = native_window("Delta fixed", {"--fixed", "--size", "220x120"});
     Process owner = native_window("Epsilon main", {"--dialog", "Epsilon dialog"});
-    ASSERT_TRUE(eventually([&] { return seen("Delta fixed") && seen("Epsilon dialog"); }));
+    ASSERT_TRUE(appears({"Delta fixed", "Epsilon main", "Epsilon dialog"}));
     EXPECT_FALSE(desktop.window(id("Delta"), field::Style)->style & ws::ThickFrame);
     const auto dialog = desktop.window(id("Epsilon dialog"), field::Style | field::Owner);
     EXPECT_TRUE(dialog->style & ws::Popup);
@@ -253,7 +273,7 @@ TEST_F(OnCompositor, FixedSizeAndDialogWindowsAreLeftOutOfTheArrangement)
 TEST_F(OnCompositor, WindowsThatGoAwayMeanwhileAreNotFound)
 {
     Process p = native_window("Short-lived native");
-    ASSERT_TRUE(eventually([&] { return seen("Short-lived native").has_value(); }));
+    ASSERT_TRUE(appears({"Short-lived native"}));
     const DesktopWindow w = id("Short-lived");
     ASSERT_NE(w, 0u);
     stop(p);
@@ -272,14 +292,14 @@ TEST_F(OnCompositor, WindowsThatGoAwayMeanwhileAreNotFound)
 TEST_F(OnCompositor, WincloseWinwaitclsAndWincloseall)
 {
     Process doomed = native_window("Doomed native");
-    ASSERT_TRUE(eventually([&] { return seen("Doomed native").has_value(); }));
+    ASSERT_TRUE(appears({"Doomed native"}));
     ASSERT_TRUE(run("winclose('Doomed')\nwinwaitcls('Doomed')\na = LastError"));
     EXPECT_EQ(var("a"), "0");
     EXPECT_TRUE(ended(doomed, 10000ms));
     EXPECT_FALSE(seen("Doomed native"));
     Process p = native_window("Closable native");
     Process q = spawn({"xterm", "-T", "Closable term", "-geometry", "20x4+500+500"}, Platform::X11);
-    ASSERT_TRUE(eventually([&] { return seen("Closable native") && seen("Closable term"); }));
+    ASSERT_TRUE(appears({"Closable native", "Closable term"}));
     ASSERT_TRUE(run("wincloseall('Alpha', 'Beta', 'Gamma')\na = LastError"));
     EXPECT_EQ(var("a"), "0");
     EXPECT_TRUE(ended(p, 10000ms));

@@ -110,6 +110,7 @@ TEST(ServiceDesktop, KeysGetNumbersThatLastAndWindowsKeepTheServicesOrder)
     ASSERT_EQ(titles(first), (std::vector<std::string>{"A", "B"}));
     // The service's order changes, the numbers stay; a new key gets a new number.
     s.windows = {win("k-c", "C", {0, 0, 10, 10}), win("k-b", "B", {0, 0, 10, 10}), win("k-a", "A", {0, 0, 10, 10})};
+    s.change_waiting = true;
     const auto second = d.windows(field::Title);
     EXPECT_EQ(second[1].id, first[1].id);
     EXPECT_EQ(second[2].id, first[0].id);
@@ -165,6 +166,7 @@ TEST(ServiceDesktop, HiddenWindowsStayFindableBelowTheOthersUntilTheyGo)
     EXPECT_TRUE(d.windows(field::Style)[1].style & ws::Visible) << "B is shown again";
     // A hidden window that is gone is let go of: not found, not listed.
     s.windows.erase(s.windows.begin());
+    s.change_waiting = true;
     EXPECT_EQ(titles(d.windows(field::Title)), (std::vector<std::string>{"B", "C"}));
     EXPECT_FALSE(d.activate(ids[0].id));
 }
@@ -225,6 +227,29 @@ TEST(ServiceDesktop, RectanglesAreOnTheScreenThatHoldsTheMainWindow)
     s.log.clear();
     EXPECT_TRUE(d.set_position(list[1].id, {0, 0, 500, 400}));
     EXPECT_EQ(s.log, std::vector<std::string>{"place other 1280,0,1780,400"});
+}
+
+TEST(ServiceDesktop, WhatWasReadHoldsUntilTheServiceTellsOfAChangeOrAWindowIsActedOn)
+{
+    FakeService s;
+    s.windows = {win("a", "A", {0, 0, 10, 10}, state::Active), win("b", "B", {0, 0, 10, 10})};
+    ServiceDesktop d(s);
+    // A search, a count, a read of one window and the active window: one listing.
+    const auto list = d.windows(field::Title);
+    d.windows(field::Title);
+    EXPECT_EQ(d.window(list[1].id, field::Style)->style & ws::Visible, ws::Visible);
+    EXPECT_EQ(d.active_window(), list[0].id);
+    EXPECT_EQ(s.lists, 1);
+    // The service tells of a change: read again, and the change is seen.
+    s.windows[1].title = "B renamed";
+    s.change_waiting = true;
+    EXPECT_EQ(d.window(list[1].id, field::Title)->title, "B renamed");
+    EXPECT_EQ(s.lists, 2);
+    // An action of this program: read again.
+    d.post_syscommand(list[1].id, platform::SysCommand::Minimize);
+    s.windows[1].states = state::Minimized;
+    EXPECT_TRUE(d.window(list[1].id, field::Style)->style & ws::Minimize);
+    EXPECT_EQ(s.lists, 3);
 }
 
 TEST(ServiceDesktop, AServiceOutOfReachIsToldOnceAndListsNothing)

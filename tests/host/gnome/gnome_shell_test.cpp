@@ -55,7 +55,7 @@ Process* OnGnome::s_alpha = nullptr;
 // A notice of change counts only from the extension's own GNOME Shell.
 TEST_F(OnGnome, ChangesAreTakenFromTheShellAlone)
 {
-    ASSERT_NE(id("Alpha"), 0u);
+    ASSERT_TRUE(eventually([&] { return id("Alpha") != 0; }));
     while (desktop.wait_change(200)) {
     }
     host::dbus::Message forged;

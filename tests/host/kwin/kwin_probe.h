@@ -37,10 +37,9 @@ public:
         const std::string plugin = "baylark-probe-" + std::to_string(++m_looks);
         auto loaded = m_bus->call(call("/Scripting", "org.kde.kwin.Scripting", "loadScript", {m_path, plugin}), 3000);
         if (!loaded || loaded->signature != "i") return std::nullopt;
-        const std::string id = std::to_string(loaded->reader().int32());
-        // KWin 5.27 names the script's object /N, KWin 6 /Scripting/ScriptN.
-        if (!m_bus->call_ok(call("/" + id, "org.kde.kwin.Script", "run", {}), 3000))
-            m_bus->call(call("/Scripting/Script" + id, "org.kde.kwin.Script", "run", {}), 3000);
+        // Run by start(): KWin numbers scripts by how many it holds, so a script's object path
+        // may be another's after an unload.
+        m_bus->call(call("/Scripting", "org.kde.kwin.Scripting", "start", {}), 3000);
         std::optional<std::string> text;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!text && std::chrono::steady_clock::now() < deadline) {

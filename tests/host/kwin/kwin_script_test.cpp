@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -49,6 +51,15 @@ protected:
         return s && s->by_title(title);
     }
     DesktopWindow id(const std::string& title) { return library::find_window(desktop, title); }
+    // Whether the service, asked now (never from what the desktop keeps), lists the window.
+    bool listed_now(const std::string& title)
+    {
+        std::vector<host::compositor::ServiceWindow> list;
+        if (!service.list(list)) return false;
+        for (const auto& w : list)
+            if (w.title == title) return true;
+        return false;
+    }
 
     static KWinProbe* s_probe;
     static Process *s_alpha, *s_gamma;
@@ -63,7 +74,7 @@ Process *OnKWin::s_alpha = nullptr, *OnKWin::s_gamma = nullptr;
 
 TEST_F(OnKWin, OneScriptServesTheWholeProgram)
 {
-    for (int k = 0; k < 5; ++k) ASSERT_NE(id("Alpha"), 0u);
+    for (int k = 0; k < 5; ++k) ASSERT_TRUE(listed_now("Alpha native"));
     EXPECT_EQ(service.loads(), 1);
 }
 
@@ -71,10 +82,10 @@ TEST_F(OnKWin, OneScriptServesTheWholeProgram)
 // it again, and is answered.
 TEST_F(OnKWin, TheScriptIsLoadedAgainWhenItsCallGrewOldOrItWasDropped)
 {
-    ASSERT_NE(id("Alpha"), 0u);
+    ASSERT_TRUE(listed_now("Alpha native"));
     EXPECT_EQ(service.loads(), 1);
     service.set_poll_lifetime(0ms);
-    EXPECT_NE(id("Alpha"), 0u);
+    EXPECT_TRUE(listed_now("Alpha native"));
     EXPECT_EQ(service.loads(), 2);
     service.set_poll_lifetime(host::kwin::KWinWindowService::PollLifetime);
     // Unloaded behind the program's back: no answer comes, and the script is loaded again.
@@ -84,9 +95,37 @@ TEST_F(OnKWin, TheScriptIsLoadedAgainWhenItsCallGrewOldOrItWasDropped)
     w.string(service.script_name());
     m.body = w.take();
     ASSERT_TRUE(s_probe->bus().call_ok(std::move(m), 3000));
-    EXPECT_NE(id("Alpha"), 0u);
+    EXPECT_TRUE(listed_now("Alpha native"));
     EXPECT_EQ(service.loads(), 3);
 }
+// KWin numbers its scripts by how many it holds: after another script's unload a new one gets
+// the number, and object path, of one still loaded. Baylark's script runs all the same.
+TEST_F(OnKWin, AScriptWhoseNumberIsTakenStillRuns)
+{
+    const std::string path = std::string(std::getenv("DESKTOP_DIR")) + "/idle.js";
+    std::ofstream(path) << "// nothing\n";
+    auto scripting = [&](const char* member, std::initializer_list<std::string> args) {
+        host::dbus::Message m = host::dbus::method_call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", member);
+        host::dbus::Writer w;
+        for (const std::string& a : args) {
+            w.string(a);
+            m.signature += 's';
+        }
+        m.body = w.take();
+        return s_probe->bus().call_ok(std::move(m), 3000);
+    };
+    ASSERT_TRUE(scripting("loadScript", {path, "idle-a"}));
+    ASSERT_TRUE(scripting("loadScript", {path, "idle-b"}));
+    ASSERT_TRUE(scripting("start", {}));
+    ASSERT_TRUE(scripting("unloadScript", {"idle-a"}));
+    host::kwin::KWinWindowService fresh;
+    ASSERT_TRUE(fresh.available()) << fresh.problem();
+    std::vector<host::compositor::ServiceWindow> list;
+    EXPECT_TRUE(fresh.list(list));
+    EXPECT_FALSE(list.empty());
+    scripting("unloadScript", {"idle-b"});
+}
+
 // Only KWin may hand the program answers; anyone else's call is refused and changes nothing.
 TEST_F(OnKWin, CallsFromAnyoneButKWinAreRefused)
 {
@@ -104,8 +143,8 @@ TEST_F(OnKWin, CallsFromAnyoneButKWinAreRefused)
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->type, host::dbus::MessageType::Error);
     EXPECT_EQ(reply->error_name, "org.freedesktop.DBus.Error.AccessDenied");
-    EXPECT_EQ(id("Forged"), 0u);
-    EXPECT_NE(id("Alpha"), 0u);
+    EXPECT_FALSE(listed_now("Forged"));
+    EXPECT_TRUE(listed_now("Alpha native"));
 }
 TEST_F(OnKWin, WintitleRetitlesAnXWaylandWindowThroughTheXServer)
 {

@@ -15,6 +15,13 @@ var IFACE = "org.baylark.KWinWindows";
 var notified = false;
 var maximizedSeen = {}; // what KWin last said of a window's maximize state, by window id
 
+// What the script knows of each window, by id: the window, whether it is listed, the order in
+// which KWin took it on, and its record as last written (null once anything of it changed).
+// Reading a window's properties is what costs: a listing reads only its place in the stack
+// and the records that changed.
+var known = {};
+var nextOrder = 0;
+
 function windowList() {
     var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
     var out = [];
@@ -29,16 +36,15 @@ function setActive(w) {
 }
 
 // The windows a user sees as windows: not the desktop, panels, menus, tooltips or notices.
-function listed(w) {
-    return !!w && !w.deleted && w.managed !== false && !w.desktopWindow && !w.dock && !w.popupWindow &&
+function isListed(w) {
+    return !!w && w.managed !== false && !w.desktopWindow && !w.dock && !w.popupWindow &&
         !w.menu && !w.dropdownMenu && !w.popupMenu && !w.tooltip && !w.notification && !w.criticalNotification &&
         !w.onScreenDisplay && !w.comboBox && !w.dndIcon && !w.appletPopup && !w.outline;
 }
 
 function find(id) {
-    var list = windowList();
-    for (var i = 0; i < list.length; i++) if (idOf(list[i]) === id && listed(list[i])) return list[i];
-    return null;
+    var e = known[id];
+    return e && e.listed && !e.w.deleted ? e.w : null;
 }
 
 function isMaximized(w) {
@@ -62,44 +68,50 @@ function setMaximized(w, on) {
 
 function rect(r) { return [Math.round(r.x), Math.round(r.y), Math.round(r.width), Math.round(r.height)]; }
 
-// What a window's modal dialog makes of it, and which windows have one.
-function withModal() {
-    var owners = {}, list = windowList();
-    for (var i = 0; i < list.length; i++) {
-        var w = list[i];
-        if (w.modal && w.transientFor && !w.minimized) owners[idOf(w.transientFor)] = true;
-    }
-    return owners;
-}
-
-function record(w, order, owners) {
-    var flags = 0;
+// A window's record without what depends on the others (being active, having a modal dialog
+// open), and the id of the window it is a modal dialog of, open, or "".
+function written(e) {
+    var w = e.w, flags = 0;
     if (w.minimized) flags |= 1;
     if (isMaximized(w)) flags |= 2;
-    if (w.active) flags |= 4;
     if (w.fullScreen) flags |= 8;
     if (w.minSize && w.maxSize && w.minSize.width === w.maxSize.width && w.minSize.height === w.maxSize.height) flags |= 16;
-    if (!w.normalWindow || w.transientFor) flags |= 32;
-    if (owners[idOf(w)]) flags |= 64;
+    var parent = w.transientFor;
+    if (!w.normalWindow || parent) flags |= 32;
     var client = w.clientGeometry || (w.clientSideDecorated ? w.frameGeometry : w.bufferGeometry) || w.frameGeometry;
     var x11 = typeof w.windowId === "number" && w.windowId > 0 ? w.windowId : 0;
-    return [idOf(w), String(w.caption), String(w.resourceClass), w.pid || 0].concat(rect(w.frameGeometry), rect(client),
-        [flags, w.transientFor ? idOf(w.transientFor) : "", order, x11]);
+    var owner = parent ? idOf(parent) : "";
+    e.modalOf = w.modal && parent && !w.minimized ? owner : "";
+    e.record = [e.id, String(w.caption), String(w.resourceClass), w.pid || 0].concat(rect(w.frameGeometry), rect(client),
+        [flags, owner, e.order, x11]);
 }
 
-// Topmost first; the order of KWin's list is the order it took the windows on.
+// The listed windows' entries, records written, topmost first.
 function topmostFirst() {
-    var list = windowList(), position = {}, stack = workspace.stackingOrder;
-    if (stack && stack.length !== undefined) for (var i = 0; i < stack.length; i++) position[idOf(stack[i])] = i;
+    var position = null, stack = workspace.stackingOrder;
+    if (stack && stack.length !== undefined) {
+        position = {};
+        for (var i = 0; i < stack.length; i++) position[idOf(stack[i])] = i;
+    }
     var out = [];
-    for (var k = 0; k < list.length; k++) {
-        var w = list[k];
-        if (!listed(w)) continue;
-        var id = idOf(w);
-        out.push({ w: w, order: k, z: id in position ? position[id] : (w.stackingOrder || 0) });
+    for (var id in known) {
+        var e = known[id];
+        if (!e.listed || e.w.deleted) continue;
+        if (!e.record) written(e);
+        e.z = position ? (id in position ? position[id] : -1) : (e.w.stackingOrder || 0);
+        out.push(e);
     }
     out.sort(function (a, b) { return b.z - a.z; });
     return out;
+}
+
+// The record as the program reads it: being active and having a modal dialog open added.
+function withOthers(entries, e) {
+    var active = activeWindow(), activeId = active ? idOf(active) : "";
+    var r = e.record.slice();
+    if (e.id === activeId) r[12] |= 4;
+    for (var k = 0; k < entries.length; k++) if (entries[k].modalOf === e.id) r[12] |= 64;
+    return r;
 }
 
 function outputs() {
@@ -177,20 +189,27 @@ function handle(text) {
     try {
         switch (req.op) {
         case "list": {
-            var owners = withModal();
-            out.windows = topmostFirst().map(function (e) { return record(e.w, e.order, owners); });
+            var entries = topmostFirst();
+            var active = activeWindow(), activeId = active ? idOf(active) : "", dialogs = {};
+            entries.forEach(function (e) { if (e.modalOf) dialogs[e.modalOf] = true; });
+            out.windows = entries.map(function (e) {
+                var r = e.record.slice();
+                if (e.id === activeId) r[12] |= 4;
+                if (dialogs[e.id]) r[12] |= 64;
+                return r;
+            });
             break;
         }
         case "info": {
-            var list = windowList(), w = null, order = 0;
-            for (var i = 0; i < list.length; i++) if (idOf(list[i]) === req.id && listed(list[i])) { w = list[i]; order = i; }
-            if (w) out.window = record(w, order, withModal());
+            var entries = topmostFirst(), e = null;
+            for (var i = 0; i < entries.length; i++) if (entries[i].id === req.id) e = entries[i];
+            if (e) out.window = withOthers(entries, e);
             else out.ok = false;
             break;
         }
         case "active": {
             var a = activeWindow();
-            out.id = listed(a) ? idOf(a) : "";
+            out.id = a && find(idOf(a)) ? idOf(a) : "";
             break;
         }
         case "outputs": out.outputs = outputs(); break;
@@ -217,18 +236,27 @@ function changed() {
     callDBus(SERVICE, PATH, IFACE, "Changed");
 }
 
-// What the program keeps of the windows holds until it is told of a change of any of it.
-function watch(w) {
-    ["captionChanged", "minimizedChanged", "frameGeometryChanged", "stackingOrderChanged", "transientChanged",
-     "windowClassChanged", "fullScreenChanged", "modalChanged"].forEach(function (name) {
-        if (w[name]) w[name].connect(changed);
+// What the program keeps of the windows holds until it is told of a change of any of it; the
+// script's own record of a window until anything of that window changes.
+function watch(w, order) {
+    var id = idOf(w);
+    var e = { w: w, id: id, listed: isListed(w), order: order, record: null, modalOf: "" };
+    known[id] = e;
+    function stale() {
+        e.record = null;
+        changed();
+    }
+    ["captionChanged", "minimizedChanged", "frameGeometryChanged", "transientChanged", "windowClassChanged",
+     "fullScreenChanged", "modalChanged", "minSizeChanged", "maxSizeChanged"].forEach(function (name) {
+        if (w[name]) w[name].connect(stale);
     });
+    if (w.stackingOrderChanged) w.stackingOrderChanged.connect(changed);
     // KWin 5.27 tells the new state after the change, KWin 6 the coming one before it.
     if (w.clientMaximizedStateChanged)
-        w.clientMaximizedStateChanged.connect(function (c, h, v) { maximizedSeen[idOf(w)] = !!(h && v); changed(); });
+        w.clientMaximizedStateChanged.connect(function (c, h, v) { maximizedSeen[id] = !!(h && v); stale(); });
     if (w.maximizedAboutToChange)
-        w.maximizedAboutToChange.connect(function (mode) { maximizedSeen[idOf(w)] = (mode & 3) === 3; });
-    if (w.maximizedChanged) w.maximizedChanged.connect(changed);
+        w.maximizedAboutToChange.connect(function (mode) { maximizedSeen[id] = (mode & 3) === 3; });
+    if (w.maximizedChanged) w.maximizedChanged.connect(stale);
 }
 
 // The program hears from the script first; what it asks is handled once all below is set up.
@@ -237,9 +265,14 @@ poll(JSON.stringify({ n: 0, ok: true, hello: 1 }));
 var added = workspace.windowAdded || workspace.clientAdded;
 var removed = workspace.windowRemoved || workspace.clientRemoved;
 var activated = workspace.windowActivated || workspace.clientActivated;
-added.connect(function (w) { watch(w); changed(); });
-removed.connect(function (w) { delete maximizedSeen[idOf(w)]; changed(); });
+added.connect(function (w) { watch(w, nextOrder++); changed(); });
+removed.connect(function (w) {
+    var id = idOf(w);
+    delete known[id];
+    delete maximizedSeen[id];
+    changed();
+});
 activated.connect(changed);
 ["screensChanged", "numberScreensChanged", "screenResized", "virtualScreenGeometryChanged", "currentDesktopChanged"]
     .forEach(function (name) { if (workspace[name]) workspace[name].connect(changed); });
-windowList().forEach(watch);
+windowList().forEach(function (w) { watch(w, nextOrder++); });

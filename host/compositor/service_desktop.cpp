@@ -89,29 +89,73 @@ void ServiceDesktop::drop_cache()
 {
     m_list.reset();
     m_outputs.reset();
+    m_order_stale = false;
 }
 
 void ServiceDesktop::take_notices()
 {
-    if (!m_service.handle_events()) return;
+    const unsigned changes = m_service.handle_events();
+    if (changes == 0) return;
     m_changed = true;
-    drop_cache();
+    if (changes & change::Windows) drop_cache();
+    else m_order_stale = true;
 }
 
 const std::vector<ServiceWindow>* ServiceDesktop::listed()
 {
     take_notices();
+    if (m_list && m_order_stale) {
+        // Only the stacking changed: the windows kept are put in the new order.
+        std::vector<std::string> order;
+        std::string active;
+        if (m_service.stacking(order, active)) {
+            std::unordered_map<std::string, const ServiceWindow*> by_key;
+            for (const ServiceWindow& w : *m_list) by_key.emplace(w.key, &w);
+            std::vector<ServiceWindow> again;
+            again.reserve(m_list->size());
+            for (const std::string& key : order)
+                if (auto it = by_key.find(key); it != by_key.end()) {
+                    ServiceWindow w = *it->second;
+                    w.states = (w.states & ~state::Active) | (key == active ? state::Active : 0);
+                    again.push_back(std::move(w));
+                }
+            if (again.size() == order.size()) m_list = std::move(again);
+            else m_list.reset(); // a window the list does not know: read them all
+        } else {
+            m_list.reset();
+        }
+        m_order_stale = false;
+    }
     if (!m_list) {
         std::vector<ServiceWindow> list;
         if (!m_service.list(list)) return nullptr;
         m_list = std::move(list);
+        m_order_stale = false;
     }
     return &*m_list;
 }
 
+platform::DesktopWindow ServiceDesktop::find(unsigned fields, const std::function<bool(const platform::WindowInfo&)>& match)
+{
+    take_notices();
+    if (m_list && m_order_stale && m_service.available()) {
+        // Every window's fields hold; only which of several matches is topmost needs the order.
+        const platform::Rect origin = (fields & field::Rect) ? screen().output.geometry : platform::Rect{};
+        const std::vector<ServiceWindow> list = *m_list;
+        DesktopWindow found = 0;
+        int matches = 0;
+        for (const ServiceWindow& w : list)
+            if (match(info_of(w, fields, origin)) && ++matches == 1) found = id_of(w.key);
+        if (matches <= 1) return found;
+    }
+    return platform::Desktop::find(fields, match);
+}
+
 const ServiceWindow* ServiceDesktop::listed(const std::string& key)
 {
-    const std::vector<ServiceWindow>* list = listed();
+    // One window's fields hold while only the order changed: no need to read it.
+    take_notices();
+    const std::vector<ServiceWindow>* list = m_list ? &*m_list : listed();
     if (!list) return nullptr;
     for (const ServiceWindow& w : *list)
         if (w.key == key) return &w;
@@ -167,11 +211,12 @@ bool ServiceDesktop::act(DesktopWindow window, Action action)
     if (!key) return false;
     const std::string k = *key;
     const HideMemo memo = unhide_memo(k);
-    drop_cache(); // whatever comes of it, what was read no longer holds
     if (!m_service.act(k, action, memo)) {
         forget_hidden(k);
         return false;
     }
+    // Which window is active, and on top, the compositor may tell only after its answer.
+    if (m_list) m_order_stale = true;
     // Every action shows a hidden window again, closing it included (it is gone then).
     if (!memo.empty()) forget_hidden(k);
     return true;
@@ -201,7 +246,6 @@ bool ServiceDesktop::show(DesktopWindow window, platform::ShowCommand command)
             return false;
         }
         HideMemo memo;
-        drop_cache();
         if (!m_service.hide(*key, memo)) return false;
         m_hidden.insert(m_hidden.begin(), Hidden{*key, memo.empty() ? HideMemo("-") : memo});
         m_changed = true;
@@ -221,7 +265,6 @@ bool ServiceDesktop::set_position(DesktopWindow window, const platform::Rect& re
     if (!key) return false;
     const platform::Rect origin = screen().output.geometry;
     const std::string k = *key;
-    drop_cache();
     return m_service.place(k, shifted(rect, origin.left, origin.top));
 }
 
@@ -231,7 +274,7 @@ bool ServiceDesktop::set_title(DesktopWindow window, std::string_view title)
     const ServiceWindow* w = key ? listed(*key) : nullptr;
     if (!w) return false;
     if (w->x11_id != 0 && m_retitle) m_retitle(w->x11_id, title);
-    drop_cache();
+    drop_cache(); // through the X server: the compositor tells of it later
     return true;
 }
 
@@ -353,9 +396,12 @@ bool ServiceDesktop::wait_change(int timeout_ms)
 {
     // A show command's window can only come with a notice of change: no polling for it.
     bool news = m_changed;
-    if (!news && m_service.wait_change(timeout_ms)) {
-        news = true;
-        drop_cache();
+    if (!news) {
+        if (const unsigned changes = m_service.wait_change(timeout_ms)) {
+            news = true;
+            if (changes & change::Windows) drop_cache();
+            else m_order_stale = true;
+        }
     }
     if (news && !m_pending.empty()) apply_pending_shows();
     const auto now = std::chrono::steady_clock::now();

@@ -30,6 +30,9 @@ public:
 
     std::vector<platform::WindowInfo> windows(unsigned fields) override;
     std::optional<platform::WindowInfo> window(platform::DesktopWindow window, unsigned fields) override;
+    // While only the stacking changed since the windows were read, a key that one window alone
+    // matches is found without asking the compositor anything.
+    platform::DesktopWindow find(unsigned fields, const std::function<bool(const platform::WindowInfo&)>& match) override;
     bool post_syscommand(platform::DesktopWindow window, platform::SysCommand command) override;
     bool show(platform::DesktopWindow window, platform::ShowCommand command) override;
     bool set_position(platform::DesktopWindow window, const platform::Rect& rect) override;
@@ -98,10 +101,11 @@ private:
     std::vector<PendingShow> m_pending;
     bool m_changed = false;          // a change of its own (a hide) not yet reported
     // What was last read of the windows and outputs, kept until the service tells of a change
-    // or this program acts on a window: a search, a count and a read of one window between
-    // them ask the compositor nothing.
+    // (its own actions' changes it tells before it answers them): a search, a count and a read
+    // of one window between them ask the compositor nothing.
     std::optional<std::vector<ServiceWindow>> m_list;
     std::optional<std::vector<ServiceOutput>> m_outputs;
+    bool m_order_stale = false; // the windows kept hold, their order and the active one may not
 };
 
 } // namespace host::compositor

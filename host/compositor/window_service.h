@@ -35,6 +35,12 @@ struct ServiceOutput {
     platform::Rect work_area; // what maximized windows get (without panels)
 };
 
+// What a notice of change says changed: the windows (their set or anything a record holds), or
+// only their stacking order and which one is active.
+namespace change {
+constexpr unsigned Windows = 1, Stacking = 2;
+} // namespace change
+
 // What a hidden window needs to be shown as it was; opaque to all but its service.
 using HideMemo = std::string;
 
@@ -66,9 +72,14 @@ public:
     // The key of the active window, "" when none.
     virtual std::string active() = 0;
     virtual bool outputs(std::vector<ServiceOutput>& out) = 0;
+    // The keys of the windows topmost first and the active window's key ("" when none): what a
+    // change of stacking changes.
+    virtual bool stacking(std::vector<std::string>& topmost_first, std::string& active) = 0;
 
     // Each is false when the window is gone. A hidden window is shown again by the memo
-    // hide() gave (unhide, when not empty), before the action.
+    // hide() gave (unhide, when not empty), before the action. What an action changes at once
+    // the service tells of (handle_events) before it answers, so a desktop that keeps what it
+    // read knows it is stale.
     virtual bool act(std::string_view key, Action action, const HideMemo& unhide) = 0;
     // Hides the window whatever its title; the memo shows it again.
     virtual bool hide(std::string_view key, HideMemo& memo) = 0;
@@ -76,10 +87,11 @@ public:
     virtual bool place(std::string_view key, const platform::Rect& frame) = 0;
 
     // For an event loop: a descriptor readable when the service has news (-1: none), the call
-    // that handles it, and a wait; each gives whether the windows changed since last asked.
+    // that handles it, and a wait; each gives what changed since last asked (change bits, 0 for
+    // nothing).
     virtual int descriptor() const = 0;
-    virtual bool handle_events() = 0;
-    virtual bool wait_change(int timeout_ms) = 0;
+    virtual unsigned handle_events() = 0;
+    virtual unsigned wait_change(int timeout_ms) = 0;
 };
 
 } // namespace host::compositor

@@ -104,6 +104,19 @@ bool GnomeWindowService::outputs(std::vector<compositor::ServiceOutput>& out)
     return !out.empty();
 }
 
+bool GnomeWindowService::stacking(std::vector<std::string>& topmost_first, std::string& active)
+{
+    topmost_first.clear();
+    const auto text = string_answer(request("Stacking"));
+    const auto json = text ? compositor::parse_json(*text) : std::nullopt;
+    const compositor::Json* ids = json ? json->get("ids") : nullptr;
+    if (!ids || ids->kind != compositor::Json::Kind::Array) return false;
+    for (const compositor::Json& id : ids->items) topmost_first.push_back(id.text);
+    const compositor::Json* on = json->get("active");
+    active = on ? on->text : std::string();
+    return true;
+}
+
 bool GnomeWindowService::act(std::string_view key, compositor::Action action, const compositor::HideMemo& unhide)
 {
     const auto r = call(with_strings(request("Act"), {compositor::action_name(action), key, unhide}));
@@ -133,30 +146,31 @@ bool GnomeWindowService::place(std::string_view key, const platform::Rect& frame
     return r && r->signature == "b" && r->reader().boolean();
 }
 
-bool GnomeWindowService::handle_events()
+unsigned GnomeWindowService::handle_events()
 {
     if (m_bus) {
         m_bus->read_available();
         while (auto m = m_bus->take()) {
             // Only the extension's own GNOME Shell tells of changes.
             if (m->type == MessageType::Signal && m->member == "Changed" && !m_owner.empty() && m->sender == m_owner)
-                m_changed = true;
+                m_changes |= m->signature == "s" && m->first_string() == "stacking" ? compositor::change::Stacking
+                                                                                   : compositor::change::Windows;
             else if (m->type == MessageType::MethodCall && !(m->flags & dbus::NoReplyExpected))
                 m_bus->send(dbus::error_reply(*m, "org.freedesktop.DBus.Error.UnknownMethod", "not a call this program takes"));
         }
     }
-    const bool changed = m_changed;
-    m_changed = false;
-    return changed;
+    const unsigned changes = m_changes;
+    m_changes = 0;
+    return changes;
 }
 
-bool GnomeWindowService::wait_change(int timeout_ms)
+unsigned GnomeWindowService::wait_change(int timeout_ms)
 {
     if (!m_bus || m_bus->broken()) {
         ::poll(nullptr, 0, timeout_ms); // nothing can tell of a change: a wait all the same
-        return false;
+        return 0;
     }
-    if (handle_events()) return true;
+    if (const unsigned changes = handle_events()) return changes;
     m_bus->wait(timeout_ms);
     return handle_events();
 }

@@ -27,13 +27,14 @@ public:
     bool window(std::string_view key, compositor::ServiceWindow& out) override;
     std::string active() override;
     bool outputs(std::vector<compositor::ServiceOutput>& out) override;
+    bool stacking(std::vector<std::string>& topmost_first, std::string& active) override;
     bool act(std::string_view key, compositor::Action action, const compositor::HideMemo& unhide) override;
     bool hide(std::string_view key, compositor::HideMemo& memo) override;
     bool place(std::string_view key, const platform::Rect& frame) override;
 
     int descriptor() const override { return m_bus ? m_bus->descriptor() : -1; }
-    bool handle_events() override;
-    bool wait_change(int timeout_ms) override;
+    unsigned handle_events() override;
+    unsigned wait_change(int timeout_ms) override;
 
 private:
     std::optional<dbus::Message> call(dbus::Message m);
@@ -43,7 +44,7 @@ private:
     bool m_bus_tried = false;
     std::string m_owner; // the unique name of the extension's GNOME Shell
     std::string m_problem;
-    bool m_changed = false;
+    unsigned m_changes = 0; // change bits told and not yet asked for
 };
 
 } // namespace host::gnome

@@ -4,15 +4,16 @@
 //
 // KWin scripts cannot be called over D-Bus, so the script calls the program: Poll(answer)
 // carries the answer to the last request, and the program's reply to it is the next request,
-// as JSON. Between requests a Poll waits for its reply. Changed() tells the program that the
-// windows changed, once between two requests.
+// as JSON. Between requests a Poll waits for its reply. Changed(kind) tells the program that
+// the windows changed ("windows": which there are, or anything of a window's record) or only
+// their stacking and the active one ("stacking"); each kind once between two requests.
 "use strict";
 
 var SERVICE = "@BAYLARK_SERVICE@";
 var PATH = "/org/baylark/KWinWindows";
 var IFACE = "org.baylark.KWinWindows";
 
-var notified = false;
+var notified = {}; // the kinds of change told since the last request
 var maximizedSeen = {}; // what KWin last said of a window's maximize state, by window id
 
 // What the script knows of each window, by id: the window, whether it is listed, the order in
@@ -207,6 +208,12 @@ function handle(text) {
             else out.ok = false;
             break;
         }
+        case "stacking": {
+            var a = activeWindow();
+            out.ids = topmostFirst().map(function (e) { return e.id; });
+            out.active = a && find(idOf(a)) ? idOf(a) : "";
+            break;
+        }
         case "active": {
             var a = activeWindow();
             out.id = a && find(idOf(a)) ? idOf(a) : "";
@@ -224,17 +231,19 @@ function handle(text) {
 
 function poll(answer) {
     callDBus(SERVICE, PATH, IFACE, "Poll", answer, function (request) {
-        notified = false;
+        notified = {};
         var next = handle(String(request));
         if (next !== null) poll(next);
     });
 }
 
-function changed() {
-    if (notified) return;
-    notified = true;
-    callDBus(SERVICE, PATH, IFACE, "Changed");
+function changed(kind) {
+    kind = kind === "stacking" ? "stacking" : "windows";
+    if (notified[kind]) return;
+    notified[kind] = true;
+    callDBus(SERVICE, PATH, IFACE, "Changed", kind);
 }
+function restacked() { changed("stacking"); }
 
 // What the program keeps of the windows holds until it is told of a change of any of it; the
 // script's own record of a window until anything of that window changes.
@@ -244,13 +253,13 @@ function watch(w, order) {
     known[id] = e;
     function stale() {
         e.record = null;
-        changed();
+        changed("windows");
     }
     ["captionChanged", "minimizedChanged", "frameGeometryChanged", "transientChanged", "windowClassChanged",
      "fullScreenChanged", "modalChanged", "minSizeChanged", "maxSizeChanged"].forEach(function (name) {
         if (w[name]) w[name].connect(stale);
     });
-    if (w.stackingOrderChanged) w.stackingOrderChanged.connect(changed);
+    if (w.stackingOrderChanged) w.stackingOrderChanged.connect(restacked);
     // KWin 5.27 tells the new state after the change, KWin 6 the coming one before it.
     if (w.clientMaximizedStateChanged)
         w.clientMaximizedStateChanged.connect(function (c, h, v) { maximizedSeen[id] = !!(h && v); stale(); });
@@ -265,14 +274,14 @@ poll(JSON.stringify({ n: 0, ok: true, hello: 1 }));
 var added = workspace.windowAdded || workspace.clientAdded;
 var removed = workspace.windowRemoved || workspace.clientRemoved;
 var activated = workspace.windowActivated || workspace.clientActivated;
-added.connect(function (w) { watch(w, nextOrder++); changed(); });
+added.connect(function (w) { watch(w, nextOrder++); changed("windows"); });
 removed.connect(function (w) {
     var id = idOf(w);
     delete known[id];
     delete maximizedSeen[id];
-    changed();
+    changed("windows");
 });
-activated.connect(changed);
+activated.connect(restacked);
 ["screensChanged", "numberScreensChanged", "screenResized", "virtualScreenGeometryChanged", "currentDesktopChanged"]
-    .forEach(function (name) { if (workspace[name]) workspace[name].connect(changed); });
+    .forEach(function (name) { if (workspace[name]) workspace[name].connect(function () { changed("windows"); }); });
 windowList().forEach(function (w) { watch(w, nextOrder++); });

@@ -187,7 +187,9 @@ void KWinWindowService::serve()
             continue;
         }
         if (ours && m->member == "Changed") {
-            m_changed = true;
+            // What changed: the windows, or only their stacking (an older script says nothing).
+            m_changes |= m->signature == "s" && m->first_string() == "stacking" ? compositor::change::Stacking
+                                                                               : compositor::change::Windows;
             m_bus->send(dbus::method_return(*m));
             continue;
         }
@@ -276,6 +278,18 @@ bool KWinWindowService::outputs(std::vector<compositor::ServiceOutput>& out)
     return !out.empty();
 }
 
+bool KWinWindowService::stacking(std::vector<std::string>& topmost_first, std::string& active)
+{
+    topmost_first.clear();
+    const auto a = request(R"("op":"stacking")");
+    const Json* ids = a ? a->get("ids") : nullptr;
+    if (!ids || ids->kind != Json::Kind::Array) return false;
+    for (const Json& id : ids->items) topmost_first.push_back(id.text);
+    const Json* on = a->get("active");
+    active = on ? on->text : std::string();
+    return true;
+}
+
 bool KWinWindowService::act(std::string_view key, compositor::Action action, const compositor::HideMemo& unhide)
 {
     std::string members = std::string(R"("op":")") + compositor::action_name(action) + R"(","id":)" + json_quote(key);
@@ -308,23 +322,23 @@ bool KWinWindowService::place(std::string_view key, const platform::Rect& frame)
     return a && a->get("ok") && a->get("ok")->truth();
 }
 
-bool KWinWindowService::handle_events()
+unsigned KWinWindowService::handle_events()
 {
     serve();
-    const bool changed = m_changed;
-    m_changed = false;
-    return changed;
+    const unsigned changes = m_changes;
+    m_changes = 0;
+    return changes;
 }
 
-bool KWinWindowService::wait_change(int timeout_ms)
+unsigned KWinWindowService::wait_change(int timeout_ms)
 {
     if (!m_bus || m_bus->broken()) {
         // Nothing can tell of a change: the wait is a wait all the same, never a spin.
         ::poll(nullptr, 0, timeout_ms);
-        return false;
+        return 0;
     }
     serve();
-    if (!m_changed) {
+    if (m_changes == 0) {
         m_bus->wait(timeout_ms);
         serve();
     }

@@ -34,13 +34,14 @@ public:
     bool window(std::string_view key, compositor::ServiceWindow& out) override;
     std::string active() override;
     bool outputs(std::vector<compositor::ServiceOutput>& out) override;
+    bool stacking(std::vector<std::string>& topmost_first, std::string& active) override;
     bool act(std::string_view key, compositor::Action action, const compositor::HideMemo& unhide) override;
     bool hide(std::string_view key, compositor::HideMemo& memo) override;
     bool place(std::string_view key, const platform::Rect& frame) override;
 
     int descriptor() const override { return m_bus ? m_bus->descriptor() : -1; }
-    bool handle_events() override;
-    bool wait_change(int timeout_ms) override;
+    unsigned handle_events() override;
+    unsigned wait_change(int timeout_ms) override;
 
     // The script's name in KWin, as last loaded.
     const std::string& script_name() const { return m_plugin; }
@@ -80,7 +81,7 @@ private:
     Clock::time_point m_poll_since;
     std::vector<std::string> m_answers;  // answers that came with the script's calls
     int m_next = 0;
-    bool m_changed = false;
+    unsigned m_changes = 0; // change bits told and not yet asked for
     std::chrono::milliseconds m_poll_lifetime = PollLifetime;
 };
 

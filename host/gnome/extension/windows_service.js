@@ -18,6 +18,7 @@ const BaylarkWindowsInterface = `
     </method>
     <method name="Active"><arg type="s" name="id" direction="out"/></method>
     <method name="Outputs"><arg type="s" name="outputs" direction="out"/></method>
+    <method name="Stacking"><arg type="s" name="stacking" direction="out"/></method>
     <method name="Act">
       <arg type="s" name="action" direction="in"/><arg type="s" name="id" direction="in"/>
       <arg type="s" name="unhide" direction="in"/><arg type="b" name="done" direction="out"/>
@@ -31,7 +32,7 @@ const BaylarkWindowsInterface = `
       <arg type="i" name="width" direction="in"/><arg type="i" name="height" direction="in"/>
       <arg type="b" name="done" direction="out"/>
     </method>
-    <signal name="Changed"/>
+    <signal name="Changed"><arg type="s" name="kind"/></signal>
   </interface>
 </node>`;
 
@@ -112,59 +113,92 @@ function baylarkWindows(Gio, GLib, Meta, Main) {
             return listed(w) ? idOf(w) : "";
         },
         Outputs() { return JSON.stringify(outputs()); },
-        Act(action, id, unhide) {
-            const w = find(id);
-            if (!w) return false;
-            const hidden = unhide !== "";
-            const maximized = w.get_maximized() === Meta.MaximizeFlags.BOTH;
-            switch (action) {
-            case "close": w.delete(now()); break;
-            case "minimize": w.minimize(); break;
-            case "maximize": w.maximize(Meta.MaximizeFlags.BOTH); activate(w); break;
-            case "restore":
-                if (hidden || w.minimized) activate(w);
-                else {
-                    if (maximized) w.unmaximize(Meta.MaximizeFlags.BOTH);
-                    activate(w);
-                }
-                break;
-            case "normal":
-                if (maximized) w.unmaximize(Meta.MaximizeFlags.BOTH);
-                activate(w);
-                break;
-            case "activate": activate(w); break;
-            default: return false;
-            }
-            return true;
+        Stacking() {
+            const w = global.display.focus_window;
+            return JSON.stringify({
+                ids: global.display.sort_windows_by_stacking(allWindows()).reverse().map(idOf),
+                active: listed(w) ? idOf(w) : "",
+            });
         },
-        // Mutter lets no one else take a window off the screen for good: it is minimized, and
-        // Baylark counts it as hidden until it shows it again.
-        Hide(id) {
-            const w = find(id);
-            if (!w) return "";
-            w.minimize();
-            return "minimized";
-        },
-        Place(id, x, y, width, height) {
-            const w = find(id);
-            if (!w) return false;
-            if (w.get_maximized()) w.unmaximize(Meta.MaximizeFlags.BOTH);
-            w.move_resize_frame(true, x, y, width, height);
-            // An X client's window takes the size from that but keeps its place: it is moved on
-            // its own after. (A native window is not: a move would undo its pending new size.)
-            if (w.get_client_type() === Meta.WindowClientType.X11) w.move_frame(true, x, y);
-            return true;
-        },
+        Act(action, id, unhide) { return told(act(action, id, unhide)); },
+        Hide(id) { return told(hide(id)); },
+        Place(id, x, y, width, height) { return told(place(id, x, y, width, height)); },
     };
 
-    // One notice per turn of the main loop, however many changes came.
-    function changed() {
-        if (changeSource || !exported) return;
+    function act(action, id, unhide) {
+        const w = find(id);
+        if (!w) return false;
+        const hidden = unhide !== "";
+        const maximized = w.get_maximized() === Meta.MaximizeFlags.BOTH;
+        switch (action) {
+        case "close": w.delete(now()); break;
+        case "minimize": w.minimize(); break;
+        case "maximize": w.maximize(Meta.MaximizeFlags.BOTH); activate(w); break;
+        case "restore":
+            if (hidden || w.minimized) activate(w);
+            else {
+                if (maximized) w.unmaximize(Meta.MaximizeFlags.BOTH);
+                activate(w);
+            }
+            break;
+        case "normal":
+            if (maximized) w.unmaximize(Meta.MaximizeFlags.BOTH);
+            activate(w);
+            break;
+        case "activate": activate(w); break;
+        default: return false;
+        }
+        return true;
+    }
+
+    // Mutter lets no one else take a window off the screen for good: it is minimized, and
+    // Baylark counts it as hidden until it shows it again.
+    function hide(id) {
+        const w = find(id);
+        if (!w) return "";
+        w.minimize();
+        return "minimized";
+    }
+
+    function place(id, x, y, width, height) {
+        const w = find(id);
+        if (!w) return false;
+        if (w.get_maximized()) w.unmaximize(Meta.MaximizeFlags.BOTH);
+        w.move_resize_frame(true, x, y, width, height);
+        // An X client's window takes the size from that but keeps its place: it is moved on
+        // its own after. (A native window is not: a move would undo its pending new size.)
+        if (w.get_client_type() === Meta.WindowClientType.X11) w.move_frame(true, x, y);
+        return true;
+    }
+
+    // One notice of each kind per turn of the main loop, however many changes came: "windows"
+    // (which there are, or anything of one) or "stacking" (only their order and the active one).
+    const pending = new Set();
+    function emit() {
+        for (const kind of pending)
+            if (exported) exported.emit_signal("Changed", new GLib.Variant("(s)", [kind]));
+        pending.clear();
+    }
+    function changed(kind = "windows") {
+        if (!exported) return;
+        pending.add(kind);
+        if (changeSource) return;
         changeSource = GLib.idle_add(GLib.PRIORITY_DEFAULT, () => {
             changeSource = 0;
-            if (exported) exported.emit_signal("Changed", null);
+            emit();
             return GLib.SOURCE_REMOVE;
         });
+    }
+    const restacked = () => changed("stacking");
+    // The changes a call made are told before its answer: Baylark keeps what it read until it
+    // is told of a change.
+    function told(answer) {
+        if (changeSource) {
+            GLib.source_remove(changeSource);
+            changeSource = 0;
+            emit();
+        }
+        return answer;
     }
 
     function becomesReady(w) {
@@ -184,7 +218,7 @@ function baylarkWindows(Gio, GLib, Meta, Main) {
         if (watchedWindows.has(w)) return;
         // What Baylark keeps of the windows holds until it is told of a change of any of it.
         const ids = ["notify::title", "notify::minimized", "notify::maximized-horizontally", "notify::maximized-vertically",
-            "notify::wm-class", "notify::fullscreen", "position-changed", "size-changed"].map(name => w.connect(name, changed));
+            "notify::wm-class", "notify::fullscreen", "position-changed", "size-changed"].map(name => w.connect(name, () => changed()));
         ids.push(w.connect("unmanaged", () => { unwatch(w); changed(); }));
         watchedWindows.set(w, ids);
     }
@@ -206,10 +240,10 @@ function baylarkWindows(Gio, GLib, Meta, Main) {
                 watch(w);
                 becomesReady(w);
             })]);
-            signals.push([global.display, global.display.connect("notify::focus-window", changed)]);
-            signals.push([global.display, global.display.connect("restacked", changed)]);
-            signals.push([global.display, global.display.connect("workareas-changed", changed)]);
-            signals.push([Main.layoutManager, Main.layoutManager.connect("monitors-changed", changed)]);
+            signals.push([global.display, global.display.connect("notify::focus-window", restacked)]);
+            signals.push([global.display, global.display.connect("restacked", restacked)]);
+            signals.push([global.display, global.display.connect("workareas-changed", () => changed())]);
+            signals.push([Main.layoutManager, Main.layoutManager.connect("monitors-changed", () => changed())]);
             global.display.list_all_windows().forEach(w => {
                 watch(w);
                 ready.add(w);
@@ -222,6 +256,7 @@ function baylarkWindows(Gio, GLib, Meta, Main) {
             ready.clear();
             if (changeSource) GLib.source_remove(changeSource);
             changeSource = 0;
+            pending.clear();
             if (owner) Gio.bus_unown_name(owner);
             owner = 0;
             if (exported) exported.unexport();

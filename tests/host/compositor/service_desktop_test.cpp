@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,7 +26,9 @@ public:
     std::string active_key;
     std::vector<std::string> log; // what was asked, one line per action
     int lists = 0;
-    bool change_waiting = false;
+    bool change_waiting = false; // a change of the windows told
+    bool restack_waiting = false; // a change of their stacking alone told
+    int stackings = 0;
 
     bool reachable = true;
     bool available() override { return reachable; }
@@ -53,16 +57,26 @@ public:
         out = screens;
         return true;
     }
+    bool stacking(std::vector<std::string>& order, std::string& active) override
+    {
+        ++stackings;
+        order.clear();
+        for (const ServiceWindow& w : windows) order.push_back(w.key);
+        active = active_key;
+        return true;
+    }
     bool act(std::string_view key, Action action, const HideMemo& unhide) override
     {
         static const char* names[] = {"close", "minimize", "maximize", "restore", "normal", "activate"};
         log.push_back(std::string(names[static_cast<int>(action)]) + " " + std::string(key) + (unhide.empty() ? "" : " unhide " + unhide));
+        change_waiting = true; // as the real services tell of their own changes
         return find(key) != nullptr;
     }
     bool hide(std::string_view key, HideMemo& memo) override
     {
         log.push_back("hide " + std::string(key));
         memo = "memo-" + std::string(key);
+        change_waiting = true;
         return find(key) != nullptr;
     }
     bool place(std::string_view key, const Rect& r) override
@@ -72,13 +86,13 @@ public:
         return find(key) != nullptr;
     }
     int descriptor() const override { return -1; }
-    bool handle_events() override
+    unsigned handle_events() override
     {
-        const bool c = change_waiting;
-        change_waiting = false;
+        const unsigned c = (change_waiting ? change::Windows : 0) | (restack_waiting ? change::Stacking : 0);
+        change_waiting = restack_waiting = false;
         return c;
     }
-    bool wait_change(int) override { return handle_events(); }
+    unsigned wait_change(int) override { return handle_events(); }
 };
 
 ServiceWindow win(std::string key, std::string title, Rect frame, std::uint32_t states = 0, int pid = 0, std::uint32_t order = 0)
@@ -245,11 +259,37 @@ TEST(ServiceDesktop, WhatWasReadHoldsUntilTheServiceTellsOfAChangeOrAWindowIsAct
     s.change_waiting = true;
     EXPECT_EQ(d.window(list[1].id, field::Title)->title, "B renamed");
     EXPECT_EQ(s.lists, 2);
-    // An action of this program: read again.
+    // An action of this program: the service tells of its change, and it is read again.
     d.post_syscommand(list[1].id, platform::SysCommand::Minimize);
     s.windows[1].states = state::Minimized;
     EXPECT_TRUE(d.window(list[1].id, field::Style)->style & ws::Minimize);
     EXPECT_EQ(s.lists, 3);
+}
+
+TEST(ServiceDesktop, AChangeOfStackingAloneReadsTheOrderOnly)
+{
+    FakeService s;
+    s.windows = {win("a", "Alpha", {0, 0, 10, 10}), win("b", "Beta", {0, 0, 10, 10}), win("c", "Alpha two", {0, 0, 10, 10})};
+    ServiceDesktop d(s);
+    const auto before = d.windows(field::Title);
+    ASSERT_EQ(s.lists, 1);
+    // Beta comes to the top and becomes the active window.
+    std::rotate(s.windows.begin(), s.windows.begin() + 1, s.windows.begin() + 2);
+    s.active_key = "b";
+    s.restack_waiting = true;
+    // A key one window alone matches: found without asking anything.
+    auto title_is = [](const char* key) {
+        return [key](const platform::WindowInfo& w) { return w.title.compare(0, std::strlen(key), key) == 0; };
+    };
+    EXPECT_EQ(d.find(field::Title, title_is("Beta")), before[1].id);
+    EXPECT_EQ(d.find(field::Title, title_is("Gamma")), 0u);
+    EXPECT_EQ(s.lists + s.stackings, 1);
+    // Two windows match: the order decides, and only it is read.
+    EXPECT_EQ(d.find(field::Title, title_is("Alpha")), before[0].id);
+    EXPECT_EQ(titles(d.windows(field::Title)), (std::vector<std::string>{"Beta", "Alpha", "Alpha two"}));
+    EXPECT_EQ(d.active_window(), before[1].id);
+    EXPECT_EQ(s.lists, 1);
+    EXPECT_EQ(s.stackings, 1);
 }
 
 TEST(ServiceDesktop, AServiceOutOfReachIsToldOnceAndListsNothing)

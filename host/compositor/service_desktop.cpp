@@ -20,6 +20,28 @@ bool contains(const platform::Rect& r, int x, int y) { return x >= r.left && x <
 
 ServiceDesktop::ServiceDesktop(WindowService& service) : m_service(service) {}
 
+bool ServiceDesktop::can(platform::Ability ability) const
+{
+    switch (ability) {
+    case platform::Ability::Place: return m_service.available();
+    case platform::Ability::Retitle: return false;
+    }
+    return false;
+}
+
+void ServiceDesktop::resolve_main(const std::vector<ServiceWindow>& list)
+{
+    if (!m_main_key) return;
+    const platform::OwnWindowKey& k = *m_main_key;
+    for (const ServiceWindow& w : list)
+        if ((k.pid <= 0 || w.pid == k.pid) && (w.class_name == k.class_name || w.class_name == k.app_id) &&
+            (k.title.empty() || w.title == k.title)) {
+            m_main_key.reset();
+            set_main_window(id_of(w.key));
+            return;
+        }
+}
+
 DesktopWindow ServiceDesktop::id_of(const std::string& key)
 {
     if (key.empty()) return 0;
@@ -131,6 +153,7 @@ const std::vector<ServiceWindow>* ServiceDesktop::listed()
         if (!m_service.list(list)) return nullptr;
         m_list = std::move(list);
         m_order_stale = false;
+        resolve_main(*m_list);
     }
     return &*m_list;
 }
@@ -271,11 +294,8 @@ bool ServiceDesktop::set_position(DesktopWindow window, const platform::Rect& re
 bool ServiceDesktop::set_title(DesktopWindow window, std::string_view title)
 {
     const std::string* key = key_of(window);
-    const ServiceWindow* w = key ? listed(*key) : nullptr;
-    if (!w) return false;
-    if (w->x11_id != 0 && m_retitle) m_retitle(w->x11_id, title);
-    drop_cache(); // through the X server: the compositor tells of it later
-    return true;
+    (void)title; // can(Retitle) says no, so nothing asks this
+    return key && listed(*key);
 }
 
 bool ServiceDesktop::activate(DesktopWindow window) { return act(window, Action::Activate); }

@@ -19,15 +19,13 @@ class ServiceDesktop : public platform::Desktop {
 public:
     explicit ServiceDesktop(WindowService& service);
 
-    // Retitles an XWayland window through the X server (the service cannot retitle another
-    // program's window); without it, or for a native window, the title stays.
-    using X11Retitle = std::function<bool(std::uint32_t x11_window, std::string_view title)>;
-    void set_x11_retitle(X11Retitle retitle) { m_retitle = std::move(retitle); }
-
     // Told once, with the service's words, when a search finds the service out of reach (GNOME
     // without Baylark's extension): the user learns why no window is found.
     void on_unavailable(std::function<void(const std::string&)> report) { m_report = std::move(report); }
 
+    // Windows are placed when the service is there; no compositor lets one program retitle
+    // another's window.
+    bool can(platform::Ability ability) const override;
     std::vector<platform::WindowInfo> windows(unsigned fields) override;
     std::optional<platform::WindowInfo> window(platform::DesktopWindow window, unsigned fields) override;
     // While only the stacking changed since the windows were read, a key that one window alone
@@ -42,6 +40,9 @@ public:
     platform::ScreenMetrics metrics() override;
     void set_main_window(platform::DesktopWindow window) override;
     platform::DesktopWindow main_window() const override { return m_main; }
+    // NewLark's main window is the listed window of its process, class (or app id) and title.
+    void find_main_window(const platform::OwnWindowKey& key) override { m_main_key = key; }
+    bool lost() const override { return m_service.lost(); }
     void apply_show_command(int pid, platform::ShowCommand command) override;
     bool show_commands_pending() const override { return !m_pending.empty(); }
     int descriptor() const override { return m_service.descriptor(); }
@@ -86,13 +87,14 @@ private:
     void apply_pending_shows();
 
     WindowService& m_service;
-    X11Retitle m_retitle;
     std::function<void(const std::string&)> m_report;
     bool m_reported = false;
     std::unordered_map<std::string, platform::DesktopWindow> m_ids;
     std::vector<std::string> m_keys; // m_keys[id - 1]
     std::vector<Hidden> m_hidden;    // most recently hidden first
     platform::DesktopWindow m_main = 0;
+    std::optional<platform::OwnWindowKey> m_main_key; // to find it by, until it is found
+    void resolve_main(const std::vector<ServiceWindow>& list);
     std::optional<int> m_bottom;     // the arrangement bottom, recorded once
     struct Frame {
         int left = 0, right = 0, top = 0, bottom = 0;

@@ -3,7 +3,7 @@
 namespace host::compositor {
 namespace {
 
-constexpr std::size_t WindowFields = 16, OutputFields = 8;
+constexpr std::size_t WindowFields = 15, OutputFields = 8;
 
 // Four numbers from position at: x, y, width, height.
 platform::Rect rect_at(const Json& record, std::size_t at)
@@ -41,7 +41,6 @@ bool window_from_json(const Json& r, ServiceWindow& w)
     w.states = static_cast<std::uint32_t>(f[12].integer());
     w.owner_key = f[13].text;
     w.order = static_cast<std::uint32_t>(f[14].integer());
-    w.x11_id = f[15].number > 0 && f[15].number <= 0xFFFFFFFF ? static_cast<std::uint32_t>(f[15].number) : 0;
     return true;
 }
 

@@ -1,6 +1,6 @@
 // The windows and outputs as the compositor's window services write them, in JSON: one window
 // is [id, title, class, pid, frame x, y, width, height, client x, y, width, height, states,
-// owner id, order, X window], one output [x, y, width, height, work area x, y, width, height].
+// owner id, order], one output [x, y, width, height, work area x, y, width, height].
 #pragma once
 #include "host/compositor/json_text.h"
 #include "host/compositor/window_service.h"

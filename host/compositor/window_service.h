@@ -27,7 +27,6 @@ struct ServiceWindow {
     platform::Rect client;    // the same without the compositor's frame
     std::uint32_t states = 0;
     std::uint32_t order = 0;  // the order in which the compositor took the windows on
-    std::uint32_t x11_id = 0; // the X window of an XWayland client, 0 for a native one
 };
 
 struct ServiceOutput {
@@ -92,6 +91,8 @@ public:
     virtual int descriptor() const = 0;
     virtual unsigned handle_events() = 0;
     virtual unsigned wait_change(int timeout_ms) = 0;
+    // Whether the service went away for good (the session bus closed the connection).
+    virtual bool lost() const = 0;
 };
 
 } // namespace host::compositor

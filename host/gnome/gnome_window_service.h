@@ -35,6 +35,7 @@ public:
     int descriptor() const override { return m_bus ? m_bus->descriptor() : -1; }
     unsigned handle_events() override;
     unsigned wait_change(int timeout_ms) override;
+    bool lost() const override { return m_bus && m_bus->broken(); }
 
 private:
     std::optional<dbus::Message> call(dbus::Message m);

@@ -80,11 +80,10 @@ function written(e) {
     var parent = w.transientFor;
     if (!w.normalWindow || parent) flags |= 32;
     var client = w.clientGeometry || (w.clientSideDecorated ? w.frameGeometry : w.bufferGeometry) || w.frameGeometry;
-    var x11 = typeof w.windowId === "number" && w.windowId > 0 ? w.windowId : 0;
     var owner = parent ? idOf(parent) : "";
     e.modalOf = w.modal && parent && !w.minimized ? owner : "";
     e.record = [e.id, String(w.caption), String(w.resourceClass), w.pid || 0].concat(rect(w.frameGeometry), rect(client),
-        [flags, owner, e.order, x11]);
+        [flags, owner, e.order]);
 }
 
 // The listed windows' entries, records written, topmost first.

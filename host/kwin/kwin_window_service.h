@@ -42,6 +42,7 @@ public:
     int descriptor() const override { return m_bus ? m_bus->descriptor() : -1; }
     unsigned handle_events() override;
     unsigned wait_change(int timeout_ms) override;
+    bool lost() const override { return m_bus && m_bus->broken(); }
 
     // The script's name in KWin, as last loaded.
     const std::string& script_name() const { return m_plugin; }

@@ -3,7 +3,7 @@
 // restores, activates, hides and places them through org.baylark.Windows1 on the session bus
 // (the object /org/baylark/Windows of the name org.baylark.Windows). Windows and outputs are
 // written as Baylark reads them from the KWin script too: one window is
-//   [id, title, class, pid, frame x, y, w, h, client x, y, w, h, states, owner id, order, X window]
+//   [id, title, class, pid, frame x, y, w, h, client x, y, w, h, states, owner id, order]
 // and one output [x, y, w, h, work area x, y, w, h].
 //
 // The build puts the module head of the GNOME Shell it is for (imports for 43 and 44, ES modules
@@ -54,13 +54,6 @@ function baylarkWindows(Gio, GLib, Meta, Main) {
     const find = id => allWindows().find(w => idOf(w) === id) || null;
     const rect = r => [r.x, r.y, r.width, r.height];
 
-    function xWindow(w) {
-        try {
-            if (w.get_client_type() === Meta.WindowClientType.X11 && w.get_xwindow) return w.get_xwindow();
-        } catch (e) { /* not offered by this Mutter */ }
-        return 0;
-    }
-
     function record(w) {
         const frame = w.get_frame_rect();
         let client = frame;
@@ -80,7 +73,7 @@ function baylarkWindows(Gio, GLib, Meta, Main) {
         if (modal) states |= 64;
         const parent = w.get_transient_for();
         return [idOf(w), w.get_title() || "", w.get_wm_class() || "", w.get_pid() > 0 ? w.get_pid() : 0]
-            .concat(rect(frame), rect(client), [states, parent ? idOf(parent) : "", w.get_stable_sequence(), xWindow(w)]);
+            .concat(rect(frame), rect(client), [states, parent ? idOf(parent) : "", w.get_stable_sequence()]);
     }
 
     function outputs() {

@@ -244,6 +244,17 @@ TEST_F(OnCompositor, WinactivateAndWingetact)
     }));
 }
 
+// No compositor lets one program retitle another's window: the title stays, and that is told.
+TEST_F(OnCompositor, WintitleSaysTheDesktopCannotRetitle)
+{
+    ASSERT_TRUE(run("wintitle('Alpha', 'Renamed')\ne = LastError"));
+    EXPECT_EQ(var("e"), "1049");
+    EXPECT_TRUE(seen("Alpha native"));
+    EXPECT_FALSE(seen("Renamed"));
+    ASSERT_TRUE(run("wintitle('No such window', 'x')\ne = LastError"));
+    EXPECT_EQ(var("e"), "1046");
+}
+
 TEST_F(OnCompositor, FixedSizeAndDialogWindowsAreLeftOutOfTheArrangement)
 {
     Process fixed = native_window("Delta fixed", {"--fixed", "--size", "220x120"});

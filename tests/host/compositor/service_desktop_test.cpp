@@ -93,6 +93,7 @@ public:
         return c;
     }
     unsigned wait_change(int) override { return handle_events(); }
+    bool lost() const override { return false; }
 };
 
 ServiceWindow win(std::string key, std::string title, Rect frame, std::uint32_t states = 0, int pid = 0, std::uint32_t order = 0)
@@ -107,6 +108,9 @@ ServiceWindow win(std::string key, std::string title, Rect frame, std::uint32_t 
     w.order = order;
     return w;
 }
+
+// What an empty title key stands for: the main window.
+platform::DesktopWindow library_find_empty_key(platform::Desktop& d) { return d.main_window(); }
 
 std::vector<std::string> titles(const std::vector<platform::WindowInfo>& list)
 {
@@ -292,12 +296,28 @@ TEST(ServiceDesktop, AChangeOfStackingAloneReadsTheOrderOnly)
     EXPECT_EQ(s.stackings, 1);
 }
 
+TEST(ServiceDesktop, TheMainWindowIsFoundByProcessClassAndTitle)
+{
+    FakeService s;
+    ServiceDesktop d(s);
+    d.set_main_window(0x400007); // an X window id means nothing here
+    d.find_main_window({"Peanuts24", "newlark", "Baylark", 42});
+    s.windows = {win("other", "Baylark", {0, 0, 10, 10}, 0, 7), win("main", "Baylark", {0, 0, 10, 10}, 0, 42)};
+    s.windows[0].class_name = "Peanuts24"; // another process's window of that class and title
+    s.windows[1].class_name = "newlark";
+    const auto list = d.windows(field::Title);
+    EXPECT_EQ(d.main_window(), list[1].id);
+    EXPECT_EQ(library_find_empty_key(d), list[1].id);
+}
+
 TEST(ServiceDesktop, AServiceOutOfReachIsToldOnceAndListsNothing)
 {
     FakeService s;
     s.windows = {win("k", "W", {0, 0, 10, 10})};
     s.reachable = false;
     ServiceDesktop d(s);
+    EXPECT_FALSE(d.can(platform::Ability::Place));
+    EXPECT_FALSE(d.can(platform::Ability::Retitle));
     std::vector<std::string> told;
     d.on_unavailable([&](const std::string& problem) { told.push_back(problem); });
     EXPECT_TRUE(d.windows(field::Title).empty());

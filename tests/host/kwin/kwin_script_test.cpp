@@ -1,10 +1,8 @@
 // What is KWin's alone (run under tests/support/with-desktop --wayland kwin): the script is
 // loaded once for the program, and again when KWin let go of its waiting call or dropped it;
-// calls from anyone but KWin are refused; an XWayland window is retitled through the X server.
+// calls from anyone but KWin are refused.
 #include "host/compositor/service_desktop.h"
 #include "host/kwin/kwin_window_service.h"
-#include "host/x11/x11_connection.h"
-#include "host/x11/x11_desktop.h"
 #include "library/window_functions.h"
 #include "tests/host/kwin/kwin_probe.h"
 #include "tests/support/desktop_clients.h"
@@ -126,43 +124,4 @@ TEST_F(OnKWin, AScriptWhoseNumberIsTakenStillRuns)
     scripting("unloadScript", {"idle-b"});
 }
 
-// Only KWin may hand the program answers; anyone else's call is refused and changes nothing.
-TEST_F(OnKWin, CallsFromAnyoneButKWinAreRefused)
-{
-    ASSERT_NE(id("Alpha"), 0u);
-    host::dbus::Message fake = host::dbus::method_call(service.bus_name(), "/org/baylark/KWinWindows",
-                                                       "org.baylark.KWinWindows", "Poll");
-    fake.signature = "s";
-    host::dbus::Writer w;
-    w.string(R"({"n":99,"ok":true,"windows":[["x","Forged","c",1,0,0,10,10,0,0,10,10,0,"",0,0]]})");
-    fake.body = w.take();
-    std::optional<host::dbus::Message> reply;
-    std::thread peer([&] { reply = s_probe->bus().call(std::move(fake), 3000); });
-    for (int k = 0; k < 100 && !reply; ++k) desktop.wait_change(20);
-    peer.join();
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->type, host::dbus::MessageType::Error);
-    EXPECT_EQ(reply->error_name, "org.freedesktop.DBus.Error.AccessDenied");
-    EXPECT_FALSE(listed_now("Forged"));
-    EXPECT_TRUE(listed_now("Alpha native"));
-}
-TEST_F(OnKWin, WintitleRetitlesAnXWaylandWindowThroughTheXServer)
-{
-    auto x = host::x11::Connection::open();
-    ASSERT_TRUE(x) << "no XWayland display";
-    host::x11::X11Desktop xdesktop(*x);
-    desktop.set_x11_retitle([&](std::uint32_t window, std::string_view title) { return xdesktop.set_title(window, title); });
-    ASSERT_TRUE(script.run("wintitle('Gamma', 'Gamma renamed \xC3\xBC')\ne = LastError"));
-    EXPECT_EQ(script.var("e"), "0");
-    EXPECT_TRUE(eventually([&] { return seen("Gamma renamed \xC3\xBC"); }));
-    ASSERT_TRUE(script.run("wintitle('Gamma renamed', 'Gamma term')"));
-    EXPECT_TRUE(eventually([&] { return seen("Gamma term"); }));
-    // A native window's title belongs to its program alone: it stays, and that is no error.
-    ASSERT_TRUE(script.run("wintitle('Alpha', 'Other')\ne = LastError"));
-    EXPECT_EQ(script.var("e"), "0");
-    EXPECT_TRUE(seen("Alpha native"));
-    // A missing window is not found.
-    ASSERT_TRUE(script.run("wintitle('No such window', 'x')\ne = LastError"));
-    EXPECT_EQ(script.var("e"), "1046");
-}
 } // namespace

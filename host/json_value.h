@@ -37,5 +37,8 @@ struct JsonMember {
 // The whole text as one value; nothing when it is not well-formed JSON (or nests deeper than
 // 256 levels). \u escapes become UTF-8, a lone surrogate U+FFFD.
 std::optional<JsonValue> parse_json(std::string_view text);
+// A JSON string literal of UTF-8 text (control characters, quotes and backslashes escaped), for
+// requests written to the compositors' services.
+std::string json_quote(std::string_view text);
 
 } // namespace host

@@ -80,8 +80,8 @@ bool GnomeWindowService::list(std::vector<compositor::ServiceWindow>& out)
 {
     out.clear();
     const auto text = string_answer(request("List"));
-    const auto json = text ? compositor::parse_json(*text) : std::nullopt;
-    if (!json || json->kind != compositor::Json::Kind::Array) return false;
+    const auto json = text ? host::parse_json(*text) : std::nullopt;
+    if (!json || json->type != host::JsonValue::Type::Array) return false;
     out = compositor::windows_from_json(*json);
     return true;
 }
@@ -89,7 +89,7 @@ bool GnomeWindowService::list(std::vector<compositor::ServiceWindow>& out)
 bool GnomeWindowService::window(std::string_view key, compositor::ServiceWindow& out)
 {
     const auto text = string_answer(with_strings(request("Window"), {key}));
-    const auto json = text && !text->empty() ? compositor::parse_json(*text) : std::nullopt;
+    const auto json = text && !text->empty() ? host::parse_json(*text) : std::nullopt;
     return json && compositor::window_from_json(*json, out);
 }
 
@@ -98,7 +98,7 @@ std::string GnomeWindowService::active() { return string_answer(request("Active"
 bool GnomeWindowService::outputs(std::vector<compositor::ServiceOutput>& out)
 {
     const auto text = string_answer(request("Outputs"));
-    const auto json = text ? compositor::parse_json(*text) : std::nullopt;
+    const auto json = text ? host::parse_json(*text) : std::nullopt;
     if (!json) return false;
     out = compositor::outputs_from_json(*json);
     return !out.empty();
@@ -108,11 +108,11 @@ bool GnomeWindowService::stacking(std::vector<std::string>& topmost_first, std::
 {
     topmost_first.clear();
     const auto text = string_answer(request("Stacking"));
-    const auto json = text ? compositor::parse_json(*text) : std::nullopt;
-    const compositor::Json* ids = json ? json->get("ids") : nullptr;
-    if (!ids || ids->kind != compositor::Json::Kind::Array) return false;
-    for (const compositor::Json& id : ids->items) topmost_first.push_back(id.text);
-    const compositor::Json* on = json->get("active");
+    const auto json = text ? host::parse_json(*text) : std::nullopt;
+    const host::JsonValue* ids = json ? json->get("ids") : nullptr;
+    if (!ids || ids->type != host::JsonValue::Type::Array) return false;
+    for (const host::JsonValue& id : ids->items) topmost_first.push_back(id.text);
+    const host::JsonValue* on = json->get("active");
     active = on ? on->text : std::string();
     return true;
 }

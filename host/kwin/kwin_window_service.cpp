@@ -13,9 +13,8 @@
 namespace host::kwin {
 namespace {
 
-using compositor::Json;
-using compositor::json_quote;
-using compositor::parse_json;
+using host::json_quote;
+using host::parse_json;
 using compositor::ServiceWindow;
 using dbus::Message;
 using dbus::MessageType;
@@ -205,7 +204,7 @@ bool KWinWindowService::wait_answer(int n, Clock::time_point deadline, std::opti
         serve();
         for (auto it = m_answers.begin(); it != m_answers.end(); ++it) {
             auto parsed = parse_json(*it);
-            if (!parsed || !parsed->get("n") || parsed->get("n")->integer() != n) continue;
+            if (!parsed || parsed->number_of("n", -1) != n) continue;
             m_answers.erase(it);
             answer = std::move(parsed);
             return true;
@@ -249,7 +248,7 @@ bool KWinWindowService::list(std::vector<ServiceWindow>& out)
     out.clear();
     const auto a = request(R"("op":"list")");
     const Json* windows = a ? a->get("windows") : nullptr;
-    if (!windows || windows->kind != Json::Kind::Array) return false;
+    if (!windows || windows->type != Json::Type::Array) return false;
     out = compositor::windows_from_json(*windows);
     return true;
 }
@@ -257,7 +256,7 @@ bool KWinWindowService::list(std::vector<ServiceWindow>& out)
 bool KWinWindowService::window(std::string_view key, ServiceWindow& out)
 {
     const auto a = request(R"("op":"info","id":)" + json_quote(key));
-    const Json* w = a && a->get("ok") && a->get("ok")->truth() ? a->get("window") : nullptr;
+    const Json* w = a && a->bool_of("ok") ? a->get("window") : nullptr;
     return w && compositor::window_from_json(*w, out);
 }
 
@@ -283,7 +282,7 @@ bool KWinWindowService::stacking(std::vector<std::string>& topmost_first, std::s
     topmost_first.clear();
     const auto a = request(R"("op":"stacking")");
     const Json* ids = a ? a->get("ids") : nullptr;
-    if (!ids || ids->kind != Json::Kind::Array) return false;
+    if (!ids || ids->type != Json::Type::Array) return false;
     for (const Json& id : ids->items) topmost_first.push_back(id.text);
     const Json* on = a->get("active");
     active = on ? on->text : std::string();
@@ -295,18 +294,18 @@ bool KWinWindowService::act(std::string_view key, compositor::Action action, con
     std::string members = std::string(R"("op":")") + compositor::action_name(action) + R"(","id":)" + json_quote(key);
     if (!unhide.empty()) members += R"(,"unhide":)" + unhide;
     const auto a = request(members);
-    return a && a->get("ok") && a->get("ok")->truth();
+    return a && a->bool_of("ok");
 }
 
 bool KWinWindowService::hide(std::string_view key, compositor::HideMemo& memo)
 {
     const auto a = request(R"("op":"hide","id":)" + json_quote(key));
-    if (!a || !a->get("ok") || !a->get("ok")->truth()) return false;
+    if (!a || !a->bool_of("ok")) return false;
     // The flags the window had, written again here: only three booleans go back to KWin.
     memo = "[";
     const Json* m = a->get("memo");
     for (std::size_t k = 0; k < 3; ++k) {
-        const bool on = m && m->kind == Json::Kind::Array && m->items.size() == 3 && m->items[k].truth();
+        const bool on = m && m->type == Json::Type::Array && m->items.size() == 3 && m->items[k].type == Json::Type::Bool && m->items[k].boolean;
         memo += (k ? "," : "");
         memo += on ? "true" : "false";
     }
@@ -319,7 +318,7 @@ bool KWinWindowService::place(std::string_view key, const platform::Rect& frame)
     const auto a = request(R"("op":"place","id":)" + json_quote(key) + ",\"x\":" + std::to_string(frame.left) +
                            ",\"y\":" + std::to_string(frame.top) + ",\"w\":" + std::to_string(frame.width()) +
                            ",\"h\":" + std::to_string(frame.height()));
-    return a && a->get("ok") && a->get("ok")->truth();
+    return a && a->bool_of("ok");
 }
 
 unsigned KWinWindowService::handle_events()

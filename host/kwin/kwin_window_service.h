@@ -5,7 +5,7 @@
 #pragma once
 #include "host/compositor/window_service.h"
 #include "host/dbus/dbus_connection.h"
-#include "host/compositor/json_text.h"
+#include "host/json_value.h"
 
 #include <chrono>
 #include <memory>
@@ -14,7 +14,7 @@
 
 namespace host::kwin {
 
-using compositor::Json;
+using Json = host::JsonValue;
 
 // The script's source, as shipped; @BAYLARK_SERVICE@ stands for the program's bus name.
 const char* kwin_window_script();

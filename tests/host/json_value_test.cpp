@@ -60,4 +60,12 @@ TEST(JsonValue, RefusesWhatIsNotJson)
     EXPECT_TRUE(host::parse_json(std::string(200, '[') + std::string(200, ']')));
 }
 
+TEST(JsonValue, QuotesTextsForRequests)
+{
+    EXPECT_EQ(host::json_quote("a\"b\\c\n\x01\xC3\xBC"), "\"a\\\"b\\\\c\\u000a\\u0001\xC3\xBC\"");
+    // What is quoted reads back as it was.
+    const std::string odd = "{x} \"y\" \\z \t\r\n \xE2\x82\xAC";
+    EXPECT_EQ(host::parse_json(host::json_quote(odd))->text, odd);
+}
+
 } // namespace

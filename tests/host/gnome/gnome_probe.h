@@ -2,7 +2,7 @@
 // extension (tests/support/gnome-probe) reports every window as Mutter holds it; and a
 // remote-desktop session of Mutter's types keys as a user would.
 #pragma once
-#include "host/compositor/json_text.h"
+#include "host/json_value.h"
 #include "host/dbus/dbus_connection.h"
 #include "tests/host/compositor/compositor_probe.h"
 
@@ -26,24 +26,24 @@ public:
     {
         auto r = m_bus->call(host::dbus::method_call("org.baylark.TestProbe", "/org/baylark/TestProbe", "org.baylark.TestProbe", "State"), 3000);
         if (!r || r->signature != "s") return std::nullopt;
-        const auto json = host::compositor::parse_json(r->first_string());
+        const auto json = host::parse_json(r->first_string());
         if (!json) return std::nullopt;
         ProbedState s;
-        for (const host::compositor::Json& w : json->get("windows")->items) {
+        for (const host::JsonValue& w : json->get("windows")->items) {
             ProbedWindow g;
-            g.title = w.get("title")->text;
-            g.wm_class = w.get("cls")->text;
-            g.pid = w.get("pid")->integer();
-            const int x = w.get("x")->integer(), y = w.get("y")->integer();
-            g.frame = platform::Rect{x, y, x + w.get("w")->integer(), y + w.get("h")->integer()};
-            g.minimized = w.get("minimized")->truth();
-            g.maximized = w.get("maximized")->truth();
-            g.active = w.get("focus")->truth();
-            g.z = w.get("z")->integer();
+            g.title = std::string(w.text_of("title"));
+            g.wm_class = std::string(w.text_of("cls"));
+            g.pid = static_cast<int>(w.number_of("pid"));
+            const int x = static_cast<int>(w.number_of("x")), y = static_cast<int>(w.number_of("y"));
+            g.frame = platform::Rect{x, y, x + static_cast<int>(w.number_of("w")), y + static_cast<int>(w.number_of("h"))};
+            g.minimized = w.bool_of("minimized");
+            g.maximized = w.bool_of("maximized");
+            g.active = w.bool_of("focus");
+            g.z = static_cast<int>(w.number_of("z"));
             s.windows.push_back(std::move(g));
         }
         const auto& a = json->get("area")->items;
-        s.area = platform::Rect{a[0].integer(), a[1].integer(), a[0].integer() + a[2].integer(), a[1].integer() + a[3].integer()};
+        s.area = platform::Rect{static_cast<int>(a[0].number), static_cast<int>(a[1].number), static_cast<int>(a[0].number) + static_cast<int>(a[2].number), static_cast<int>(a[1].number) + static_cast<int>(a[3].number)};
         return s;
     }
 

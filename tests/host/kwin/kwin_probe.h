@@ -2,7 +2,7 @@
 // own, loaded for each look, reports every window as KWin holds it and is unloaded again.
 #pragma once
 #include "host/dbus/dbus_connection.h"
-#include "host/compositor/json_text.h"
+#include "host/json_value.h"
 #include "tests/host/compositor/compositor_probe.h"
 
 #include <chrono>
@@ -52,24 +52,24 @@ public:
         }
         m_bus->call(call("/Scripting", "org.kde.kwin.Scripting", "unloadScript", {plugin}), 3000);
         if (!text) return std::nullopt;
-        const auto json = host::compositor::parse_json(*text);
+        const auto json = host::parse_json(*text);
         if (!json) return std::nullopt;
         ProbedState s;
-        for (const host::compositor::Json& w : json->get("windows")->items) {
+        for (const host::JsonValue& w : json->get("windows")->items) {
             ProbedWindow k;
-            k.title = w.get("caption")->text;
-            k.wm_class = w.get("cls")->text;
-            k.pid = w.get("pid")->integer();
-            const int x = w.get("x")->integer(), y = w.get("y")->integer();
-            k.frame = platform::Rect{x, y, x + w.get("w")->integer(), y + w.get("h")->integer()};
-            k.minimized = w.get("minimized")->truth();
-            k.active = w.get("active")->truth();
-            k.off_taskbar = w.get("skip")->truth();
-            k.z = w.get("z")->integer();
+            k.title = std::string(w.text_of("caption"));
+            k.wm_class = std::string(w.text_of("cls"));
+            k.pid = static_cast<int>(w.number_of("pid"));
+            const int x = static_cast<int>(w.number_of("x")), y = static_cast<int>(w.number_of("y"));
+            k.frame = platform::Rect{x, y, x + static_cast<int>(w.number_of("w")), y + static_cast<int>(w.number_of("h"))};
+            k.minimized = w.bool_of("minimized");
+            k.active = w.bool_of("active");
+            k.off_taskbar = w.bool_of("skip");
+            k.z = static_cast<int>(w.number_of("z"));
             s.windows.push_back(std::move(k));
         }
         const auto& a = json->get("area")->items;
-        s.area = platform::Rect{a[0].integer(), a[1].integer(), a[0].integer() + a[2].integer(), a[1].integer() + a[3].integer()};
+        s.area = platform::Rect{static_cast<int>(a[0].number), static_cast<int>(a[1].number), static_cast<int>(a[0].number) + static_cast<int>(a[2].number), static_cast<int>(a[1].number) + static_cast<int>(a[3].number)};
         // Scripts are not told the maximize state: a window that fills the area is maximized.
         for (ProbedWindow& k : s.windows) k.maximized = k.frame == s.area;
         return s;

@@ -57,7 +57,7 @@ cases=(
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r fn title want <<<"$c"
-  printf "%s('%s', '--title \"%s\"')\r\n" "$fn" "$window" "$title" >"$work/start.bl"
+  printf "%s('%s', '\"%s\"')\r\n" "$fn" "$window" "$title" >"$work/start.bl"
   "$blrun" "$work/start.bl" >"$work/out" 2>&1 || fail "$fn: bl-run failed: $(cat "$work/out")"
   flags_reach "$title" "$want" || fail "$fn: '$title' is not $want"
 done

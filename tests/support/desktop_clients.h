@@ -54,10 +54,10 @@ inline Process spawn(std::vector<std::string> args, Platform platform)
 }
 
 #ifdef TEST_WINDOW
-// A test window (tests/support/test_window.cpp, TEST_WINDOW its path) as a native client.
+// A test window (tests/host/wayland/test_window.cpp, TEST_WINDOW its path) as a native client.
 inline Process native_window(const std::string& title, std::vector<std::string> more = {})
 {
-    std::vector<std::string> args = {TEST_WINDOW, "--title", title};
+    std::vector<std::string> args = {TEST_WINDOW, title};
     args.insert(args.end(), more.begin(), more.end());
     return spawn(args, Platform::Native);
 }

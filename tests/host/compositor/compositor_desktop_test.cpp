@@ -257,7 +257,7 @@ TEST_F(OnCompositor, WintitleSaysTheDesktopCannotRetitle)
 
 TEST_F(OnCompositor, FixedSizeAndDialogWindowsAreLeftOutOfTheArrangement)
 {
-    Process fixed = native_window("Delta fixed", {"--fixed", "--size", "220x120"});
+    Process fixed = native_window("Delta fixed", {"--fixed", "220x120"});
     Process owner = native_window("Epsilon main", {"--dialog", "Epsilon dialog"});
     ASSERT_TRUE(appears({"Delta fixed", "Epsilon main", "Epsilon dialog"}));
     EXPECT_FALSE(desktop.window(id("Delta"), field::Style)->style & ws::ThickFrame);

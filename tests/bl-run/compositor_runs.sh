@@ -16,13 +16,13 @@ case "$compositor" in kwin) export BAYLARK_DESKTOP=kde ;; *) export BAYLARK_DESK
 export QT_QPA_PLATFORM=wayland
 # The programs bl-run started, by the process the compositor gives their windows: each is
 # ended at the end, whatever happened.
-started() { "$probe" "$compositor" state 2>/dev/null | awk -F'|' '$1 ~ /^Run / {print $3}' | sort -u; }
+started() { "$probe" "$compositor" state 2>/dev/null | awk -F'\t' '$1 ~ /^Run / {print $3}' | sort -u; }
 trap 'for p in $(started); do kill "$p" 2>/dev/null; done' EXIT
 
 # The flags the probe sees on the window of that title, after waiting for it to be there.
 flags_of() {
   "$probe" "$compositor" wait "$1" || return 1
-  "$probe" "$compositor" state | awk -F'|' -v t="$1" '$1 == t {print $5}'
+  "$probe" "$compositor" state | awk -F'\t' -v t="$1" '$1 == t {print $5}'
 }
 # Waits until the window's flags hold WORD (or lack it, with !WORD), for 10 s at most.
 flags_reach() {

@@ -13,6 +13,7 @@ struct ProbedWindow {
     std::string title, wm_class;
     int pid = 0;
     platform::Rect frame;
+    platform::Rect client; // the frame less the compositor's decorations
     bool minimized = false, maximized = false, active = false;
     bool off_taskbar = false; // kept off the task bar (KWin's skipTaskbar)
     int z = 0;                // higher is nearer the top

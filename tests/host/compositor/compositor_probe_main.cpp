@@ -1,8 +1,10 @@
 // The tests' view of a compositor's windows from the shell, through the same probes as the
 // C++ tests (a one-shot KWin script, GNOME's probe extension):
 //
-//   baylark-compositor-probe kwin|gnome state        one line per window, bottom first:
-//                                                    TITLE|CLASS|PID|x,y,w,h|flags
+//   baylark-compositor-probe kwin|gnome state        one line per window, bottom first, fields
+//                                                    separated by tabs:
+//                                                    TITLE CLASS PID x,y,w,h FLAGS cx,cy,cw,ch
+//                                                    (the frame, then the client within it);
 //                                                    flags: any of minimized maximized active
 //                                                    offtaskbar, blank-separated
 //   baylark-compositor-probe kwin|gnome wait TITLE   until a window of that title is there (10 s)
@@ -53,8 +55,9 @@ int main(int argc, char** argv)
         flag(w.maximized, "maximized");
         flag(w.active, "active");
         flag(w.off_taskbar, "offtaskbar");
-        std::printf("%s|%s|%d|%d,%d,%d,%d|%s\n", w.title.c_str(), w.wm_class.c_str(), w.pid, w.frame.left, w.frame.top,
-                    w.frame.width(), w.frame.height(), flags.c_str());
+        std::printf("%s\t%s\t%d\t%d,%d,%d,%d\t%s\t%d,%d,%d,%d\n", w.title.c_str(), w.wm_class.c_str(), w.pid, w.frame.left,
+                    w.frame.top, w.frame.width(), w.frame.height(), flags.c_str(), w.client.left, w.client.top,
+                    w.client.width(), w.client.height());
     }
     return 0;
 }

@@ -36,6 +36,8 @@ public:
             g.pid = static_cast<int>(w.number_of("pid"));
             const int x = static_cast<int>(w.number_of("x")), y = static_cast<int>(w.number_of("y"));
             g.frame = platform::Rect{x, y, x + static_cast<int>(w.number_of("w")), y + static_cast<int>(w.number_of("h"))};
+            const int cx = static_cast<int>(w.number_of("cx")), cy = static_cast<int>(w.number_of("cy"));
+            g.client = platform::Rect{cx, cy, cx + static_cast<int>(w.number_of("cw")), cy + static_cast<int>(w.number_of("ch"))};
             g.minimized = w.bool_of("minimized");
             g.maximized = w.bool_of("maximized");
             g.active = w.bool_of("focus");

@@ -62,6 +62,8 @@ public:
             k.pid = static_cast<int>(w.number_of("pid"));
             const int x = static_cast<int>(w.number_of("x")), y = static_cast<int>(w.number_of("y"));
             k.frame = platform::Rect{x, y, x + static_cast<int>(w.number_of("w")), y + static_cast<int>(w.number_of("h"))};
+            const int cx = static_cast<int>(w.number_of("cx")), cy = static_cast<int>(w.number_of("cy"));
+            k.client = platform::Rect{cx, cy, cx + static_cast<int>(w.number_of("cw")), cy + static_cast<int>(w.number_of("ch"))};
             k.minimized = w.bool_of("minimized");
             k.active = w.bool_of("active");
             k.off_taskbar = w.bool_of("skip");
@@ -85,9 +87,10 @@ private:
 var out = [];
 for (var i = 0; i < list.length; i++) {
     var w = list[i], g = w.frameGeometry;
+    var c = w.clientGeometry || (w.clientSideDecorated ? g : w.bufferGeometry) || g;
     if (w.desktopWindow || w.dock || w.popupWindow) continue;
     out.push({id: String(w.internalId), caption: String(w.caption), cls: String(w.resourceClass), pid: w.pid,
-              x: g.x, y: g.y, w: g.width, h: g.height, minimized: !!w.minimized, active: !!w.active,
+              x: g.x, y: g.y, w: g.width, h: g.height, cx: c.x, cy: c.y, cw: c.width, ch: c.height, minimized: !!w.minimized, active: !!w.active,
               skip: !!w.skipTaskbar, z: w.stackingOrder});
 }
 var a = workspace.clientArea(KWin.MaximizeArea, 0, workspace.currentDesktop);

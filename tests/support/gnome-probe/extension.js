@@ -20,9 +20,12 @@ const probe = {
         return JSON.stringify({
             windows: windows.map((w, z) => {
                 const r = w.get_frame_rect();
+                let c = r;
+                try { c = w.frame_rect_to_client_rect(r); } catch (e) { /* as the frame */ }
                 return {
                     id: String(w.get_id()), title: w.get_title() || "", cls: w.get_wm_class() || "", pid: w.get_pid(),
-                    x: r.x, y: r.y, w: r.width, h: r.height, minimized: w.minimized,
+                    x: r.x, y: r.y, w: r.width, h: r.height, cx: c.x, cy: c.y, cw: c.width, ch: c.height,
+                    minimized: w.minimized,
                     maximized: w.get_maximized() === Meta.MaximizeFlags.BOTH,
                     focus: global.display.focus_window === w, z: z,
                 };

@@ -14,7 +14,7 @@ struct ProbedWindow {
     int pid = 0;
     platform::Rect frame;
     platform::Rect client; // the frame less the compositor's decorations
-    bool minimized = false, maximized = false, active = false;
+    bool minimized = false, maximized = false, active = false, fullscreen = false;
     bool off_taskbar = false; // kept off the task bar (KWin's skipTaskbar)
     int z = 0;                // higher is nearer the top
 };

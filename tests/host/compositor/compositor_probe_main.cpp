@@ -6,7 +6,7 @@
 //                                                    TITLE CLASS PID x,y,w,h FLAGS cx,cy,cw,ch
 //                                                    (the frame, then the client within it);
 //                                                    flags: any of minimized maximized active
-//                                                    offtaskbar, blank-separated
+//                                                    offtaskbar fullscreen, blank-separated
 //   baylark-compositor-probe kwin|gnome wait TITLE   until a window of that title is there (10 s)
 //
 // Exit status 0, or 1 when the probe cannot look (or the wait ran out).
@@ -55,6 +55,7 @@ int main(int argc, char** argv)
         flag(w.maximized, "maximized");
         flag(w.active, "active");
         flag(w.off_taskbar, "offtaskbar");
+        flag(w.fullscreen, "fullscreen");
         std::printf("%s\t%s\t%d\t%d,%d,%d,%d\t%s\t%d,%d,%d,%d\n", w.title.c_str(), w.wm_class.c_str(), w.pid, w.frame.left,
                     w.frame.top, w.frame.width(), w.frame.height(), flags.c_str(), w.client.left, w.client.top,
                     w.client.width(), w.client.height());

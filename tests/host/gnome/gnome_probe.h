@@ -41,6 +41,7 @@ public:
             g.minimized = w.bool_of("minimized");
             g.maximized = w.bool_of("maximized");
             g.active = w.bool_of("focus");
+            g.fullscreen = w.bool_of("full");
             g.z = static_cast<int>(w.number_of("z"));
             s.windows.push_back(std::move(g));
         }

@@ -67,6 +67,7 @@ public:
             k.minimized = w.bool_of("minimized");
             k.active = w.bool_of("active");
             k.off_taskbar = w.bool_of("skip");
+            k.fullscreen = w.bool_of("full");
             k.z = static_cast<int>(w.number_of("z"));
             s.windows.push_back(std::move(k));
         }
@@ -91,7 +92,7 @@ for (var i = 0; i < list.length; i++) {
     if (w.desktopWindow || w.dock || w.popupWindow) continue;
     out.push({id: String(w.internalId), caption: String(w.caption), cls: String(w.resourceClass), pid: w.pid,
               x: g.x, y: g.y, w: g.width, h: g.height, cx: c.x, cy: c.y, cw: c.width, ch: c.height, minimized: !!w.minimized, active: !!w.active,
-              skip: !!w.skipTaskbar, z: w.stackingOrder});
+              skip: !!w.skipTaskbar, full: !!w.fullScreen, z: w.stackingOrder});
 }
 var a = workspace.clientArea(KWin.MaximizeArea, 0, workspace.currentDesktop);
 callDBus(")" + m_bus->unique_name() + R"(", "/probe", "org.baylark.Probe", "State",

@@ -27,7 +27,7 @@ const probe = {
                     x: r.x, y: r.y, w: r.width, h: r.height, cx: c.x, cy: c.y, cw: c.width, ch: c.height,
                     minimized: w.minimized,
                     maximized: w.get_maximized() === Meta.MaximizeFlags.BOTH,
-                    focus: global.display.focus_window === w, z: z,
+                    focus: global.display.focus_window === w, full: w.is_fullscreen(), z: z,
                 };
             }),
             area: [area.x, area.y, area.width, area.height],

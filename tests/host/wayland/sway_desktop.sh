@@ -198,12 +198,10 @@ blanker_native_part() {
   exec 7>&-
 }
 
+# A part that cannot set itself up (a window that never came) fails too.
 case "$part" in
-  input) input_part "$@" ;;
-  blanker-native) blanker_native_part "$@" ;;
-  show) show_part "$@" ;;
-  blanker) blanker_part "$@" ;;
-  newlark) newlark_part "$@" ;;
+  input | blanker-native | show | blanker | newlark)
+    "${part//-/_}_part" "$@" || { echo "not ok - the $part part could not be set up"; failures=$((failures + 1)); } ;;
   *) echo "sway_desktop: unknown part $part" >&2; exit 2 ;;
 esac
 [ "$failures" -eq 0 ] || { echo "$failures failed"; "$probe" list >&2; exit 1; }

@@ -1,5 +1,7 @@
 #include "host/compositor/service_desktop.h"
 
+#include "platform/ascii_case.h"
+
 #include <algorithm>
 
 namespace host::compositor {
@@ -33,8 +35,10 @@ void ServiceDesktop::resolve_main(const std::vector<ServiceWindow>& list)
 {
     if (!m_main_key) return;
     const platform::OwnWindowKey& k = *m_main_key;
+    // KWin writes an X client's class in lower case ("peanuts24").
+    const std::string klass = platform::fold_text(k.class_name), app_id = platform::fold_text(k.app_id);
     for (const ServiceWindow& w : list)
-        if ((k.pid <= 0 || w.pid == k.pid) && (w.class_name == k.class_name || w.class_name == k.app_id) &&
+        if ((k.pid <= 0 || w.pid == k.pid) && (platform::fold_text(w.class_name) == klass || platform::fold_text(w.class_name) == app_id) &&
             (k.title.empty() || w.title == k.title)) {
             m_main_key.reset();
             set_main_window(id_of(w.key));

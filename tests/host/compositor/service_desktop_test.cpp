@@ -304,7 +304,7 @@ TEST(ServiceDesktop, TheMainWindowIsFoundByProcessClassAndTitle)
     d.find_main_window({"Peanuts24", "newlark", "Baylark", 42});
     s.windows = {win("other", "Baylark", {0, 0, 10, 10}, 0, 7), win("main", "Baylark", {0, 0, 10, 10}, 0, 42)};
     s.windows[0].class_name = "Peanuts24"; // another process's window of that class and title
-    s.windows[1].class_name = "newlark";
+    s.windows[1].class_name = "peanuts24";   // as KWin writes an X client's class
     const auto list = d.windows(field::Title);
     EXPECT_EQ(d.main_window(), list[1].id);
     EXPECT_EQ(library_find_empty_key(d), list[1].id);

@@ -7,6 +7,8 @@
 #       back when the run ends, or when bl-run dies
 #   kwin_session.sh blanker BL-BLNK TEST-KEYS            bl-blnk blanks after the idle time (its
 #       black window full screen), and wakes on a key typed through the compositor
+#   kwin_session.sh newlark NEWLARK TEST-WINDOW          NewLark draws through XWayland, lists the
+#       native windows, and finds its own main window for the empty key
 #
 # Every effect is read back from the compositor (desktop-probe) or from the window's own log.
 # (The activity source on KWin is tests/host/wayland's wlr_desktop_test, its Activity cases.)
@@ -104,10 +106,30 @@ blanker_part() {
   exec 7>&-
 }
 
+newlark_part() {
+  local newlark="$2" test_window="$3" c="$work/c"
+  mkdir -p "$c"
+  printf '[NewLark]\nBetaWarn=0\n[Drives]\nC=%s\n' "$c" >"$BAYLARK_WININI"
+  # The start-up block places the main window by the empty key and lists the windows.
+  printf "  winplace(0, 0, 500, 500, '')\r\n  iniwrite('Test', 'Listed', itemizewin(''))\r\n&Test\r\n &Nothing\r\n  x = 1\r\n" \
+    >"$c/TEST.BLM"
+  "$test_window" "Other qt" >/dev/null 2>&1 & pids+=($!)
+  "$probe" wait "Other qt" || return 1
+  (cd "$c" && exec env -u QT_QPA_PLATFORM "$newlark" TEST.BLM) >"$work/newlark.log" 2>&1 & pids+=($!)
+  # KWin writes an X client's class in lower case.
+  main_rect() { "$probe" list | awk -F'\t' '$2 == "peanuts24" {print $3}' | head -n1; }
+  check "1.1 NewLark's window is an X client's (its class Peanuts24)" soon bash -c "[ -n \"\$('$probe' list | awk -F'\\t' '\$2 == \"peanuts24\"')\" ]"
+  listed() { grep -q '^Listed=' "$BAYLARK_WININI"; }
+  check "1.2 the start-up block ran" soon listed
+  check "1.3 its window list holds the native window" grep -q '^Listed=.*Other qt' "$BAYLARK_WININI"
+  check "1.4 the empty key placed NewLark's own window" soon bash -c "[ \"\$('$probe' list | awk -F'\\t' '\$2 == \"peanuts24\" {print \$3}')\" = 0,0,640,400 ]"
+}
+
 # A part that cannot set itself up fails too.
 case "$part" in
   input) input_part "$@" || { echo "not ok - the input part could not be set up"; failures=$((failures + 1)); } ;;
   blanker) blanker_part "$@" || { echo "not ok - the blanker part could not be set up"; failures=$((failures + 1)); } ;;
+  newlark) newlark_part "$@" || { echo "not ok - the newlark part could not be set up"; failures=$((failures + 1)); } ;;
   *) echo "kwin_session.sh: no part $part" >&2; exit 2 ;;
 esac
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }

@@ -4,6 +4,7 @@
 #include "library/catalogue.h"
 
 #include <QGuiApplication>
+#include <QMessageBox>
 
 namespace newlark {
 
@@ -14,6 +15,11 @@ DesktopLink::DesktopLink()
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("xcb") && platform != QLatin1String("wayland")) return;
     m_session = std::make_unique<host::session::SessionDesktop>();
+    // Why no window is found, once (GNOME without Baylark's extension: how to enable it).
+    m_session->on_problem([](const std::string& problem) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("NewLark"), QString::fromStdString(problem), QMessageBox::Ok);
+        box.exec();
+    });
     m_desktop = &m_session->desktop();
     m_input = &m_session->input();
 }

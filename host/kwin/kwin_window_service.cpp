@@ -60,7 +60,7 @@ bool write_file(const std::string& path, const std::string& text)
 // The directory for the script: the session's private directory of BL-DLL (mode 0700).
 std::string private_directory()
 {
-    const std::string dir = bldll::socket_directory();
+    const std::string dir = dll::socket_directory();
     if (dir.empty()) return {};
     for (std::size_t at = dir.find('/', 1); at != std::string::npos; at = dir.find('/', at + 1))
         ::mkdir(dir.substr(0, at).c_str(), 0700);

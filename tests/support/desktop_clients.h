@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace testsupport {
+namespace testing_support {
 
 using namespace std::chrono_literals;
 
@@ -102,4 +102,4 @@ inline bool eventually(const std::function<bool()>& condition, std::chrono::mill
     return condition();
 }
 
-} // namespace testsupport
+} // namespace testing_support

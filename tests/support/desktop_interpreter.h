@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace testsupport {
+namespace testing_support {
 
 struct DesktopInterpreter {
     explicit DesktopInterpreter(platform::Desktop& desktop) : in(services(desktop), library::catalogue()) {}
@@ -41,4 +41,4 @@ private:
     }
 };
 
-} // namespace testsupport
+} // namespace testing_support

@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace testsupport {
+namespace testing_support {
 
 class PrivateBus {
 public:
@@ -68,4 +68,4 @@ private:
     std::string m_address;
 };
 
-} // namespace testsupport
+} // namespace testing_support

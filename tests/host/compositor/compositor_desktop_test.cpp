@@ -25,7 +25,7 @@
 
 namespace {
 
-using namespace testsupport;
+using namespace testing_support;
 using platform::DesktopWindow;
 namespace ws = platform::ws;
 namespace field = platform::field;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace testing_support {
 
 struct ProbedWindow {
     std::string title, wm_class;
@@ -46,4 +46,4 @@ public:
     virtual std::optional<ProbedState> state() = 0;
 };
 
-} // namespace testsupport
+} // namespace testing_support

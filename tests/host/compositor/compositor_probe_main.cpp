@@ -27,9 +27,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string which = argv[1], what = argv[2];
-    std::unique_ptr<testsupport::CompositorProbe> probe;
-    if (which == "kwin") probe = std::make_unique<testsupport::KWinProbe>();
-    else if (which == "gnome") probe = std::make_unique<testsupport::GnomeProbe>();
+    std::unique_ptr<testing_support::CompositorProbe> probe;
+    if (which == "kwin") probe = std::make_unique<testing_support::KWinProbe>();
+    else if (which == "gnome") probe = std::make_unique<testing_support::GnomeProbe>();
     if (!probe || !probe->open()) return 1;
     if (what == "wait" && argc > 3) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     auto s = probe->state();
     if (!s) return 1;
     std::sort(s->windows.begin(), s->windows.end(), [](const auto& a, const auto& b) { return a.z < b.z; });
-    for (const testsupport::ProbedWindow& w : s->windows) {
+    for (const testing_support::ProbedWindow& w : s->windows) {
         std::string flags;
         auto flag = [&](bool on, const char* name) {
             if (!on) return;

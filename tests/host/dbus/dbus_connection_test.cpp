@@ -29,7 +29,7 @@ std::optional<Message> next_call(Connection& c, int timeout_ms)
 
 class OnBus : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_bus = new testsupport::PrivateBus(); }
+    static void SetUpTestSuite() { s_bus = new testing_support::PrivateBus(); }
     static void TearDownTestSuite()
     {
         delete s_bus;
@@ -58,10 +58,10 @@ protected:
         ASSERT_NE(b->send(std::move(r)), 0u);
     }
 
-    static testsupport::PrivateBus* s_bus;
+    static testing_support::PrivateBus* s_bus;
     std::unique_ptr<Connection> a, b;
 };
-testsupport::PrivateBus* OnBus::s_bus = nullptr;
+testing_support::PrivateBus* OnBus::s_bus = nullptr;
 
 Message call_to(const std::string& who, const char* member)
 {

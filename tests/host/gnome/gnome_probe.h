@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace testing_support {
 
 class GnomeProbe : public CompositorProbe {
 public:
@@ -84,4 +84,4 @@ private:
     std::string m_session;
 };
 
-} // namespace testsupport
+} // namespace testing_support

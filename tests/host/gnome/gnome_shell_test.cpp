@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace testsupport;
+using namespace testing_support;
 using platform::DesktopWindow;
 
 class OnGnome : public ::testing::Test {
@@ -75,8 +75,8 @@ TEST_F(OnGnome, KeysTypedReachTheIdleCounterThroughTheIdleMonitor)
     ASSERT_TRUE(activity.available());
     host::x11::feed_record_hook(activity);
     int others = 0;
-    const std::uint32_t window = bldll::register_window("BaylarkIsGreat", [&](const bldll::Message& m) {
-        if (m.message == bldll::WmUser && m.wparam == 0) ++others;
+    const std::uint32_t window = dll::register_window("BaylarkIsGreat", [&](const dll::Message& m) {
+        if (m.message == dll::WmUser && m.wparam == 0) ++others;
         return 0;
     });
     ASSERT_NE(window, 0u);
@@ -91,14 +91,14 @@ TEST_F(OnGnome, KeysTypedReachTheIdleCounterThroughTheIdleMonitor)
         ASSERT_TRUE(s_probe->type_key(0x61 + key)); // a, b
         EXPECT_TRUE(eventually([&] {
             activity.handle_pending();
-            bldll::dispatch_incoming(0);
+            dll::dispatch_incoming(0);
             return others > before;
         })) << "key " << key;
     }
     EXPECT_EQ(QUERYACTIVITY(1, 60), 0u);
     QUERYACTIVITY(0, 0);
     INSTALLRECORD(0, 0);
-    bldll::unregister_window(window);
+    dll::unregister_window(window);
 }
 // Run without the extension (a test of its own): the service says how to enable it, and the
 // desktop has no windows to act on.

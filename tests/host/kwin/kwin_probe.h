@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace testing_support {
 
 class KWinProbe : public CompositorProbe {
 public:
@@ -118,4 +118,4 @@ callDBus(")" + m_bus->unique_name() + R"(", "/probe", "org.baylark.Probe", "Stat
     int m_looks = 0;
 };
 
-} // namespace testsupport
+} // namespace testing_support

@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace testsupport;
+using namespace testing_support;
 using platform::DesktopWindow;
 
 class OnKWin : public ::testing::Test {

@@ -61,6 +61,18 @@ std::string Message::first_string() const
     return std::string(r.string());
 }
 
+void Message::set_strings(std::initializer_list<std::string_view> strings)
+{
+    Writer w; // the bytes are little-endian, as encode() writes them
+    order = ByteOrder::Little;
+    signature.clear();
+    for (std::string_view s : strings) {
+        w.string(s);
+        signature += 's';
+    }
+    body = w.take();
+}
+
 Message method_call(std::string_view destination, std::string_view path, std::string_view interface,
                     std::string_view member)
 {

@@ -4,6 +4,7 @@
 #include "host/dbus/dbus_marshal.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,8 @@ struct Message {
     Reader reader() const { return Reader(body, order); }
     // The first string of the body (an error's text), or "".
     std::string first_string() const;
+    // Sets the body to these strings, signature "s" for each.
+    void set_strings(std::initializer_list<std::string_view> strings);
 };
 
 Message method_call(std::string_view destination, std::string_view path, std::string_view interface,

@@ -17,14 +17,10 @@ constexpr int CallMs = 3000;
 
 Message request(std::string_view member) { return dbus::method_call(ServiceName, ServicePath, ServiceInterface, member); }
 
-Message with_strings(Message m, std::initializer_list<std::string_view> args)
+Message request(std::string_view member, std::initializer_list<std::string_view> args)
 {
-    dbus::Writer w;
-    for (std::string_view a : args) {
-        w.string(a);
-        m.signature += 's';
-    }
-    m.body = w.take();
+    Message m = request(member);
+    m.set_strings(args);
     return m;
 }
 
@@ -88,7 +84,7 @@ bool GnomeWindowService::list(std::vector<compositor::ServiceWindow>& out)
 
 bool GnomeWindowService::window(std::string_view key, compositor::ServiceWindow& out)
 {
-    const auto text = string_answer(with_strings(request("Window"), {key}));
+    const auto text = string_answer(request("Window", {key}));
     const auto json = text && !text->empty() ? host::parse_json(*text) : std::nullopt;
     return json && compositor::window_from_json(*json, out);
 }
@@ -119,13 +115,13 @@ bool GnomeWindowService::stacking(std::vector<std::string>& topmost_first, std::
 
 bool GnomeWindowService::act(std::string_view key, compositor::Action action, const compositor::HideMemo& unhide)
 {
-    const auto r = call(with_strings(request("Act"), {compositor::action_name(action), key, unhide}));
+    const auto r = call(request("Act", {compositor::action_name(action), key, unhide}));
     return r && r->signature == "b" && r->reader().boolean();
 }
 
 bool GnomeWindowService::hide(std::string_view key, compositor::HideMemo& memo)
 {
-    const auto text = string_answer(with_strings(request("Hide"), {key}));
+    const auto text = string_answer(request("Hide", {key}));
     if (!text || text->empty()) return false;
     memo = *text;
     return true;

@@ -34,12 +34,7 @@ Message string_call(std::string_view path, std::string_view interface, std::stri
                     std::initializer_list<std::string_view> args)
 {
     Message m = dbus::method_call(KWinName, path, interface, member);
-    dbus::Writer w;
-    for (std::string_view a : args) {
-        w.string(a);
-        m.signature += 's';
-    }
-    m.body = w.take();
+    m.set_strings(args);
     return m;
 }
 
@@ -162,10 +157,7 @@ void KWinWindowService::unload_script()
 bool KWinWindowService::answer(const dbus::Message& poll, std::string_view request)
 {
     Message r = dbus::method_return(poll);
-    r.signature = "s";
-    dbus::Writer w;
-    w.string(request);
-    r.body = w.take();
+    r.set_strings({request});
     return m_bus->send(std::move(r)) != 0;
 }
 

@@ -196,6 +196,28 @@ TEST(DbusMessage, ReadsTheOtherByteOrder)
     EXPECT_TRUE(r.ok());
 }
 
+// Strings set on a message, whatever order the message was read in, travel as written.
+TEST(DbusMessage, SetStringsGivesBodyAndSignature)
+{
+    Message m = method_call("org.x", "/p", "i.f", "M");
+    m.order = ByteOrder::Big;
+    m.body = "stale";
+    m.signature = "u";
+    m.set_strings({"one", "", "three"});
+    m.serial = 1;
+    const auto out = encode(m);
+    ASSERT_TRUE(out);
+    const auto back = decode(*out);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->signature, "sss");
+    Reader r = back->reader();
+    EXPECT_EQ(r.string(), "one");
+    EXPECT_EQ(r.string(), "");
+    EXPECT_EQ(r.string(), "three");
+    EXPECT_TRUE(r.ok());
+    EXPECT_TRUE(r.at_end());
+}
+
 TEST(DbusMessage, ReplyAndErrorCarryTheCallsSerial)
 {
     Message call = method_call("d", "/", "i.f", "M");

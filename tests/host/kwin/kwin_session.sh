@@ -2,16 +2,14 @@
 # What only a real KDE session shows (run under with-desktop --wayland kwin, BAYLARK_TEST_KEYS
 # set, so that the tests' keyboard may type through KWin's fake input):
 #
-#   kwin_session.sh input BL-RUN TEST-WINDOW TEST-KEYS   input off (the Wayland overlay) takes the
-#       keys typed through the compositor away from the focused native window, and gives them
-#       back when the run ends, or when bl-run dies
 #   kwin_session.sh blanker BL-BLNK TEST-KEYS            bl-blnk blanks after the idle time (its
 #       black window full screen), and wakes on a key typed through the compositor
 #   kwin_session.sh newlark NEWLARK TEST-WINDOW          NewLark draws through XWayland, lists the
 #       native windows, and finds its own main window for the empty key
 #
 # Every effect is read back from the compositor (desktop-probe) or from the window's own log.
-# (The activity source on KWin is tests/host/wayland's wlr_desktop_test, its Activity cases.)
+# (Input off on KWin is tests/host/wayland's sway_desktop.sh input, the activity source its
+# wlr_desktop_test's Activity cases: the same Wayland code serves both compositors.)
 set -uo pipefail
 part="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -40,51 +38,6 @@ keyboard() {
   soon grep -q '^ready' "$work/keys.out"
 }
 typed() { echo "$1" >&7; soon grep -q "^typed $1\$" "$work/keys.out"; }
-
-input_part() {
-  local blrun="$2" test_window="$3" test_keys="$4" log="$work/keys.log"
-  : >"$log"
-  "$test_window" "Marker gate" >/dev/null 2>&1 & local gate=$!
-  pids+=($gate)
-  "$probe" wait "Marker gate" || return 1
-  "$test_window" "Keys qt" --keys "$log" >/dev/null 2>&1 & pids+=($!)
-  "$probe" wait-flag "Keys qt" active || return 1
-  keyboard "$test_keys" || return 1
-  logged() { soon grep -q "$1" "$log"; }
-  # The window logs "+" when it becomes the active window and "-" when it stops being it.
-  active_again() { soon bash -c "[[ \"\$(tail -c1 '$log')\" == + ]]"; }
-  inactive() { soon bash -c "[[ \"\$(tail -c1 '$log')\" == - ]]"; }
-
-  typed abc
-  check "1.1 with input on the window gets the keys" logged abc
-  "$blrun" "$(script 'ignoreinput(1)' 'winwaitcls("Marker gate")')" >"$work/run.out" 2>&1 & local run=$!
-  check "1.2 input off takes the keyboard from the window" inactive
-  typed def
-  sleep 0.3 # what would arrive, arrives at once; this only gives it the time to
-  check "1.3 the keys typed meanwhile do not reach it" bash -c "! grep -q def '$log'"
-  kill "$gate"
-  wait "$run"
-  check "1.4 after the run the window has the keyboard again" active_again
-  typed ghi
-  check "1.5 and gets the keys" logged ghi
-  check "1.6 and never got those typed while input was off" bash -c "! grep -q def '$log'"
-  check "1.7 the run said nothing of input" bash -c "! grep -q '^INPUT' '$work/run.out'"
-
-  # A run that dies with input off gives it back all the same.
-  "$test_window" "Marker gate" >/dev/null 2>&1 & gate=$!
-  pids+=($gate)
-  "$probe" wait "Marker gate" || return 1
-  "$blrun" "$(script 'winactivate("Keys qt")')" >/dev/null 2>&1
-  active_again || return 1
-  "$blrun" "$(script 'ignoreinput(1)' 'winwaitcls("Marker gate")')" >/dev/null 2>&1 & run=$!
-  check "2.1 input off again" inactive
-  kill -KILL "$run"
-  wait "$run" 2>/dev/null
-  check "2.2 bl-run killed: the window has the keyboard again" active_again
-  typed jkl
-  check "2.3 and gets the keys" logged jkl
-  exec 7>&-
-}
 
 # One of the blanker's seconds lasts 20 ms here: its minute is 1.2 s.
 blanker_part() {
@@ -127,7 +80,6 @@ newlark_part() {
 
 # A part that cannot set itself up fails too.
 case "$part" in
-  input) input_part "$@" || { echo "not ok - the input part could not be set up"; failures=$((failures + 1)); } ;;
   blanker) blanker_part "$@" || { echo "not ok - the blanker part could not be set up"; failures=$((failures + 1)); } ;;
   newlark) newlark_part "$@" || { echo "not ok - the newlark part could not be set up"; failures=$((failures + 1)); } ;;
   *) echo "kwin_session.sh: no part $part" >&2; exit 2 ;;

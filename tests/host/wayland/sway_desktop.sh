@@ -3,7 +3,8 @@
 #
 #   sway_desktop.sh input BL-RUN TEST-WINDOW TEST-KEYS   input off takes the keys typed through
 #       the compositor's keyboard away from the focused native window, and gives them back
-#       when the run ends, or when bl-run dies
+#       when the run ends, or when bl-run dies (the same overlay serves KWin: this part runs
+#       there too, under with-desktop --wayland kwin)
 #   sway_desktop.sh show BL-RUN                          the show commands of runicon, runzoom
 #       and run reach a native program's window; a close sent last in a run reaches it
 #   sway_desktop.sh newlark NEWLARK                      NewLark draws through XWayland, lists
@@ -72,12 +73,13 @@ input_part() {
   typed ghi
   check "1.5 and gets the keys" logged ghi
   check "1.6 and never got those typed while input was off" bash -c "! grep -q def '$log'"
+  check "1.7 the run said nothing of input" bash -c "! grep -q '^INPUT' '$work/run.out'"
 
   # A run that dies with input off gives it back all the same.
   QT_QPA_PLATFORM=wayland "$test_window" "Marker gate" >/dev/null 2>&1 & gate=$!
   pids+=($gate)
   "$probe" wait "Marker gate" || return 1
-  swaymsg '[title="Keys qt"] focus' >/dev/null
+  "$blrun" "$(script 'winactivate("Keys qt")')" >/dev/null 2>&1
   active_again || return 1
   "$blrun" "$(script 'ignoreinput(1)' 'winwaitcls("Marker gate")')" >/dev/null 2>&1 & run=$!
   check "2.1 input off again" inactive

@@ -17,27 +17,7 @@ probe="$here/../../support/desktop-probe"
 work="$DESKTOP_DIR"
 export BAYLARK_DESKTOP=kde QT_QPA_PLATFORM=wayland
 
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
-trap cleanup EXIT
-failures=0
-check() {
-  local what="$1"; shift
-  if "$@"; then echo "ok - $what"; else echo "not ok - $what"; failures=$((failures + 1)); fi
-}
-soon() { # waits up to 10 s for the condition
-  for _ in $(seq 1 200); do "$@" && return 0; sleep 0.05; done
-  return 1
-}
-script() { printf '%s\r\n' "$@" >"$work/run.bl"; echo "$work/run.bl"; }
-# One keyboard for the whole part, fed line by line through descriptor 7.
-keyboard() {
-  mkfifo "$work/keys.in"
-  "$1" <"$work/keys.in" >"$work/keys.out" & pids+=($!)
-  exec 7>"$work/keys.in"
-  soon grep -q '^ready' "$work/keys.out"
-}
-typed() { echo "$1" >&7; soon grep -q "^typed $1\$" "$work/keys.out"; }
+. "$here/../../support/session-checks.sh"
 
 # One of the blanker's seconds lasts 20 ms here: its minute is 1.2 s.
 blanker_part() {

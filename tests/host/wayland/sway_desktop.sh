@@ -22,27 +22,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 probe="$here/../../support/desktop-probe"
 work="$DESKTOP_DIR"
 
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
-trap cleanup EXIT
-failures=0
-check() {
-  local what="$1"; shift
-  if "$@"; then echo "ok - $what"; else echo "not ok - $what"; failures=$((failures + 1)); fi
-}
-# Waits up to 10 s for the condition.
-soon() {
-  for _ in $(seq 1 200); do "$@" && return 0; sleep 0.05; done
-  return 1
-}
-script() { printf '%s\r\n' "$@" >"$work/run.bl"; echo "$work/run.bl"; }
-# One keyboard of the compositor for the whole part, fed line by line through descriptor 7.
-keyboard() {
-  mkfifo "$work/keys.in"
-  "$1" <"$work/keys.in" >"$work/keys.out" & pids+=($!)
-  exec 7>"$work/keys.in"
-  soon grep -q '^ready' "$work/keys.out"
-}
+. "$here/../../support/session-checks.sh"
 
 input_part() {
   local test_window="$3" test_keys="$4" log="$work/keys.log"
@@ -53,7 +33,6 @@ input_part() {
   QT_QPA_PLATFORM=wayland "$test_window" "Keys qt" --keys "$log" >/dev/null 2>&1 & pids+=($!)
   "$probe" wait-flag "Keys qt" active || return 1
   keyboard "$test_keys" || return 1
-  typed() { echo "$1" >&7; soon grep -q "^typed $1\$" "$work/keys.out"; }
   logged() { soon grep -q "$1" "$log"; }
 
   typed abc

@@ -70,6 +70,24 @@ std::uint32_t now_ms()
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
+// Types each line read as it comes: press(k, state) presses or lets go the key of Keys[k].
+template <class Press>
+void type_lines(wl_display* display, Press press)
+{
+    std::cout << "ready" << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        for (const char c : line) {
+            const std::size_t k = Keys.find(c);
+            if (k == std::string::npos) continue;
+            press(k, WL_KEYBOARD_KEY_STATE_PRESSED);
+            press(k, WL_KEYBOARD_KEY_STATE_RELEASED);
+            wl_display_roundtrip(display);
+        }
+        std::cout << "typed " << line << std::endl;
+    }
+}
+
 } // namespace
 
 int main()
@@ -84,18 +102,9 @@ int main()
     if (!manager && fake) {
         org_kde_kwin_fake_input_authenticate(fake, "baylark-test-keys", "the desktop tests type through it");
         wl_display_roundtrip(display);
-        std::cout << "ready" << std::endl;
-        std::string line;
-        while (std::getline(std::cin, line)) {
-            for (const char c : line) {
-                const std::size_t k = Keys.find(c);
-                if (k == std::string::npos) continue;
-                org_kde_kwin_fake_input_keyboard_key(fake, UsCodes[k], WL_KEYBOARD_KEY_STATE_PRESSED);
-                org_kde_kwin_fake_input_keyboard_key(fake, UsCodes[k], WL_KEYBOARD_KEY_STATE_RELEASED);
-                wl_display_roundtrip(display);
-            }
-            std::cout << "typed " << line << std::endl;
-        }
+        type_lines(display, [](std::size_t k, std::uint32_t state) {
+            org_kde_kwin_fake_input_keyboard_key(fake, UsCodes[k], state);
+        });
         wl_display_disconnect(display);
         return 0;
     }
@@ -109,18 +118,9 @@ int main()
     if (fd < 0 || write(fd, map.c_str(), map.size() + 1) != static_cast<ssize_t>(map.size() + 1)) return 1;
     zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, static_cast<std::uint32_t>(map.size() + 1));
     wl_display_roundtrip(display);
-    std::cout << "ready" << std::endl;
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        for (const char c : line) {
-            const std::size_t k = Keys.find(c);
-            if (k == std::string::npos) continue;
-            zwp_virtual_keyboard_v1_key(keyboard, now_ms(), static_cast<std::uint32_t>(k + 1), WL_KEYBOARD_KEY_STATE_PRESSED);
-            zwp_virtual_keyboard_v1_key(keyboard, now_ms(), static_cast<std::uint32_t>(k + 1), WL_KEYBOARD_KEY_STATE_RELEASED);
-            wl_display_roundtrip(display);
-        }
-        std::cout << "typed " << line << std::endl;
-    }
+    type_lines(display, [keyboard](std::size_t k, std::uint32_t state) {
+        zwp_virtual_keyboard_v1_key(keyboard, now_ms(), static_cast<std::uint32_t>(k + 1), state);
+    });
     zwp_virtual_keyboard_v1_destroy(keyboard);
     wl_display_roundtrip(display);
     wl_display_disconnect(display);

@@ -102,8 +102,9 @@ platform::WindowInfo ServiceDesktop::info_of(const ServiceWindow& w, unsigned fi
         if (w.states & state::Popup) info.style |= ws::Popup;
         if (w.states & state::Disabled) info.style |= ws::Disabled;
     }
-    // The frame of a window with one, for the frame metrics.
-    if (!m_frame) {
+    // The frame of a window with one, for the frame metrics: a normal window's, since a
+    // decoration drops its borders around a maximized or full-screen window.
+    if (!m_frame && !(w.states & (state::Maximized | state::Fullscreen))) {
         const Frame f{w.client.left - w.frame.left, w.frame.right - w.client.right, w.client.top - w.frame.top,
                       w.frame.bottom - w.client.bottom};
         if ((f.top > 0 || f.left > 0) && f.left >= 0 && f.right >= 0 && f.bottom >= 0) m_frame = f;

@@ -63,7 +63,9 @@ function baylarkWindows(Gio, GLib, Meta, Main) {
         if (w.get_maximized() === Meta.MaximizeFlags.BOTH) states |= 2;
         if (global.display.focus_window === w) states |= 4;
         if (w.is_fullscreen()) states |= 8;
-        if (!w.allows_resize()) states |= 16;
+        // Mutter allows no resizing of a maximized, tiled or full-screen window either; a
+        // window of one size is never any of those.
+        if (!w.allows_resize() && w.get_maximized() === 0 && !w.is_fullscreen()) states |= 16;
         if (w.get_window_type() !== Meta.WindowType.NORMAL || w.get_transient_for()) states |= 32;
         let modal = false;
         w.foreach_transient(t => {

@@ -281,6 +281,38 @@ TEST_F(OnCompositor, FixedSizeAndDialogWindowsAreLeftOutOfTheArrangement)
     ASSERT_TRUE(run("winshow('Gamma')"));
 }
 
+// Maximized windows are restored first and then take their places on the grid: they take
+// part in the arrangement as any resizable window (Mutter allows no resizing of a maximized
+// window, which does not make it one of a fixed size).
+TEST_F(OnCompositor, WinarrangeOfMaximizedWindowsRestoresThemFirst)
+{
+    ASSERT_TRUE(run("winiconize('Gamma')\nwinzoom('Alpha')\nwinzoom('Beta')"));
+    ASSERT_TRUE(eventually([&] { return seen("Gamma term")->minimized && seen("Alpha native")->maximized &&
+                                        seen("Beta native")->maximized; }));
+    const auto zoomed = desktop.window(id("Alpha native"), field::Style);
+    ASSERT_TRUE(zoomed);
+    EXPECT_TRUE(zoomed->style & ws::Maximize);
+    EXPECT_TRUE(zoomed->style & ws::ThickFrame);
+    {
+        // Another program's run: its own connection, and a desktop that has seen no frame yet.
+        const auto other = s_row->service();
+        host::compositor::ServiceDesktop fresh(*other);
+        DesktopInterpreter arranging(fresh);
+        ASSERT_TRUE(arranging.run("winarrange(@tile)"));
+    }
+    std::vector<std::string> order;
+    for (const auto& w : desktop.windows(field::Style | field::Title))
+        if (library::takes_part(w.style)) order.push_back(w.title);
+    ASSERT_EQ(order.size(), 2u);
+    const auto rects = library::arrange_layout(library::ArrangeStyle::Arrange, 2, library::arrange_grid(desktop.metrics()));
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        EXPECT_TRUE(eventually([&] { return seen(order[i])->frame == rects[i]; }))
+            << order[i] << " at " << text_of(seen(order[i])->frame) << " instead of " << text_of(rects[i]);
+        EXPECT_FALSE(seen(order[i])->maximized) << order[i];
+    }
+    ASSERT_TRUE(run("winshow('Gamma')"));
+}
+
 TEST_F(OnCompositor, WindowsThatGoAwayMeanwhileAreNotFound)
 {
     Process p = native_window("Short-lived native");

@@ -247,6 +247,26 @@ TEST(ServiceDesktop, RectanglesAreOnTheScreenThatHoldsTheMainWindow)
     EXPECT_EQ(s.log, std::vector<std::string>{"place other 1280,0,1780,400"});
 }
 
+// A maximized or full-screen window's frame is not a normal window's (a decoration drops its
+// borders there): the metrics come from a window that is neither.
+TEST(ServiceDesktop, FrameMetricsComeFromANormalWindow)
+{
+    FakeService s;
+    s.windows = {win("big", "Big", {0, 0, 1280, 800}, state::Maximized), win("full", "Full", {0, 0, 1280, 800}, state::Fullscreen)};
+    s.windows[0].client = {0, 30, 1280, 800}; // a caption of 30, no borders
+    s.windows[1].client = {0, 10, 1280, 800};
+    ServiceDesktop d(s);
+    EXPECT_EQ(d.metrics().caption, 20) << "nothing normal seen: the defaults";
+    EXPECT_EQ(d.metrics().frame_x, 4);
+    s.windows.push_back(win("small", "Small", {10, 10, 110, 110}));
+    s.windows[2].client = {12, 35, 108, 108}; // borders of 2, a caption of 23
+    s.change_waiting = true;
+    const platform::ScreenMetrics m = d.metrics();
+    EXPECT_EQ(m.frame_x, 2);
+    EXPECT_EQ(m.frame_y, 2);
+    EXPECT_EQ(m.caption, 23);
+}
+
 TEST(ServiceDesktop, WhatWasReadHoldsUntilTheServiceTellsOfAChangeOrAWindowIsActedOn)
 {
     FakeService s;

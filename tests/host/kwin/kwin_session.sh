@@ -2,8 +2,9 @@
 # What only a real KDE session shows (run under with-desktop --wayland kwin, BAYLARK_TEST_KEYS
 # set, so that the tests' keyboard may type through KWin's fake input):
 #
-#   kwin_session.sh blanker BL-BLNK TEST-KEYS            bl-blnk blanks after the idle time (its
-#       black window full screen), and wakes on a key typed through the compositor
+#   kwin_session.sh blanker BL-BLNK TEST-KEYS TEST-WINDOW   bl-blnk blanks after the idle time
+#       (its black window full screen), wakes on a key typed through the compositor, and never
+#       blanks while keys are typed into a native window
 #   kwin_session.sh newlark NEWLARK TEST-WINDOW          NewLark draws through XWayland, lists the
 #       native windows, and finds its own main window for the empty key
 #
@@ -21,7 +22,7 @@ export BAYLARK_DESKTOP=kde QT_QPA_PLATFORM=wayland
 
 # One of the blanker's seconds lasts 20 ms here: its minute is 1.2 s.
 blanker_part() {
-  local blnk="$2" test_keys="$3" clock="Baylark Clock"
+  local blnk="$2" test_keys="$3" test_window="$4" clock="Baylark Clock"
   export BAYLARK_BLNK_SECOND_MS=20
   keyboard "$test_keys" || return 1
   # Drawn through XWayland, as it draws where there is an X server.
@@ -36,6 +37,21 @@ blanker_part() {
   check "1.4 the greeting box is on it" bash -c "convert '$shot' -fill white +opaque 'rgb(0,0,255)' -format '%[fx:mean<1]' info: | grep -qx 1"
   typed a
   check "1.5 a key typed wakes it" "$probe" wait-flag "$clock" fullscreen not
+
+  # Typing into a native window, a key every 0.3 s for three times the idle time.
+  "$test_window" "Typing qt" --keys "$work/typing.log" >/dev/null 2>&1 & pids+=($!)
+  "$probe" wait-flag "Typing qt" active || return 1
+  typing_keeps_it_awake() {
+    # Looked at before each key: a blank meanwhile would still be there (only a key wakes it).
+    for _ in $(seq 1 12); do
+      [[ " $("$probe" get "$clock" | cut -f4) " == *" fullscreen "* ]] && return 1
+      typed x || return 1
+      sleep 0.3
+    done
+  }
+  check "2.1 while keys are typed into a native window it never blanks" typing_keeps_it_awake
+  check "2.2 the window got them" bash -c "[ \"\$(tr -cd x <'$work/typing.log' | wc -c)\" -eq 12 ]"
+  check "2.3 once the typing stops it blanks" "$probe" wait-flag "$clock" fullscreen
   exec 7>&-
 }
 

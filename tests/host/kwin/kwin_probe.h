@@ -17,6 +17,15 @@ namespace testing_support {
 
 class KWinProbe : public CompositorProbe {
 public:
+    // A call of KWin with strings for arguments.
+    static host::dbus::Message call(std::string_view path, std::string_view interface, std::string_view member,
+                                    std::initializer_list<std::string_view> args)
+    {
+        host::dbus::Message m = host::dbus::method_call("org.kde.KWin", path, interface, member);
+        m.set_strings(args);
+        return m;
+    }
+
     bool open() override
     {
         std::string problem;
@@ -100,18 +109,6 @@ callDBus(")" + m_bus->unique_name() + R"(", "/probe", "org.baylark.Probe", "Stat
 )";
     }
 
-    host::dbus::Message call(const std::string& path, const char* interface, const char* member,
-                             std::initializer_list<std::string> args)
-    {
-        host::dbus::Message m = host::dbus::method_call("org.kde.KWin", path, interface, member);
-        host::dbus::Writer w;
-        for (const std::string& a : args) {
-            w.string(a);
-            m.signature += 's';
-        }
-        m.body = w.take();
-        return m;
-    }
 
     std::unique_ptr<host::dbus::Connection> m_bus;
     std::string m_kwin, m_path;

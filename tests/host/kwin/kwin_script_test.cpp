@@ -87,12 +87,8 @@ TEST_F(OnKWin, TheScriptIsLoadedAgainWhenItsCallGrewOldOrItWasDropped)
     EXPECT_EQ(service.loads(), 2);
     service.set_poll_lifetime(host::kwin::KWinWindowService::PollLifetime);
     // Unloaded behind the program's back: no answer comes, and the script is loaded again.
-    host::dbus::Message m = host::dbus::method_call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "unloadScript");
-    m.signature = "s";
-    host::dbus::Writer w;
-    w.string(service.script_name());
-    m.body = w.take();
-    ASSERT_TRUE(s_probe->bus().call_ok(std::move(m), 3000));
+    ASSERT_TRUE(s_probe->bus().call_ok(
+        KWinProbe::call("/Scripting", "org.kde.kwin.Scripting", "unloadScript", {service.script_name()}), 3000));
     EXPECT_TRUE(listed_now("Alpha native"));
     EXPECT_EQ(service.loads(), 3);
 }
@@ -102,15 +98,8 @@ TEST_F(OnKWin, AScriptWhoseNumberIsTakenStillRuns)
 {
     const std::string path = std::string(std::getenv("DESKTOP_DIR")) + "/idle.js";
     std::ofstream(path) << "// nothing\n";
-    auto scripting = [&](const char* member, std::initializer_list<std::string> args) {
-        host::dbus::Message m = host::dbus::method_call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", member);
-        host::dbus::Writer w;
-        for (const std::string& a : args) {
-            w.string(a);
-            m.signature += 's';
-        }
-        m.body = w.take();
-        return s_probe->bus().call_ok(std::move(m), 3000);
+    auto scripting = [&](const char* member, std::initializer_list<std::string_view> args) {
+        return s_probe->bus().call_ok(KWinProbe::call("/Scripting", "org.kde.kwin.Scripting", member, args), 3000);
     };
     ASSERT_TRUE(scripting("loadScript", {path, "idle-a"}));
     ASSERT_TRUE(scripting("loadScript", {path, "idle-b"}));
